@@ -1,0 +1,84 @@
+// What the rest of the platform (USER, displays, automation) needs from GDI.
+// Owned by GDI; others may rely on every declaration here.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace w16::gdi {
+
+// 32-bit pixels, 0x00RRGGBB, row 0 at the top.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    void resize(int w, int h);            // keeps the overlapping pixels, fills new ones with 0
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// COLORREF (0x00BBGGRR) <-> surface pixel (0x00RRGGBB)
+constexpr uint32_t PixelOf(COLORREF c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+constexpr COLORREF ColorOf(uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
+}
+
+// A set of pixels made of non-overlapping rectangles (surface or window
+// coordinates, as the caller chooses). Update regions and clip regions.
+class Region {
+public:
+    Region() = default;
+    explicit Region(const RECT& r);
+    bool empty() const { return rects_.empty(); }
+    RECT bounds() const;                  // empty RECT when empty
+    const std::vector<RECT>& rects() const { return rects_; }
+    void add(const RECT& r);              // union
+    void subtract(const RECT& r);
+    void intersect(const RECT& r);
+    void intersect(const Region& other);
+    void offset(int dx, int dy);
+    bool contains(int x, int y) const;
+    void clear() { rects_.clear(); }
+
+private:
+    std::vector<RECT> rects_;
+};
+
+// A device context drawing into `surface`: logical (0,0) is surface pixel
+// `origin`, and nothing outside `clip` (surface coordinates) is touched.
+// USER makes one for GetDC/BeginPaint/GetWindowDC; ReleaseDeviceContext
+// frees it. The surface must outlive the context.
+HDC CreateDeviceContext(Surface* surface, POINT origin, const Region& clip);
+void ReleaseDeviceContext(HDC dc);
+bool IsDeviceContext(HDC dc);
+// Moves `area` (surface coordinates) by dx,dy within the surface, clipped to `clip`.
+void ScrollPixels(Surface& surface, const RECT& area, int dx, int dy, const Region& clip);
+
+// The system font and the fixed-metrics test fonts.
+enum class FontKind {
+    System,          // FreeType, a font from a Debian package, sized like the Windows 3.1 system font
+    TestFixed8,      // fixed metrics: every glyph 8 px wide, tmMaxCharWidth 16, dialog base width 8, height 16
+    TestFixed7,      // fixed metrics: every glyph 7 px wide, tmMaxCharWidth 16, dialog base width 7, height 16
+};
+// Selects the font every device context and GetDialogBaseUnits use from now on
+// (tests call this before the task starts). W16_FONT=test8|test7|system selects
+// it for a whole process.
+void SelectSystemFont(FontKind kind);
+FontKind CurrentSystemFont();
+TEXTMETRIC SystemFontMetrics();
+int TextWidth(const char* text, int count);   // in pixels, system font, no tabs
+
+// PNG of a surface; false when the file cannot be written.
+bool WritePng(const Surface& surface, const std::string& path);
+
+// Icons: an HICON for a decoded image (LoadIcon uses it); its size and pixels.
+HICON CreateIconFromImage(int width, int height, const std::vector<uint32_t>& argb);
+bool IconSize(HICON icon, int* width, int* height);
+
+}  // namespace w16::gdi

@@ -1,0 +1,45 @@
+// What the rest of the platform needs from KERNEL. Owned by the kernel code.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace w16::kernel {
+
+// ---- The running module ----
+// The host path of the program file of this task, and its instance handle.
+// The task start sets them; GetModuleFileName, WinExec and WinHelp use them.
+void SetModule(const std::string& hostProgramPath, HINSTANCE instance);
+const std::string& ModuleHostPath();
+HINSTANCE ModuleInstance();
+
+// ---- DOS view of host paths ----
+// "/home/a/txrem" <-> "Z:\home\a\txrem". A host path with no DOS form (one
+// containing a backslash, say) gives nullopt. A DOS path without a drive or
+// folder is relative to the current directory of the host process.
+std::optional<std::string> ToDosPath(const std::string& hostPath);
+std::optional<std::string> ToHostPath(const std::string& dosPath);
+// The platform's Windows directory (host path): W16_WINDIR, else
+// $XDG_DATA_HOME/win16/windows, else ~/.local/share/win16/windows.
+std::string WindowsDirectory();
+
+// ---- Procedure instances ----
+// A 32-bit value for a procedure, as a far pointer was. The window core
+// registers class procedures with ProcInstanceFor so GetWindowLong(GWL_WNDPROC)
+// has a value to give; MakeProcInstance makes a fresh, freeable one.
+using Procedure = std::variant<WNDPROC, DLGPROC>;
+FARPROC ProcInstanceFor(WNDPROC proc);          // one stable value per procedure
+std::optional<Procedure> ResolveProcInstance(FARPROC proc);  // nullopt: unknown or freed
+
+// ---- Faults for tests (nothing in the program knows of them) ----
+enum class MemoryCall { Alloc, ReAlloc, Lock };
+// The n-th call of `call` from now on (1 = the next) fails as the platform
+// fails: a null handle or a null address. 0 switches it off.
+void FailNthMemoryCall(MemoryCall call, int n);
+// How many blocks are allocated now (leak checks in tests).
+int LiveGlobalBlocks();
+
+}  // namespace w16::kernel
