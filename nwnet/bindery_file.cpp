@@ -1,0 +1,169 @@
+#include "bindery_file.h"
+
+#include <cctype>
+#include <fstream>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <unordered_set>
+
+namespace nwnet {
+namespace {
+
+constexpr size_t kMaxNameLength = 47;
+constexpr size_t kMaxAddressBytes = 128;
+
+unsigned char Upper(char c) { return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::optional<int> HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return std::nullopt;
+}
+
+// Splits a line into blank-separated fields; a field that begins with '#'
+// starts a comment that runs to the end of the line.
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsBlank(line[i])) ++i;
+        if (i == line.size() || line[i] == '#') break;
+        size_t start = i;
+        while (i < line.size() && !IsBlank(line[i])) ++i;
+        fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
+// A stable 32-bit id from the object's identity (FNV-1a over the upper-case
+// name and the type); never 0 and never -1, which marks the start of a scan.
+uint32_t HashId(std::string_view name, uint16_t type) {
+    uint32_t h = 2166136261u;
+    auto mix = [&h](unsigned char byte) {
+        h ^= byte;
+        h *= 16777619u;
+    };
+    for (char c : name) mix(Upper(c));
+    mix(static_cast<unsigned char>(type >> 8));
+    mix(static_cast<unsigned char>(type & 0xFF));
+    return h;
+}
+
+bool Usable(uint32_t id) { return id != 0 && id != 0xFFFFFFFFu; }
+
+// Why the fields cannot make an object, or nullopt when they can.
+std::optional<std::string> Parse(const std::vector<std::string_view>& fields, BinderyObject& object) {
+    if (fields.size() < 2) return "an object needs a name and a type";
+    if (fields.size() > 3) return "more than three fields";
+    std::string_view name = fields[0];
+    if (name.size() > kMaxNameLength) return "name longer than 47 characters";
+    for (char c : name) {
+        if (std::iscntrl(static_cast<unsigned char>(c))) return "control character in the name";
+    }
+    std::string_view type = fields[1];
+    if (type.size() != 4) return "type is not 4 hexadecimal digits";
+    uint16_t typeValue = 0;
+    for (char c : type) {
+        auto digit = HexDigit(c);
+        if (!digit) return "type is not 4 hexadecimal digits";
+        typeValue = static_cast<uint16_t>(typeValue << 4 | *digit);
+    }
+    object.name = std::string(name);
+    object.type = typeValue;
+    if (fields.size() == 3) {
+        std::string_view hex = fields[2];
+        if (hex.size() % 2 != 0) return "address has an odd number of hexadecimal digits";
+        if (hex.size() / 2 > kMaxAddressBytes) return "address longer than 128 bytes";
+        for (size_t k = 0; k < hex.size(); k += 2) {
+            auto hi = HexDigit(hex[k]);
+            auto lo = HexDigit(hex[k + 1]);
+            if (!hi || !lo) return "address is not hexadecimal";
+            object.address[k / 2] = static_cast<uint8_t>(*hi << 4 | *lo);
+        }
+        object.hasAddress = true;
+    }
+    return std::nullopt;
+}
+
+std::string Key(const BinderyObject& object) {
+    std::string key;
+    for (char c : object.name) key.push_back(static_cast<char>(Upper(c)));
+    key.push_back('\0');
+    key.push_back(static_cast<char>(object.type >> 8));
+    key.push_back(static_cast<char>(object.type & 0xFF));
+    return key;
+}
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    }
+    return true;
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+    // Iterative glob with one backtrack point for the last '*'.
+    size_t p = 0, n = 0;
+    size_t starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostream& warnings) {
+    Bindery bindery;
+    std::unordered_set<std::string> identities;
+    std::unordered_set<uint32_t> ids;
+    std::string line;
+    for (long lineNo = 1; std::getline(in, line); ++lineNo) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto fields = Fields(line);
+        if (fields.empty()) continue;
+        BinderyObject object;
+        auto problem = Parse(fields, object);
+        if (!problem && !identities.insert(Key(object)).second) {
+            problem = "the same name and type stand on an earlier line";
+        }
+        if (problem) {
+            warnings << "nwnet: " << sourceName << ":" << lineNo << ": " << *problem << "; line skipped\n";
+            continue;
+        }
+        // The rare clash of two hashes is settled in file order, so an id
+        // stays the same while the file does.
+        uint32_t id = HashId(object.name, object.type);
+        while (!Usable(id) || ids.count(id)) ++id;
+        ids.insert(id);
+        object.id = id;
+        bindery.objects.push_back(std::move(object));
+    }
+    return bindery;
+}
+
+Bindery LoadBindery(const std::string& path, std::ostream& warnings) {
+    if (path.empty()) return {};
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    return ParseBindery(file, path, warnings);
+}
+
+}  // namespace nwnet

@@ -1,0 +1,40 @@
+// The bindery as a text file: one object a line (name, type, optional first
+// segment of NET_ADDRESS in hex). Internal to the NWNETAPI library.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nwnet {
+
+struct BinderyObject {
+    std::string name;
+    uint16_t type = 0;
+    uint32_t id = 0;
+    bool hasAddress = false;
+    std::array<uint8_t, 128> address{};  // segment 1 of NET_ADDRESS, zero-padded
+};
+
+struct Bindery {
+    std::vector<BinderyObject> objects;  // in file order
+};
+
+// Reads a bindery from `in`; every malformed line is skipped with one warning
+// on `warnings` that names `sourceName` and the line number.
+Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostream& warnings);
+
+// Reads the file at `path`; an empty path or an unreadable file is an empty bindery.
+Bindery LoadBindery(const std::string& path, std::ostream& warnings);
+
+// The bindery's own wildcard rule: '*' any run of characters, '?' any one,
+// letters compared without regard to case.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// Bindery names compare without regard to case.
+bool SameName(std::string_view a, std::string_view b);
+
+}  // namespace nwnet

@@ -1,0 +1,245 @@
+// The NWNETAPI stand-in through its two calls, on real bindery files.
+#include <nwnetapi.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Found {
+    std::string name;
+    int32_t id;
+    uint16_t type;
+    uint8_t hasProperties;
+};
+
+class BinderyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/nwnet-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        unsetenv("NWNET_BINDERY");
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        (void)std::system(cmd.c_str());
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    void Use(const std::string& path) { setenv("NWNET_BINDERY", path.c_str(), 1); }
+
+    static std::vector<Found> ScanAll(const char* pattern = "*", uint16_t type = 0x0458) {
+        std::vector<Found> found;
+        int32_t id = -1;
+        char name[90];
+        uint16_t gotType;
+        uint8_t props, flag, security;
+        while (ScanBinderyObject(pattern, type, &id, name, &gotType, &props, &flag, &security) == 0) {
+            found.push_back({name, id, gotType, props});
+            if (found.size() > 100000) break;  // a scan that never ends
+        }
+        return found;
+    }
+    static std::vector<std::string> Names(const std::vector<Found>& found) {
+        std::vector<std::string> names;
+        for (const auto& f : found) names.push_back(f.name);
+        return names;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(BinderyTest, ScanYieldsEveryObjectOfTheTypeOnceInFileOrder) {
+    Use(TXR_TEST_DATA "/bindery/small.txt");
+    auto found = ScanAll();
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"ABFRONTDESK", "ABNOADDRESS", "CDTABBED", "EFLAST"}));
+    std::set<int32_t> ids;
+    for (const auto& f : found) {
+        EXPECT_EQ(f.type, 0x0458);
+        EXPECT_NE(f.id, -1);
+        EXPECT_NE(f.id, 0);
+        ids.insert(f.id);
+    }
+    EXPECT_EQ(ids.size(), found.size());
+    EXPECT_EQ(found[0].hasProperties, 0xFF);
+    EXPECT_EQ(found[1].hasProperties, 0x00);
+
+    EXPECT_EQ(Names(ScanAll("*", 0x0003)), std::vector<std::string>{"XXPRINTER"});
+    EXPECT_EQ(ScanAll("*", OT_WILD).size(), 5u);
+}
+
+TEST_F(BinderyTest, EndOfScanIsNoSuchObjectAndStaysSo) {
+    Use(TXR_TEST_DATA "/bindery/small.txt");
+    auto found = ScanAll();
+    ASSERT_FALSE(found.empty());
+    int32_t id = found.back().id;
+    char name[90];
+    uint16_t type;
+    uint8_t b1, b2, b3;
+    EXPECT_EQ(ScanBinderyObject("*", 0x0458, &id, name, &type, &b1, &b2, &b3), NW_NO_SUCH_OBJECT);
+    EXPECT_EQ(ScanBinderyObject("*", 0x0458, &id, name, &type, &b1, &b2, &b3), NW_NO_SUCH_OBJECT);
+    int32_t unknown = 12345;
+    EXPECT_EQ(ScanBinderyObject("*", 0x0458, &unknown, name, &type, &b1, &b2, &b3), NW_NO_SUCH_OBJECT);
+}
+
+TEST_F(BinderyTest, ObjectIdsAreStableAndNotLineNumbers) {
+    std::string body = "ABONE 0458 00000001000000000001\nABTWO 0458 00000001000000000002\n";
+    Use(Write("b.txt", body));
+    auto first = ScanAll();
+    auto again = ScanAll();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].id, again[0].id);
+    EXPECT_EQ(first[1].id, again[1].id);
+    // Moving the objects to other lines does not change who they are.
+    Use(Write("b.txt", "# moved\n\nXXOTHER 0003\n" + body));
+    auto moved = ScanAll();
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved[0].id, first[0].id);
+    EXPECT_EQ(moved[1].id, first[1].id);
+}
+
+TEST_F(BinderyTest, SearchNameWildcards) {
+    Use(Write("w.txt",
+              "ABFRONT 0458\nABBACK 0458\nSXSALES 0458\nsxlower 0458\nA 0458\nAB 0458\nABC 0458\n"));
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"*", {"ABFRONT", "ABBACK", "SXSALES", "sxlower", "A", "AB", "ABC"}},
+        {"AB*", {"ABFRONT", "ABBACK", "AB", "ABC"}},
+        {"ab*", {"ABFRONT", "ABBACK", "AB", "ABC"}},
+        {"SX*", {"SXSALES", "sxlower"}},
+        {"A?", {"AB"}},
+        {"A??", {"ABC"}},
+        {"?", {"A"}},
+        {"*K", {"ABBACK"}},
+        {"*B*C*", {"ABBACK", "ABC"}},
+        {"ABC", {"ABC"}},
+        {"abfront", {"ABFRONT"}},
+        {"NONE*", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Names(ScanAll(c.pattern)), c.names) << "pattern " << c.pattern;
+    }
+}
+
+TEST_F(BinderyTest, ReadPropertyValueCodes) {
+    Use(TXR_TEST_DATA "/bindery/small.txt");
+    ASSERT_FALSE(ScanAll().empty());
+    uint8_t buffer[128];
+    uint8_t more = 0x55, flags = 0x55;
+
+    std::fill(std::begin(buffer), std::end(buffer), 0xAA);
+    ASSERT_EQ(ReadPropertyValue("ABFRONTDESK", 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), 0);
+    const uint8_t expected[] = {0x00, 0x00, 0x1A, 0x2B, 0x00, 0x00, 0xC0, 0x4E, 0x12, 0x9F, 0x40, 0x00};
+    for (size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(buffer[i], expected[i]) << "byte " << i;
+    for (size_t i = sizeof expected; i < 128; ++i) ASSERT_EQ(buffer[i], 0) << "padding byte " << i;
+    EXPECT_EQ(more, 0);
+
+    struct Case {
+        const char* object;
+        uint16_t type;
+        const char* property;
+        int16_t segment;
+        int16_t code;
+    } cases[] = {
+        {"abfrontdesk", 0x0458, "net_address", 1, 0},
+        {"ABNOADDRESS", 0x0458, "NET_ADDRESS", 1, NW_NO_SUCH_PROPERTY},
+        {"ABFRONTDESK", 0x0458, "IDENTIFICATION", 1, NW_NO_SUCH_PROPERTY},
+        {"ABFRONTDESK", 0x0458, "NET_ADDRESS", 2, NW_NO_SUCH_SEGMENT},
+        {"ABFRONTDESK", 0x0458, "NET_ADDRESS", 0, NW_NO_SUCH_SEGMENT},
+        {"NOBODY", 0x0458, "NET_ADDRESS", 1, NW_NO_SUCH_OBJECT},
+        {"ABFRONTDESK", 0x0003, "NET_ADDRESS", 1, NW_NO_SUCH_OBJECT},
+        {"XXPRINTER", 0x0003, "NET_ADDRESS", 1, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadPropertyValue(c.object, c.type, c.property, c.segment, buffer, &more, &flags), c.code)
+            << c.object << " " << c.property << " segment " << c.segment;
+    }
+}
+
+TEST_F(BinderyTest, MalformedLinesAreSkippedWithOneWarningEach) {
+    std::string path = TXR_TEST_DATA "/bindery/malformed.txt";
+    Use(path);
+    ::testing::internal::CaptureStderr();
+    auto found = ScanAll();
+    std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"GOODONE", "GOODTWO"}));
+    for (int line : {2, 3, 4, 5, 6, 7, 8, 9}) {
+        std::string where = path + ":" + std::to_string(line) + ":";
+        EXPECT_NE(warnings.find(where), std::string::npos) << "no warning for line " << line << "\n" << warnings;
+    }
+    for (int line : {1, 10}) {
+        std::string where = path + ":" + std::to_string(line) + ":";
+        EXPECT_EQ(warnings.find(where), std::string::npos) << "warning for good line " << line;
+    }
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 8);
+}
+
+TEST_F(BinderyTest, FieldLimits) {
+    std::string name47(47, 'N');
+    std::string longAddress(2 * 129, '0');
+    std::string fullAddress(2 * 128, '1');
+    Use(Write("limits.txt", name47 + " 0458\n" + name47 + "X 0458\n" + "FULL 0458 " + fullAddress + "\n" +
+                                "LONG 0458 " + longAddress + "\n" + "CT\x01RL 0458\n" + "CRLF 0458 00\r\n"));
+    ::testing::internal::CaptureStderr();
+    auto found = ScanAll();
+    std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Names(found), (std::vector<std::string>{name47, "FULL", "CRLF"}));
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 3) << warnings;
+    uint8_t buffer[128], more, flags;
+    ASSERT_EQ(ReadPropertyValue("FULL", 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), 0);
+    EXPECT_EQ(buffer[127], 0x11);
+}
+
+TEST_F(BinderyTest, NoVariableOrNoFileIsAnEmptyBindery) {
+    unsetenv("NWNET_BINDERY");
+    EXPECT_TRUE(ScanAll().empty());
+    Use(dir_ + "/missing.txt");
+    EXPECT_TRUE(ScanAll().empty());
+    Use(dir_);  // a directory cannot be read as a bindery
+    EXPECT_TRUE(ScanAll().empty());
+}
+
+TEST_F(BinderyTest, AScanWorksOnTheSnapshotTakenAtItsStart) {
+    std::string path = Write("s.txt", "ABONE 0458 01\nABTWO 0458 02\nABTHREE 0458 03\n");
+    Use(path);
+    int32_t id = -1;
+    char name[90];
+    uint16_t type;
+    uint8_t b1, b2, b3;
+    ASSERT_EQ(ScanBinderyObject("*", 0x0458, &id, name, &type, &b1, &b2, &b3), 0);
+    EXPECT_STREQ(name, "ABONE");
+
+    // The file changes, and the variable too, in the middle of the scan.
+    Write("s.txt", "garbage\nXXNEW 0458 09\n");
+    Use(Write("other.txt", "XXOTHER 0458 07\n"));
+    std::vector<std::string> rest;
+    while (ScanBinderyObject("*", 0x0458, &id, name, &type, &b1, &b2, &b3) == 0) rest.push_back(name);
+    EXPECT_EQ(rest, (std::vector<std::string>{"ABTWO", "ABTHREE"}));
+    uint8_t buffer[128], more, flags;
+    ASSERT_EQ(ReadPropertyValue("ABTHREE", 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), 0);
+    EXPECT_EQ(buffer[0], 0x03);
+
+    // The next scan reads the file the variable names now.
+    EXPECT_EQ(Names(ScanAll()), std::vector<std::string>{"XXOTHER"});
+    Use(path);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Names(ScanAll()), std::vector<std::string>{"XXNEW"});
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(path + ":1:"), std::string::npos);
+}
+
+}  // namespace
