@@ -26,6 +26,11 @@ std::optional<std::string> ToHostPath(const std::string& dosPath);
 // $XDG_DATA_HOME/win16/windows, else ~/.local/share/win16/windows.
 std::string WindowsDirectory();
 
+// ---- Programs started ----
+// The host process id of the program the last successful WinExec started
+// (0: none yet). Tests use it to watch the child end and be reaped.
+int LastWinExecProcess();
+
 // ---- Procedure instances ----
 // A 32-bit value for a procedure, as a far pointer was. The window core
 // registers class procedures with ProcInstanceFor so GetWindowLong(GWL_WNDPROC)

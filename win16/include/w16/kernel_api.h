@@ -37,8 +37,12 @@ int WINAPI GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer
 BOOL WINAPI WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 
 // WinExec results below 32 are errors
+#define WINEXEC_OUT_OF_MEMORY 0
 #define WINEXEC_FILE_NOT_FOUND 2
 #define WINEXEC_PATH_NOT_FOUND 3
+#define WINEXEC_ACCESS_DENIED 5
+#define WINEXEC_INSUFFICIENT_MEMORY 8
+#define WINEXEC_INVALID_EXE 11
 UINT WINAPI WinExec(LPCSTR cmdLine, UINT cmdShow);
 
 FARPROC WINAPI MakeProcInstance(WNDPROC proc, HINSTANCE inst);
