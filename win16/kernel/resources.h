@@ -85,6 +85,10 @@ const DialogTemplate* FindDialog(std::string_view name);
 const IconImage* FindIcon(std::string_view name);
 const ModuleDefinition* Module();   // null when the program has no module definition
 
+// A resource named by number (MAKEINTRESOURCE(id), or a script that names it
+// with a number) is registered and found under the name "#id".
+std::string IntegerName(unsigned id);
+
 // Generated code registers its tables with a namespace-scope Registrar.
 struct Registrar {
     template <class F>
