@@ -270,8 +270,11 @@ bool Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
 
     std::error_code error;
     fs::path target = *resolved;
-    if (fs::is_symlink(target, error)) target = fs::weakly_canonical(target, error);
-    if (error) return false;
+    // Write through a link to the file it names, so the link stays.
+    if (fs::is_symlink(fs::symlink_status(target, error))) {
+        target = fs::weakly_canonical(target, error);
+        if (error) return false;
+    }
     bool inWindowsDirectory = std::string_view(file).find_first_of("\\/:") == std::string_view::npos;
     if (inWindowsDirectory) fs::create_directories(target.parent_path(), error);
 

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../../win16/kernel/kernel_internal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+class Profile : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kernel-profile-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        setenv("W16_WINDIR", (dir_ / "windows").c_str(), 1);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    // An ini file in the temporary folder, named by its DOS path as the
+    // program names it.
+    std::string Ini(const std::string& name, const std::optional<std::string>& bytes = std::nullopt) {
+        if (bytes) WriteFile(dir_ / name, *bytes);
+        return *w16::kernel::ToDosPath((dir_ / name).string());
+    }
+    std::string Get(const char* section, const char* key, const std::string& file, const char* def = "dflt") {
+        char buffer[256];
+        GetPrivateProfileString(section, key, def, buffer, sizeof buffer, file.c_str());
+        return buffer;
+    }
+    int FilesIn(const fs::path& folder) {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+        return n;
+    }
+
+    fs::path dir_;
+};
+
+const std::string kMixed = [] {
+    std::ifstream in(TXR_TEST_DATA "/kernel/mixed.ini", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}();
+
+}  // namespace
+
+TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
+    std::string none = Ini("none.ini");
+    std::string ini = Ini("a.ini", "[GENERAL]\r\nUpdateInterval=30\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateInterval", 60, none.c_str()), 60);
+    EXPECT_EQ(GetPrivateProfileInt("OTHER", "UpdateInterval", 60, ini.c_str()), 60);
+    EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateState", 1, ini.c_str()), 1);
+    EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateState", -1, ini.c_str()), 65535) << "the default as UINT";
+    EXPECT_EQ(Get("GENERAL", "bAudible", none), "dflt");
+    EXPECT_EQ(Get("GENERAL", "bAudible", ini, nullptr), "");
+    EXPECT_FALSE(fs::exists(dir_ / "none.ini")) << "reading creates nothing";
+}
+
+TEST_F(Profile, NamesIgnoreCaseAndBlanksCommentsAreNoKeys) {
+    std::string ini = Ini("m.ini", kMixed);
+    EXPECT_EQ(GetPrivateProfileInt("GENERAL", "updateinterval", 60, ini.c_str()), 30);
+    EXPECT_EQ(GetPrivateProfileInt(" general ", "BAUDIBLE", 1, ini.c_str()), 7);
+    EXPECT_EQ(GetPrivateProfileInt("other", "UpdateInterval", 60, ini.c_str()), 99) << "same key, other section";
+    EXPECT_EQ(Get("Other", "note", ini), "a=b") << "the value is all after the first '='";
+    EXPECT_EQ(Get("General", "; hand note: keep audible on", ini), "dflt");
+    EXPECT_EQ(Get("LAST", "key", ini), "value") << "last line without a line end";
+
+    std::string odd = Ini("odd.ini", "[s]\nbare line\n;k=1\nk = first \nk=second\n\t[ t ]\t\nx=\t2\n");
+    EXPECT_EQ(Get("s", "k", odd), "first") << "the first of two keys";
+    EXPECT_EQ(Get("s", "bare line", odd), "dflt");
+    EXPECT_EQ(Get("T", "x", odd), "2");
+}
+
+// What GetPrivateProfileInt makes of a value: decimal digits after the
+// blanks up to the first other character; no digit at all gives 0, an
+// empty value the default, more than 16 bits hold the largest number.
+TEST_F(Profile, TheNumberRules) {
+    struct Case {
+        const char* text;
+        UINT value;
+    } cases[] = {
+        {"60", 60},          {"   60", 60},   {"60   ", 60},   {"007", 7},     {"0", 0},
+        {"65535", 65535},    {"12abc", 12},   {"6 0", 6},      {"abc", 0},     {"-5", 0},
+        {"+5", 0},           {"0x1F", 0},     {"1F", 1},       {"65536", 65535},
+        {"99999999999999999999", 65535},      {"", 42},        {"\t", 42},
+    };
+    for (const auto& c : cases) {
+        std::string ini = Ini("n.ini", std::string("[GENERAL]\r\nUpdateInterval=") + c.text + "\r\n");
+        EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateInterval", 42, ini.c_str()), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST_F(Profile, StringIsCutToTheBufferAndKeysCanBeListed) {
+    std::string ini = Ini("s.ini", "[s]\r\nlong=abcdef\r\nb=1\r\n;c=2\r\nd=\r\n[t]\r\ne=3\r\n");
+    char buffer[16];
+    EXPECT_EQ(GetPrivateProfileString("s", "long", "", buffer, 4, ini.c_str()), 3);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(GetPrivateProfileString("s", "missing", "defaultvalue", buffer, 5, ini.c_str()), 4);
+    EXPECT_STREQ(buffer, "defa");
+
+    EXPECT_EQ(GetPrivateProfileString("S", nullptr, "", buffer, sizeof buffer, ini.c_str()), 9);
+    EXPECT_EQ(std::string(buffer, 10), std::string("long\0b\0d\0\0", 10));
+    // Too small: what fits, two NULs, size - 2.
+    EXPECT_EQ(GetPrivateProfileString("s", nullptr, "", buffer, 6, ini.c_str()), 4);
+    EXPECT_EQ(std::string(buffer, 6), std::string("long\0\0", 6));
+}
+
+TEST_F(Profile, WritingCreatesFileSectionAndKeysInTheProgramsOrder) {
+    std::string ini = Ini("txr.ini");
+    EXPECT_TRUE(WritePrivateProfileString("GENERAL", "bAudible", "1", ini.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "60", ini.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateState", "1", ini.c_str()));
+    EXPECT_EQ(ReadFile(dir_ / "txr.ini"), "[GENERAL]\r\nbAudible=1\r\nUpdateInterval=60\r\nUpdateState=1\r\n");
+    // A second shutdown writes the same values again and changes nothing.
+    EXPECT_TRUE(WritePrivateProfileString("general", "UPDATESTATE", "1", ini.c_str()));
+    EXPECT_EQ(ReadFile(dir_ / "txr.ini"), "[GENERAL]\r\nbAudible=1\r\nUpdateInterval=60\r\nUpdateState=1\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateInterval", 0, ini.c_str()), 60);
+}
+
+// Every byte but the ones written stays: comments, other sections, blank
+// lines, mixed line ends, a last line without a line end.
+TEST_F(Profile, WritingChangesOnlyTheLineItIsAbout) {
+    struct Case {
+        const char* what;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"existing key", "GENERAL", "updateinterval", "65535",
+         Replace(kMixed, "  UpdateInterval = 30  \r\n", "  UpdateInterval = 65535\r\n")},
+        {"key on a LF line", "General", "bAudible", "0", Replace(kMixed, "bAudible=7\n", "bAudible=0\n")},
+        {"new key: after the section's last line", "General", "UpdateState", "1",
+         Replace(kMixed, "bAudible=7\n", "bAudible=7\nUpdateState=1\r\n")},
+        {"new key in the last section", "Last", "k2", "v2", kMixed + "\r\nk2=v2\r\n"},
+        {"new section at the end", "New", "a", "b", kMixed + "\r\n\r\n[New]\r\na=b\r\n"},
+        {"delete a key", "Other", "UpdateInterval", nullptr, Replace(kMixed, "UpdateInterval=99\r\n", "")},
+        {"delete a section", "Other", nullptr, nullptr, Replace(kMixed, "[Other]\r\nUpdateInterval=99\r\nnote=a=b\r\n\r\n", "")},
+        {"delete what is not there", "Nowhere", "x", nullptr, kMixed},
+    };
+    for (const auto& c : cases) {
+        std::string ini = Ini("m.ini", kMixed);
+        EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, ini.c_str())) << c.what;
+        EXPECT_EQ(ReadFile(dir_ / "m.ini"), c.expected) << c.what;
+    }
+}
+
+// The old file is replaced whole by a new one, never rewritten in place: a
+// reader that has the old one open still reads all of it.
+TEST_F(Profile, AWriteReplacesTheFileAtomically) {
+    std::string ini = Ini("m.ini", kMixed);
+    fs::permissions(dir_ / "m.ini", fs::perms(0640));
+    std::ifstream old(dir_ / "m.ini", std::ios::binary);
+    struct stat before {};
+    stat((dir_ / "m.ini").c_str(), &before);
+
+    ASSERT_TRUE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str()));
+    std::ostringstream seen;
+    seen << old.rdbuf();
+    EXPECT_EQ(seen.str(), kMixed);
+    struct stat after {};
+    stat((dir_ / "m.ini").c_str(), &after);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u) << "the file keeps its permissions";
+    EXPECT_EQ(FilesIn(dir_), 1) << "no temporary file is left";
+}
+
+TEST_F(Profile, AWriteThatCannotBeDoneChangesNothing) {
+    std::string ini = Ini("ro.ini", kMixed);
+    fs::permissions(dir_ / "ro.ini", fs::perms(0444));
+    EXPECT_FALSE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str())) << "read-only file";
+    EXPECT_EQ(ReadFile(dir_ / "ro.ini"), kMixed);
+
+    fs::create_directory(dir_ / "ro");
+    fs::permissions(dir_ / "ro", fs::perms(0555));
+    std::string inReadOnlyFolder = Ini("ro/txr.ini");
+    EXPECT_FALSE(WritePrivateProfileString("GENERAL", "bAudible", "1", inReadOnlyFolder.c_str()))
+        << "read-only folder";
+    EXPECT_EQ(FilesIn(dir_ / "ro"), 0);
+
+    std::string missingFolder = Ini("nowhere/txr.ini");
+    EXPECT_FALSE(WritePrivateProfileString("GENERAL", "bAudible", "1", missingFolder.c_str()));
+
+    // A value with a line break would become lines of its own.
+    std::string ini2 = Ini("m.ini", kMixed);
+    EXPECT_FALSE(WritePrivateProfileString("General", "bAudible", "1\r\n[Evil]", ini2.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("General", "a=b", "1", ini2.c_str()));
+    EXPECT_EQ(ReadFile(dir_ / "m.ini"), kMixed);
+}
+
+TEST_F(Profile, AFullDiskChangesNothing) {
+    std::string ini = Ini("m.ini", kMixed);
+    std::string big(4096, 'x');
+    // Writes beyond this size fail as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{kMixed.size() + 100, kMixed.size() + 100};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_FALSE(WritePrivateProfileString("General", "UpdateInterval", big.c_str(), ini.c_str()));
+    EXPECT_EQ(ReadFile(dir_ / "m.ini"), kMixed);
+    EXPECT_EQ(FilesIn(dir_), 1) << "the half-written temporary file is gone";
+    EXPECT_TRUE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str())) << "a small one fits";
+}
+
+TEST_F(Profile, ASymbolicLinkStaysALink) {
+    std::string ini = Ini("real.ini", "[s]\r\nk=1\r\n");
+    fs::create_symlink(dir_ / "real.ini", dir_ / "link.ini");
+    std::string link = Ini("link.ini");
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", link.c_str()));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
+    EXPECT_EQ(ReadFile(dir_ / "real.ini"), "[s]\r\nk=2\r\n");
+}
+
+TEST_F(Profile, ABareNameLivesInTheWindowsDirectory) {
+    EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "15", "txr.ini"));
+    EXPECT_EQ(ReadFile(dir_ / "windows" / "txr.ini"), "[GENERAL]\r\nUpdateInterval=15\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateInterval", 60, "txr.ini"), 15);
+
+    EXPECT_TRUE(WriteProfileString("windows", "device", "none"));
+    EXPECT_EQ(ReadFile(dir_ / "windows" / "win.ini"), "[windows]\r\ndevice=none\r\n");
+    char buffer[16];
+    EXPECT_EQ(GetProfileString("Windows", "Device", "", buffer, sizeof buffer), 4);
+    EXPECT_STREQ(buffer, "none");
+    EXPECT_EQ(GetProfileInt("windows", "missing", 9), 9);
+}
