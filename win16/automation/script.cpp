@@ -1,0 +1,89 @@
+// The W16_SCRIPT driver: one line a idle round, until the script runs out.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "../user/user_internal.h"
+#include "actions.h"
+
+namespace w16::automation {
+namespace {
+
+struct Pending {
+    std::unique_ptr<Action> action;
+    size_t line;
+};
+
+struct ScriptRun {
+    std::string path;
+    std::vector<std::string> lines;
+    size_t next = 0;  // index of the next line to read
+    // The action under way is the last; more than one only when an action's
+    // step ran a modal loop (a message box from WM_QUERYENDSESSION) whose
+    // idle rounds go on with the lines after it.
+    std::vector<Pending> pending;
+};
+
+[[noreturn]] void Stop(const ScriptRun& run, size_t line, const char* message) {
+    std::fprintf(stderr, "%s:%zu: %s\n", run.path.c_str(), line, message);
+    std::fflush(stderr);
+    user::EndTask(2);
+}
+
+void IdleRound(ScriptRun& run) {
+    if (run.pending.empty()) {
+        for (;;) {
+            if (run.next >= run.lines.size()) {
+                std::fprintf(stderr, "%s: the script ended while the program still runs\n", run.path.c_str());
+                std::fflush(stderr);
+                user::EndTask(3);
+            }
+            size_t line = ++run.next;
+            try {
+                if (auto action = ParseLine(run.lines[line - 1])) {
+                    run.pending.push_back({std::move(action), line});
+                    break;
+                }
+            } catch (const ActionError& e) {
+                Stop(run, line, e.what());
+            }
+        }
+    }
+    // Stepping may re-enter this function through a modal loop, which may
+    // push and pop further actions; index, not a reference, survives that.
+    size_t index = run.pending.size() - 1;
+    size_t line = run.pending[index].line;
+    Action* action = run.pending[index].action.get();
+    bool done = false;
+    try {
+        done = action->Step();
+    } catch (const ActionError& e) {
+        Stop(run, line, e.what());
+    }
+    if (done) run.pending.erase(run.pending.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+}  // namespace
+
+void InstallScript(const std::string& path) {
+    auto run = std::make_shared<ScriptRun>();
+    run->path = path;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        // Before the task starts: nothing has run, nothing to lose.
+        std::fprintf(stderr, "W16_SCRIPT: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        std::exit(2);
+    }
+    for (std::string line; std::getline(in, line);) run->lines.push_back(line);
+    if (in.bad()) {
+        std::fprintf(stderr, "W16_SCRIPT: cannot read %s\n", path.c_str());
+        std::exit(2);
+    }
+    user::SetVirtualTime(true);
+    user::SetIdleHook([run] { IdleRound(*run); });
+}
+
+}  // namespace w16::automation
