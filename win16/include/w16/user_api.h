@@ -424,3 +424,12 @@ int WINAPI lstrcmp(LPCSTR a, LPCSTR b);
 LPSTR WINAPI lstrcpy(LPSTR dst, LPCSTR src);
 LPSTR WINAPI lstrcat(LPSTR dst, LPCSTR src);
 int WINAPI lstrlen(LPCSTR text);
+
+// ---- Pointers in lParam ----
+// A message carries a pointer in its 32-bit lParam as a far pointer did: the
+// platform hands out a 32-bit value that stands for the address (never a
+// truncated address) and turns it back on the receiving side. 0 is NULL.
+// A value stays valid for at least the next 65536 pointers passed.
+LPARAM WINAPI LParamFromPointer(const void FAR *pointer);
+void FAR *WINAPI PointerFromLParam(LPARAM lParam);
+#define LPARAM_PTR(p) LParamFromPointer(p)
