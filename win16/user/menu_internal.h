@@ -34,3 +34,89 @@ int FindItemByText(HMENU menu, std::string_view text);
 void WindowDestroyed(HWND hwnd);
 
 }  // namespace w16::menu
+
+// Shared between the menu files; nothing outside them uses these.
+#include <string>
+#include <vector>
+
+namespace w16::menu::detail {
+
+struct Item {
+    std::string text;   // with '&' and "\t" as given; empty for a separator
+    UINT id = 0;        // command id; the popup's handle for a popup item
+    UINT flags = 0;     // MF_ state and type bits
+    HMENU popup = 0;    // with MF_POPUP
+};
+
+struct Menu {
+    std::vector<Item> items;
+    bool isPopup = false;
+};
+
+// Null when `menu` is not a live menu.
+Menu* Find(HMENU menu);
+
+// ---- Text ----
+// The text as shown: '&' marks removed ("&&" is one '&'); `mnemonicAt` gets
+// the index of the underlined character in the result, or -1.
+std::string Displayed(std::string_view text, int* mnemonicAt = nullptr);
+// The mnemonic letter, lower case, or 0.
+char Mnemonic(std::string_view text);
+// Left of the tab, and right of it (the accelerator text).
+std::string_view LeftPart(std::string_view text);
+std::string_view RightPart(std::string_view text);
+
+// ---- Layout (pixels, system font) ----
+// Item rectangles of a menu bar `width` wide, relative to its top-left.
+std::vector<RECT> LayoutBar(const Menu& menu, int width);
+int BarRowHeight();
+// Room left and right of an item's text on the bar.
+int TextPadding();
+struct PopupLayout {
+    int width = 0;
+    int height = 0;
+    std::vector<RECT> items;   // client coordinates of the popup window
+    int checkWidth = 0;        // room left of the text for the check mark
+};
+PopupLayout LayoutPopup(const Menu& menu);
+
+// ---- Drawing ----
+// Draws an item's text (mnemonic underlined, accelerator text right-aligned
+// at `right` when given) with its top-left at x, y in `color`.
+void DrawItemText(HDC dc, std::string_view text, int x, int y, int right, COLORREF color);
+void FillWith(HDC dc, const RECT& rect, COLORREF color);
+void DrawCheckMark(HDC dc, const RECT& box, COLORREF color);
+void DrawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
+
+// ---- Tracking state the painting needs ----
+// The bar item selected by the tracking of `bar` now, or -1.
+int SelectedBarItem(HMENU bar);
+// The popup window's menu, its layout and selected item while it is open.
+struct OpenLevel {
+    HMENU menu = 0;
+    HWND window = 0;
+    int selected = -1;
+    PopupLayout layout;
+};
+const OpenLevel* LevelOfWindow(HWND popupWindow);
+
+// The popup menu window class; registered on first use.
+const char* PopupClassName();
+void EnsurePopupClass();
+
+}  // namespace w16::menu::detail
+
+// WinHelp's window. It opens under a desktop display; on the headless display
+// WinHelp only records the request unless a test asks for the window too.
+namespace w16::help {
+
+void ShowWindowWhenHeadless(bool show);
+// The help window now, or 0.
+HWND Window();
+// The host path WinHelp finds for `file` as the platform looks for programs
+// (the program's folder, the Windows directory, PATH); empty when none.
+std::string Locate(const std::string& file);
+// The lines the help window shows now (its first line is the title).
+const std::vector<std::string>& ShownLines();
+
+}  // namespace w16::help

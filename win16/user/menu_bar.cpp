@@ -1,0 +1,45 @@
+// The menu bar: its height for a window width, and its painting.
+#include <windows.h>
+
+#include "user/menu_internal.h"
+
+namespace w16::menu {
+
+int BarHeight(HMENU menu, int width) {
+    const detail::Menu* m = detail::Find(menu);
+    if (!m) return 0;
+    std::vector<RECT> rects = detail::LayoutBar(*m, width);
+    int rows = 1;
+    if (!rects.empty()) rows = rects.back().bottom / detail::BarRowHeight();
+    // One more pixel for the line between the bar and the client area.
+    return rows * detail::BarRowHeight() + 1;
+}
+
+void PaintBar(HMENU menu, HDC dc, const RECT& bar) {
+    const detail::Menu* m = detail::Find(menu);
+    if (!m || bar.right <= bar.left || bar.bottom <= bar.top) return;
+    const int width = bar.right - bar.left;
+    const COLORREF face = GetSysColor(COLOR_MENU);
+    detail::FillWith(dc, bar, face);
+
+    const int selected = detail::SelectedBarItem(menu);
+    std::vector<RECT> rects = detail::LayoutBar(*m, width);
+    const int pad = detail::TextPadding();
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        const detail::Item& item = m->items[i];
+        RECT r = rects[i];
+        OffsetRect(&r, bar.left, bar.top);
+        if (r.top >= bar.bottom - 1) break;
+        bool highlighted = static_cast<int>(i) == selected || (item.flags & MF_HILITE);
+        bool grayed = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+        COLORREF text = grayed ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_MENUTEXT);
+        if (highlighted) {
+            detail::FillWith(dc, r, GetSysColor(COLOR_HIGHLIGHT));
+            if (!grayed) text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        }
+        detail::DrawItemText(dc, item.text, r.left + pad, r.top + 1, 0, text);
+    }
+    detail::DrawLine(dc, bar.left, bar.bottom - 1, bar.right, bar.bottom - 1, GetSysColor(COLOR_WINDOWFRAME));
+}
+
+}  // namespace w16::menu
