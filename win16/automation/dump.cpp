@@ -83,7 +83,7 @@ void AddListBox(HWND list, json& out) {
         std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
         if (length > 0) {
             int got = Int16(SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i),
-                                        static_cast<LPARAM>(reinterpret_cast<intptr_t>(text.data()))));
+                                        LPARAM_PTR(text.data())));
             text.resize(got > 0 ? static_cast<size_t>(got) : 0);
         } else {
             text.clear();
@@ -100,7 +100,7 @@ void AddListBox(HWND list, json& out) {
     out["hscroll"] = json::array({min, max, GetScrollPos(list, SB_HORZ)});
     int stops[64] = {};
     LRESULT n = SendMessage(list, controls::kListBoxGetTabStops, static_cast<WPARAM>(std::size(stops)),
-                            static_cast<LPARAM>(reinterpret_cast<intptr_t>(stops)));
+                            LPARAM_PTR(stops));
     json tabstops = json::array();
     for (int i = 0; i < n && i < static_cast<int>(std::size(stops)); ++i) tabstops.push_back(stops[i]);
     out["tabstops"] = std::move(tabstops);
