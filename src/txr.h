@@ -35,9 +35,6 @@
 #define TXR_EDITION TXR_CORVALE
 #endif
 
-/* a far pointer carried in the 32-bit lParam of a message */
-#define LPARAM_PTR(p) ((LPARAM)(DWORD)(uintptr_t)(p))
-
 /* ---- station table ---- */
 
 typedef struct tagREMOTE {
