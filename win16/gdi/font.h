@@ -1,0 +1,26 @@
+// The glyphs of the system font currently selected.
+#pragma once
+
+#include "gdi_internal.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace w16::gdi::detail {
+
+// One character's picture: `ink` holds width*rows bytes, non-zero where the
+// glyph is drawn; (left, top) place it relative to the pen position on the
+// baseline (top counts upwards, as FreeType does).
+struct Glyph {
+    int advance = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    std::vector<uint8_t> ink;
+};
+
+const Glyph& GlyphOf(unsigned char c);
+int AdvanceOf(unsigned char c);
+
+}  // namespace w16::gdi::detail

@@ -1,0 +1,41 @@
+// Window surfaces and moving pixels within them.
+#include "gdi_internal.h"
+
+#include <algorithm>
+
+namespace w16::gdi {
+
+void Surface::resize(int w, int h) {
+    w = std::max(0, w);
+    h = std::max(0, h);
+    if (w == width && h == height) return;
+    std::vector<uint32_t> fresh(static_cast<size_t>(w) * h, 0);
+    const int keepW = std::min(w, width);
+    const int keepH = std::min(h, height);
+    for (int y = 0; y < keepH; ++y)
+        std::copy_n(pixels.begin() + static_cast<ptrdiff_t>(y) * width, keepW,
+                    fresh.begin() + static_cast<ptrdiff_t>(y) * w);
+    pixels = std::move(fresh);
+    width = w;
+    height = h;
+}
+
+void ScrollPixels(Surface& surface, const RECT& area, int dx, int dy, const Region& clip) {
+    RECT bounded{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, surface.width),
+                 std::min(area.bottom, surface.height)};
+    if (bounded.left >= bounded.right || bounded.top >= bounded.bottom) return;
+
+    // Pixels land inside the area only, and only where the clip allows;
+    // the source is read from a copy so overlapping moves stay correct.
+    const std::vector<uint32_t> source = surface.pixels;
+    Region target(RECT{bounded.left + dx, bounded.top + dy, bounded.right + dx, bounded.bottom + dy});
+    target.intersect(bounded);
+    target.intersect(clip);
+    for (const RECT& r : target.rects())
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                surface.pixels[static_cast<size_t>(y) * surface.width + x] =
+                    source[static_cast<size_t>(y - dy) * surface.width + (x - dx)];
+}
+
+}  // namespace w16::gdi
