@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace w16::controls {
@@ -28,4 +30,68 @@ void WindowDestroyed(HWND hwnd);
 // create its dialog and returns -1; 0 switches it off.
 void FailNthDialogCreation(int n);
 
+// Faults for tests: the n-th line a list box is asked to store from now on
+// (LB_ADDSTRING / LB_INSERTSTRING, 1 = next) finds no room and gets
+// LB_ERRSPACE; 0 switches it off.
+void FailNthListBoxStore(int n);
+
+// The caret of `hwnd` when it is shown now (client coordinates): the
+// window that owns it draws it at the end of its own painting.
+bool VisibleCaretRect(HWND hwnd, RECT* rect);
+
+// The pointer a message carries in its lParam (see LPARAM_PTR), typed.
+template <class T>
+T* PointerFromLParam(LPARAM lParam) {
+    return static_cast<T*>(::PointerFromLParam(lParam));
+}
+
 }  // namespace w16::controls
+
+// Shared between the controls' own files; nothing outside them uses these.
+namespace w16::controls::detail {
+
+// Window procedures of the predefined classes.
+LRESULT CALLBACK ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ScrollBarCtlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
+
+// The name of the system dialog class.
+inline constexpr const char* kDialogClass = "#32770";
+
+// Windows 3.1 drawing pieces the controls share.
+void FillSolid(HDC dc, const RECT& rect, COLORREF color);
+void FrameSolid(HDC dc, const RECT& rect, COLORREF color, int thickness = 1);
+// A raised grey face with the 3D bevel (pressed: sunken, flat shadow).
+void DrawRaisedFace(HDC dc, const RECT& rect, bool pressed);
+enum class Arrow { Up, Down, Left, Right };
+void DrawArrowGlyph(HDC dc, const RECT& box, Arrow direction, bool enabled);
+
+// Dialog manager services for the controls: a control that gains the focus
+// tells its dialog, which moves the default push button look.
+void ControlFocused(HWND control);
+bool IsDialogWindow(HWND hwnd);
+// Runs a modal loop for `dlg` (already shown) until EndDialog, destroys it and
+// returns its result; the windows in `reenable` (those disabled for it) are
+// enabled again before the dialog goes, so activation can return to them.
+int RunModalLoop(HWND dlg, const std::vector<HWND>& reenable);
+// Creates a dialog window with `proc` as its procedure, before any control exists.
+HWND CreateDialogWindow(HWND owner, DWORD style, DWORD exStyle, const RECT& screenClient, const char* caption,
+                        DLGPROC proc, const char* className = nullptr);
+// A control the platform built into a dialog by hand (the message box).
+void AddDialogControl(HWND dlg, HWND control);
+// Shows a dialog, activates it and puts the focus on its saved or first control.
+void ShowDialog(HWND dlg, HWND focus);
+// The controls of a dialog in creation order (its tab order).
+std::vector<HWND> DialogControls(HWND dlg);
+// Platform-private button message: click the button as Space or a mnemonic does.
+constexpr UINT kButtonClick = 0x03F1;
+// What WindowDestroyed clears, part by part.
+void ForgetScrollBars(HWND hwnd);
+void ForgetCaret(HWND hwnd);
+// Text of a window as a string.
+std::string WindowText(HWND hwnd);
+
+}  // namespace w16::controls::detail

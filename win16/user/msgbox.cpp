@@ -1,0 +1,266 @@
+// MessageBox: a modal dialog the platform builds itself: the icon, the text
+// wrapped to several lines, and the buttons of the MB_ type.
+#include "control_internal.h"
+#include "user_internal.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../kernel/records.h"
+#include "../kernel/trace.h"
+
+namespace w16::controls {
+namespace {
+
+struct ButtonSpec {
+    int id;
+    const char* text;
+};
+
+std::vector<ButtonSpec> ButtonsOf(UINT flags) {
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    default: return {{IDOK, "OK"}};
+    }
+}
+
+struct Box {
+    std::vector<int> buttons;
+};
+
+// The open message boxes (they nest: a box from a timer while another is open),
+// and the icon pictures, made once.
+struct MessageBoxes {
+    std::map<HWND, Box> open;
+    std::array<HICON, 4> icons{};
+};
+
+MessageBoxes& State() {
+    static MessageBoxes state;
+    return state;
+}
+
+// 5x7 glyphs for the icon pictures, one string per row.
+constexpr std::array<const char*, 7> kExclamation = {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."};
+constexpr std::array<const char*, 7> kInformation = {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."};
+constexpr std::array<const char*, 7> kQuestion = {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."};
+
+// 32x32 pictures: a disc with a sign on it, drawn from its shapes.
+HICON MakeIcon(int kind) {
+    constexpr int n = 32;
+    std::vector<uint32_t> pixels(n * n, 0);
+    uint32_t fill = 0xFFFFFFFF, ink = 0xFF000000;
+    const std::array<const char*, 7>* glyph = nullptr;
+    switch (kind) {
+    case 0: fill = 0xFFFF0000; ink = 0xFFFFFFFF; break;  // hand: a red stop disc with a white bar
+    case 1: fill = 0xFFFFFF00; glyph = &kExclamation; break;
+    case 2: fill = 0xFFFFFFFF; ink = 0xFF0000FF; glyph = &kInformation; break;
+    default: fill = 0xFFFFFFFF; ink = 0xFF008000; glyph = &kQuestion; break;
+    }
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const double dx = x - 15.5, dy = y - 15.5, d2 = dx * dx + dy * dy;
+            if (d2 <= 15.0 * 15.0) pixels[static_cast<size_t>(y * n + x)] = d2 >= 13.8 * 13.8 ? 0xFF000000 : fill;
+        }
+    }
+    if (kind == 0) {
+        for (int y = 13; y < 19; ++y)
+            for (int x = 7; x < 25; ++x) pixels[static_cast<size_t>(y * n + x)] = ink;
+    } else {
+        // Each glyph cell is 3x3 pixels: 15x21 in the middle of the disc.
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col)
+                if ((*glyph)[static_cast<size_t>(row)][col] == '#')
+                    for (int py = 0; py < 3; ++py)
+                        for (int px = 0; px < 3; ++px)
+                            pixels[static_cast<size_t>((5 + row * 3 + py) * n + 9 + col * 3 + px)] = ink;
+    }
+    return w16::gdi::CreateIconFromImage(n, n, pixels);
+}
+
+HICON IconFor(UINT flags) {
+    int kind;
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONHAND: kind = 0; break;
+    case MB_ICONEXCLAMATION: kind = 1; break;
+    case MB_ICONASTERISK: kind = 2; break;
+    case MB_ICONQUESTION: kind = 3; break;
+    default: return 0;
+    }
+    HICON& icon = State().icons[static_cast<size_t>(kind)];
+    if (!icon) icon = MakeIcon(kind);
+    return icon;
+}
+
+// Breaks the text at blanks so no line is wider than `width`; a word wider than
+// that is broken where it must be. Line ends in the text are kept.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    auto fits = [width](const std::string& s) { return w16::gdi::TextWidth(s.c_str(), static_cast<int>(s.size())) <= width; };
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string paragraph = text.substr(start, end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        std::string line;
+        size_t i = 0;
+        while (i < paragraph.size()) {
+            size_t j = paragraph.find(' ', i);
+            if (j == std::string::npos) j = paragraph.size();
+            std::string word = paragraph.substr(i, j - i);
+            const std::string candidate = line.empty() ? word : line + " " + word;
+            if (fits(candidate)) {
+                line = candidate;
+            } else {
+                if (!line.empty()) lines.push_back(line);
+                line.clear();
+                while (!word.empty() && !fits(word)) {
+                    size_t k = word.size();
+                    while (k > 1 && !fits(word.substr(0, k))) --k;
+                    lines.push_back(word.substr(0, k));
+                    word.erase(0, k);
+                }
+                line = word;
+            }
+            i = j + 1;
+        }
+        lines.push_back(line);
+        if (end >= text.size()) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+BOOL CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg != WM_COMMAND) return FALSE;
+    auto it = State().open.find(hwnd);
+    if (it == State().open.end()) return FALSE;
+    const std::vector<int>& buttons = it->second.buttons;
+    const int id = static_cast<int>(wParam);
+    if (std::find(buttons.begin(), buttons.end(), id) != buttons.end()) {
+        EndDialog(hwnd, id);
+    } else if (id == IDCANCEL && buttons.size() == 1 && buttons[0] == IDOK) {
+        EndDialog(hwnd, IDOK);  // Escape closes a box whose only button is OK
+    }
+    return TRUE;
+}
+
+// An owner-less task-modal box disables the task's other top-level windows.
+std::vector<HWND> DisableTaskWindows(HWND except) {
+    static std::vector<HWND>* collecting = nullptr;
+    std::vector<HWND> windows;
+    collecting = &windows;
+    EnumWindows([](HWND hwnd, LPARAM) -> BOOL {
+        collecting->push_back(hwnd);
+        return TRUE;
+    }, 0);
+    collecting = nullptr;
+    std::vector<HWND> disabled;
+    for (HWND w : windows) {
+        if (w == except || !IsWindowEnabled(w)) continue;
+        EnableWindow(w, FALSE);
+        disabled.push_back(w);
+    }
+    return disabled;
+}
+
+}  // namespace
+}  // namespace w16::controls
+
+namespace ctl = w16::controls;
+
+int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+    const std::string body = text ? text : "";
+    // Recorded before the box runs, so a dump taken while it is open shows it.
+    w16::records::Add(w16::records::MessageBoxRecord{
+        owner, body, caption ? std::optional<std::string>(caption) : std::nullopt, static_cast<uint16_t>(flags)});
+    W16_TRACE(Dialog, "MessageBox owner=%u flags=0x%04X \"%s\"", owner, flags, body.c_str());
+
+    const TEXTMETRIC tm = w16::gdi::SystemFontMetrics();
+    const LONG units = GetDialogBaseUnits();
+    const int baseW = LOWORD(units), baseH = HIWORD(units);
+    const int lineH = tm.tmHeight + tm.tmExternalLeading;
+    const int margin = baseW * 2;
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+
+    const HICON icon = ctl::IconFor(flags);
+    const int iconW = icon ? 32 : 0, iconH = icon ? 32 : 0;
+    const int textLeft = margin + (icon ? iconW + margin : 0);
+    const int maxTextW = std::max(baseW * 10, screenW * 5 / 8 - textLeft - margin);
+    const std::vector<std::string> lines = ctl::Wrap(body, maxTextW);
+    int textW = 0;
+    for (const std::string& l : lines) textW = std::max(textW, w16::gdi::TextWidth(l.c_str(), static_cast<int>(l.size())));
+    const int textH = static_cast<int>(lines.size()) * lineH;
+
+    const std::vector<ctl::ButtonSpec> buttons = ctl::ButtonsOf(flags);
+    const int count = static_cast<int>(buttons.size());
+    const int buttonW = baseW * 10, buttonH = baseH * 14 / 8, gap = baseW * 2;
+    const int rowW = count * buttonW + (count - 1) * gap;
+    const std::string title = caption ? caption : "Error";
+    const int titleW = w16::gdi::TextWidth(title.c_str(), static_cast<int>(title.size())) + 4 * baseW;
+
+    const int clientW = std::min(screenW, std::max({textLeft + textW + margin, rowW + 2 * margin, titleW}));
+    const int bodyH = std::max(textH, iconH);
+    const int clientH = margin + bodyH + margin + buttonH + margin;
+    const int x = std::max(0, (screenW - clientW) / 2), y = std::max(0, (screenH - clientH) / 2);
+
+    HWND ownerTop = owner && IsWindow(owner) ? w16::user::TopLevelOf(owner) : 0;
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    if (flags & MB_SYSTEMMODAL) style |= DS_SYSMODAL;
+    HWND box = ctl::detail::CreateDialogWindow(ownerTop, style, 0, RECT{x, y, x + clientW, y + clientH}, title.c_str(),
+                                               ctl::MessageBoxProc);
+    if (!box) return 0;
+    ctl::State().open[box] = ctl::Box{};
+    for (const ctl::ButtonSpec& b : buttons) ctl::State().open[box].buttons.push_back(b.id);
+
+    if (icon) {
+        HWND picture = CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_ICON, margin, margin + (bodyH - iconH) / 2,
+                                    iconW, iconH, box, static_cast<HMENU>(0xFFFF), 0, nullptr);
+        SendMessage(picture, STM_SETICON, icon, 0);
+        ctl::detail::AddDialogControl(box, picture);
+    }
+    const int textTop = margin + (bodyH - textH) / 2;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        HWND line = CreateWindow("static", lines[i].c_str(), WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                                 textLeft, textTop + static_cast<int>(i) * lineH, textW + 1, lineH, box,
+                                 static_cast<HMENU>(0xFFFF), 0, nullptr);
+        ctl::detail::AddDialogControl(box, line);
+    }
+    const int defIndex = std::min(count - 1, static_cast<int>((flags & MB_DEFMASK) >> 8));
+    int bx = (clientW - rowW) / 2;
+    const int by = clientH - margin - buttonH;
+    HWND focus = 0;
+    for (int i = 0; i < count; ++i) {
+        const DWORD bstyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
+                             (i == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        HWND b = CreateWindow("button", buttons[static_cast<size_t>(i)].text, bstyle, bx, by, buttonW, buttonH, box,
+                              static_cast<HMENU>(buttons[static_cast<size_t>(i)].id), 0, nullptr);
+        ctl::detail::AddDialogControl(box, b);
+        if (i == defIndex) focus = b;
+        bx += buttonW + gap;
+    }
+    SendMessage(box, DM_SETDEFID, static_cast<WPARAM>(buttons[static_cast<size_t>(defIndex)].id), 0);
+
+    std::vector<HWND> disabled;
+    if (ownerTop) {
+        if (IsWindowEnabled(ownerTop)) {
+            EnableWindow(ownerTop, FALSE);
+            disabled.push_back(ownerTop);
+        }
+    } else if (flags & MB_TASKMODAL) {
+        disabled = ctl::DisableTaskWindows(box);
+    }
+    ctl::detail::ShowDialog(box, (flags & MB_NOFOCUS) ? 0 : focus);
+    const int result = ctl::detail::RunModalLoop(box, disabled);
+    ctl::State().open.erase(box);
+    return result;
+}
