@@ -59,10 +59,12 @@ TEST(GlobalMemory, GrowingAMovableBlockMovesItKeepsItsBytesAndZeroesTheNewOnes) 
     EXPECT_TRUE(AllBytesAre(after + 192, 192, 0));
     GlobalUnlock(h);
 
-    // Shrinking keeps the front of the block.
+    // Shrinking moves it too, and keeps the front of the block.
     ASSERT_EQ(GlobalReAlloc(h, 10, kTableFlags), h);
     EXPECT_EQ(GlobalSize(h), 10u);
-    EXPECT_TRUE(AllBytesAre(GlobalLock(h), 10, 0xAB));
+    void* shrunk = GlobalLock(h);
+    EXPECT_NE(shrunk, after);
+    EXPECT_TRUE(AllBytesAre(shrunk, 10, 0xAB));
     GlobalUnlock(h);
     GlobalFree(h);
 }
