@@ -12,6 +12,7 @@
 
 #include "../../win16/kernel/kernel_internal.h"
 #include "../../win16/kernel/records.h"
+#include "../../win16/kernel/trace.h"
 
 namespace fs = std::filesystem;
 
@@ -173,4 +174,17 @@ TEST_F(WinExecTest, DoesNotWaitAndLeavesNoZombie) {
     std::ofstream(gate).put('1');
     EXPECT_EQ(WhatTheChildGot().at(1), "waiting");
     EXPECT_TRUE(Eventually([&] { return !fs::exists(proc); })) << "the ended child stays a zombie";
+}
+
+TEST_F(WinExecTest, TracesEveryCallOnTheExecChannel) {
+    Install(dir_ / "app" / "viewer.exe");
+    setenv("W16_TRACE", "exec", 1);
+    w16::trace::Reload();
+    testing::internal::CaptureStderr();
+    WinExec("viewer.exe a", SW_SHOWNORMAL);
+    WinExec("nosuch.exe", SW_SHOWNORMAL);
+    std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(trace, "w16 exec: WinExec(\"viewer.exe a\", 1) = 33 " + (dir_ / "app" / "viewer.exe").string() +
+                         "\nw16 exec: WinExec(\"nosuch.exe\", 1) = 2\n");
+    WhatTheChildGot();
 }
