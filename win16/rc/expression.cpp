@@ -29,7 +29,7 @@ bool TokenCursor::TakeKeyword(std::string_view word) {
 
 const Token& TokenCursor::ExpectPunct(std::string_view p, std::string_view what) {
     if (!Peek().IsPunct(p))
-        throw Error(Where(), "expected '" + std::string(p) + "' " + std::string(what) + ", found " + Describe(Peek()));
+        throw Error(WhereMissing(), "expected '" + std::string(p) + "' " + std::string(what) + ", found " + Describe(Peek()));
     return Next();
 }
 
@@ -37,6 +37,11 @@ const Location& TokenCursor::Where() const {
     if (pos_ < tokens_.size()) return tokens_[pos_].where;
     if (!tokens_.empty()) return tokens_.back().where;
     return end_.where;
+}
+
+const Location& TokenCursor::WhereMissing() const {
+    if (pos_ > 0 && pos_ <= tokens_.size()) return tokens_[pos_ - 1].where;
+    return Where();
 }
 
 namespace {

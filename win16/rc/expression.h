@@ -21,6 +21,8 @@ public:
     bool TakeKeyword(std::string_view word);
     const Token& ExpectPunct(std::string_view p, std::string_view what);
     const Location& Where() const;
+    // Where something missing belongs: the token before the one that stands there.
+    const Location& WhereMissing() const;
 
 private:
     const std::vector<Token>& tokens_;

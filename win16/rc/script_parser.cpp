@@ -128,7 +128,7 @@ private:
 
     void BlockBegin(std::string_view what) {
         if (in_.TakePunct("{") || in_.TakeKeyword("BEGIN")) return;
-        throw Error(in_.Where(), "expected '{' or BEGIN to start the " + std::string(what) + ", found " + Describe(in_.Peek()));
+        throw Error(in_.WhereMissing(), "expected '{' or BEGIN to start the " + std::string(what) + ", found " + Describe(in_.Peek()));
     }
 
     bool BlockEnd() {
