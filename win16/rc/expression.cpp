@@ -79,6 +79,12 @@ public:
 
     int64_t Unary() {
         const Token& t = in_.Peek();
+        // A bound on the recursion: a damaged script must not overflow the stack.
+        if (++unaryChain_ > kMaxDepth) throw Error(in_.Where(), "expression nested too deeply");
+        struct Leave {
+            int& n;
+            ~Leave() { --n; }
+        } leave{unaryChain_};
         if (in_.TakePunct("-")) return static_cast<int64_t>(0 - static_cast<uint64_t>(Unary()));
         if (in_.TakePunct("+")) return Unary();
         if (in_.TakePunct("~")) return ~Unary() & 0xFFFFFFFF;
@@ -118,8 +124,10 @@ private:
         return op == "/" ? a / b : a % b;
     }
 
+    static constexpr int kMaxDepth = 256;
     TokenCursor& in_;
     const NameResolver& names_;
+    int unaryChain_ = 0;  // nesting of unary operators and parentheses
 };
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxIncludeDepth = 32;
+constexpr size_t kMaxTokens = 1'000'000;
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -104,7 +105,10 @@ Preprocessor::Preprocessor(std::vector<fs::path> includeDirs) : includeDirs_(std
 }
 
 void Preprocessor::Define(const std::string& name, const std::string& value) {
-    macros_[name] = Macro{value, Location{"<command line>", 0}, false};
+    Macro macro;
+    macro.body = value;
+    macro.where = Location{"<command line>", 0};
+    macros_[name] = std::move(macro);
 }
 
 fs::path Preprocessor::Find(const std::string& name, const fs::path& fromFile) const {
@@ -292,12 +296,17 @@ void Preprocessor::Expand(const std::vector<Token>& in, std::vector<Token>& out,
         }
         if (it->second.functionLike)
             throw Error(t.where, "macro '" + t.text + "' takes arguments, which resource scripts do not support");
-        std::vector<Token> body;
-        try {
-            body = LexLine(it->second.body, it->second.where);
-        } catch (const Error& e) {
-            throw Error(useSite, "in the value of '" + t.text + "': " + e.what());
+        Macro& macro = it->second;
+        if (!macro.lexed) {
+            try {
+                macro.lexed = LexLine(macro.body, macro.where);
+            } catch (const Error& e) {
+                throw Error(useSite, "in the value of '" + t.text + "': " + e.what());
+            }
         }
+        const std::vector<Token>& body = *macro.lexed;
+        // Macros that double at each level would otherwise fill the memory.
+        if (out.size() > kMaxTokens) throw Error(useSite, "macro '" + t.text + "' expands to too much text");
         expanding.insert(t.text);
         Expand(body, out, expanding, useSite);
         expanding.erase(t.text);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,9 +34,10 @@ public:
 
 private:
     struct Macro {
-        std::string body;   // lexed when used, so a header's unused C-only macros do no harm
+        std::string body;   // lexed when first used, so a header's unused C-only macros do no harm
         Location where;
         bool functionLike = false;
+        std::optional<std::vector<Token>> lexed;
     };
 
     void ProcessFile(const std::filesystem::path& file, int depth);

@@ -206,7 +206,9 @@ private:
                 item.text = String("the popup's text");
                 item.flags = static_cast<uint16_t>(kMfPopup | MenuOptions());
                 BlockBegin("popup");
+                if (++popupDepth_ > kMaxPopupDepth) throw Error(keyword.where, "popup menus nested too deeply");
                 item.items = MenuItems();
+                --popupDepth_;
             } else {
                 throw Error(keyword.where, "expected MENUITEM or POPUP, found " + Describe(keyword));
             }
@@ -458,6 +460,8 @@ private:
         }
     }
 
+    static constexpr int kMaxPopupDepth = 32;
+    int popupDepth_ = 0;
     TokenCursor in_;
     const FileFinder& findFile_;
     std::vector<std::string>& filesRead_;
