@@ -21,6 +21,9 @@ bool IsVirtualTime();
 // Lets virtual time run to Now() + ms: the queue hands out every WM_TIMER that
 // falls due on the way, at its due time, before the idle hook runs again.
 void WaitVirtual(DWORD ms);
+// Moves virtual time on at once, as if the code running now had taken `ms`
+// (tests of what a slow handler leaves behind).
+void AdvanceClock(DWORD ms);
 
 // ---- Idle ----
 // Called on the task's thread when GetMessage/WaitMessage find nothing to

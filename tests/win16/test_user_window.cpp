@@ -1,0 +1,238 @@
+// Window life cycle as message sequences: create, show, move and size,
+// destroy; plus the window data that subclassing and the program rely on.
+#include "test_user_support.h"
+
+#include "user/user_internal.h"
+
+using namespace usertest;
+
+namespace {
+
+LRESULT CALLBACK FailCreateProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!Noise(msg)) Log().push_back(Entry{hwnd, msg, wParam, lParam});
+    if (msg == WM_CREATE) return -1;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Sees its own title inside WM_CREATE, which runs before CreateWindow returns.
+std::string g_titleAtCreate;
+LRESULT CALLBACK TitleAtCreateProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE) {
+        char buffer[64];
+        GetWindowText(hwnd, buffer, sizeof buffer);
+        g_titleAtCreate = buffer;
+        auto* cs = static_cast<CREATESTRUCT*>(PointerFromLParam(lParam));
+        if (!cs || cs->lpCreateParams != &g_titleAtCreate) g_titleAtCreate = "no CREATESTRUCT";
+    }
+    return RecordingProc(hwnd, msg, wParam, lParam);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Register("Rec");
+        Register("RecChild");
+        Log().clear();
+    }
+};
+
+TEST_F(WindowTest, CreateSendsNcCreateCreateSizeMoveInsideTheCall) {
+    Register("Title", TitleAtCreateProc);
+    HWND h = CreateWindow("Title", "Hello", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, 0, 0, 0, &g_titleAtCreate);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(g_titleAtCreate, "Hello");
+    std::vector<Entry> log = Log();
+    ASSERT_EQ(Messages(h), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}));
+    RECT client;
+    GetClientRect(h, &client);
+    // Thick frame 4 on each side, caption 20; no menu.
+    EXPECT_EQ(client.right, 300 - 8);
+    EXPECT_EQ(client.bottom, 200 - 8 - 20);
+    EXPECT_EQ(log[2].lParam, MAKELONG(292, 172));
+    EXPECT_EQ(log[3].lParam, MAKELONG(14, 44));
+    EXPECT_FALSE(IsWindowVisible(h));
+}
+
+TEST_F(WindowTest, CreateFailsWhenCreateReturnsMinusOne) {
+    Register("Fails", FailCreateProc);
+    HWND h = CreateWindow("Fails", "", WS_OVERLAPPED, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    EXPECT_EQ(h, 0);
+    std::vector<UINT> seen;
+    for (const Entry& e : Log()) seen.push_back(e.msg);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_FALSE(IsWindow(Log().front().hwnd));
+}
+
+TEST_F(WindowTest, UnknownClassAndChildWithoutParentFail) {
+    EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(CreateWindow("RecChild", "", WS_CHILD, 0, 0, 10, 10, 0, 0, 0, nullptr), 0);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(WindowTest, ChildGetsItsControlIdAndParent) {
+    HWND top = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    HWND child = CreateWindow("RecChild", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 6, 50, 40, top, 4000, 0, nullptr);
+    ASSERT_NE(child, 0);
+    EXPECT_EQ(GetWindowWord(child, GWW_ID), 4000);
+    EXPECT_EQ(GetWindowLong(child, GWL_ID), 4000);
+    EXPECT_EQ(GetParent(child), top);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), child);
+    EXPECT_TRUE(IsChild(top, child));
+    RECT r;
+    GetClientRect(child, &r);
+    EXPECT_EQ(r.right, 48);   // a one-pixel border on each side
+    EXPECT_EQ(r.bottom, 38);
+    POINT p{0, 0};
+    ClientToScreen(child, &p);
+    EXPECT_EQ(p.x, 4 + 5 + 1);
+    EXPECT_EQ(p.y, 24 + 6 + 1);
+}
+
+TEST_F(WindowTest, DefaultPlacementKeepsTheWindowOnScreen) {
+    HWND a = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0, 0, 0, nullptr);
+    HWND b = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0, 0, 0, nullptr);
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_EQ(ra.right - ra.left, 480);
+    EXPECT_EQ(ra.bottom - ra.top, 360);
+    EXPECT_GT(rb.left, ra.left);   // cascaded
+    EXPECT_LE(rb.right, 640);
+    EXPECT_LE(rb.bottom, 480);
+}
+
+TEST_F(WindowTest, ShowActivatesFocusesAndPaintsThroughTheQueue) {
+    HWND h = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 150, 0, 0, 0, nullptr);
+    Log().clear();
+    EXPECT_FALSE(ShowWindow(h, SW_SHOWNORMAL));
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}));
+    EXPECT_EQ(GetActiveWindow(), h);
+    EXPECT_EQ(GetFocus(), h);
+    Pump();
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+    Pump();
+    EXPECT_TRUE(Log().empty()) << "painted once, then valid";
+    // The class brush (COLOR_WINDOW + 1) filled the client area.
+    w16::gdi::Surface* s = w16::user::SurfaceOf(h);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->at(10, 10), w16::gdi::PixelOf(GetSysColor(COLOR_WINDOW)));
+}
+
+TEST_F(WindowTest, MoveWindowSendsMoveAndSizeOnlyForWhatChanged) {
+    HWND top = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
+    HWND c = CreateWindow("RecChild", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, top, 1, 0, nullptr);
+    Log().clear();
+    struct Case {
+        int x, y, w, h;
+        std::vector<UINT> expected;
+        LPARAM sizeParam;
+    } cases[] = {
+        {0, 0, 0, 0, {}, 0},
+        {0, 20, 100, 50, {WM_MOVE, WM_SIZE}, MAKELONG(100, 50)},
+        {5, 20, 100, 50, {WM_MOVE}, 0},
+        {5, 20, 120, 50, {WM_SIZE}, MAKELONG(120, 50)},
+        {5, 20, 120, -30, {WM_SIZE}, MAKELONG(120, 0)},   // a negative height is an empty window
+    };
+    for (const Case& k : cases) {
+        MoveWindow(c, k.x, k.y, k.w, k.h, TRUE);
+        std::vector<Entry> log = Log();
+        EXPECT_EQ(Messages(c), k.expected) << k.x << "," << k.y << " " << k.w << "x" << k.h;
+        for (const Entry& e : log)
+            if (e.msg == WM_SIZE) EXPECT_EQ(e.lParam, k.sizeParam);
+    }
+}
+
+TEST_F(WindowTest, DestroySendsDestroyParentFirstAndNcDestroyLast) {
+    HWND top = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
+    HWND a = CreateWindow("RecChild", nullptr, WS_CHILD, 0, 0, 10, 10, top, 1, 0, nullptr);
+    HWND a1 = CreateWindow("RecChild", nullptr, WS_CHILD, 0, 0, 5, 5, a, 11, 0, nullptr);
+    HWND b = CreateWindow("RecChild", nullptr, WS_CHILD, 20, 0, 10, 10, top, 2, 0, nullptr);
+    Log().clear();
+    EXPECT_TRUE(DestroyWindow(top));
+    EXPECT_EQ(Steps(), (std::vector<Step>{{top, WM_DESTROY},
+                                          {a, WM_DESTROY},
+                                          {a1, WM_DESTROY},
+                                          {b, WM_DESTROY},
+                                          {a1, WM_NCDESTROY},
+                                          {a, WM_NCDESTROY},
+                                          {b, WM_NCDESTROY},
+                                          {top, WM_NCDESTROY}}));
+    for (HWND h : {top, a, a1, b}) EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(DestroyWindow(top));
+}
+
+TEST_F(WindowTest, DestroyingTheActiveWindowDeactivatesItFirstAndTakesOwnedPopups) {
+    HWND top = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
+    HWND popup = CreateWindow("Rec", "", WS_POPUP | WS_BORDER, 10, 10, 50, 50, top, 0, 0, nullptr);
+    EXPECT_EQ(GetWindow(popup, GW_OWNER), top);
+    ShowWindow(top, SW_SHOWNORMAL);
+    Log().clear();
+    DestroyWindow(top);
+    EXPECT_EQ(Steps(), (std::vector<Step>{{popup, WM_DESTROY},
+                                          {popup, WM_NCDESTROY},
+                                          {top, WM_KILLFOCUS},
+                                          {top, WM_NCACTIVATE},
+                                          {top, WM_ACTIVATE},
+                                          {top, WM_DESTROY},
+                                          {top, WM_NCDESTROY}}));
+    EXPECT_EQ(GetActiveWindow(), 0);
+    EXPECT_EQ(GetFocus(), 0);
+}
+
+TEST_F(WindowTest, CloseAndSysCommandGoThroughDefWindowProc) {
+    HWND h = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
+    ShowWindow(h, SW_SHOWNORMAL);
+    SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(h));
+    SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(h));
+    EXPECT_EQ(SendMessage(h, WM_QUERYENDSESSION, 0, 0), TRUE);
+    Log().clear();
+    SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    std::vector<UINT> seen = Messages(h);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], WM_SYSCOMMAND);
+    EXPECT_EQ(seen[1], WM_CLOSE);
+    EXPECT_EQ(seen.back(), WM_NCDESTROY);
+    EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(WindowTest, MinimiseAndRestoreReportTheStateInWmSize) {
+    HWND h = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 30, 40, 300, 200, 0, 0, 0, nullptr);
+    ShowWindow(h, SW_SHOWNORMAL);
+    Log().clear();
+    ShowWindow(h, SW_MINIMIZE);
+    std::vector<Entry> log = Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().msg, WM_SIZE);
+    EXPECT_EQ(log.back().wParam, SIZE_MINIMIZED);
+    Log().clear();
+    ShowWindow(h, SW_RESTORE);
+    bool restored = false;
+    for (const Entry& e : Log())
+        if (e.msg == WM_SIZE && e.wParam == SIZE_RESTORED && e.lParam == MAKELONG(292, 172)) restored = true;
+    EXPECT_TRUE(restored);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.right - r.left, 300);
+}
+
+TEST_F(WindowTest, TextStyleAndExtraBytes) {
+    HWND h = CreateWindow("Rec", "first", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    char buffer[6];
+    EXPECT_EQ(GetWindowText(h, buffer, sizeof buffer), 5);
+    SetWindowText(h, "a longer title");
+    EXPECT_EQ(GetWindowTextLength(h), 14);
+    EXPECT_EQ(GetWindowText(h, buffer, sizeof buffer), 5);   // cut to the buffer, with its NUL
+    EXPECT_STREQ(buffer, "a lon");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+    char name[32];
+    EXPECT_EQ(GetClassName(h, name, sizeof name), 3);
+    EXPECT_STREQ(name, "Rec");
+    EXPECT_EQ(FindWindow("rec", nullptr), h);   // class names compare without regard to case
+    EXPECT_EQ(FindWindow("Rec", "a longer title"), h);
+    EXPECT_EQ(FindWindow("Rec", "other"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// What the window core needs of a host display: top-level windows that the
+// host shows (or not), pictures of their surfaces, the cursor, and input.
+// The headless display shows nothing; a desktop display (SDL) draws the
+// caption and frame itself and turns host input into events.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "gdi/gdi_internal.h"
+
+namespace w16::display {
+
+// What the host knows of a top-level window.
+struct WindowState {
+    std::string title;
+    RECT rect{};            // screen rectangle, host frame and caption included
+    RECT surfaceRect{};     // screen rectangle of the surface win16 draws
+    bool visible = false;
+    bool iconic = false;
+    bool caption = false;   // the host draws a caption and frame
+};
+
+// Input and window events from the host.
+struct Event {
+    enum class Kind {
+        None,
+        Key,        // vk, down, character
+        Mouse,      // message (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...), screen point
+        Close,      // the host's close button: SC_CLOSE
+        Minimize,   // the host minimised the window
+        Restore,    // the host restored it
+        Expose,     // the host lost the picture: present it again
+    };
+    Kind kind = Kind::None;
+    HWND hwnd = 0;
+    UINT vk = 0;
+    bool down = false;
+    char character = 0;
+    UINT message = 0;
+    POINT point{};
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual const char* Name() const = 0;
+    virtual SIZE ScreenSize() const = 0;
+    virtual void WindowCreated(HWND hwnd, const WindowState& state) = 0;
+    virtual void WindowChanged(HWND hwnd, const WindowState& state) = 0;
+    virtual void WindowDestroyed(HWND hwnd) = 0;
+    // The pixels of `dirty` (surface coordinates) changed.
+    virtual void Present(HWND hwnd, const gdi::Surface& surface, const RECT& dirty) = 0;
+    virtual void Raise(HWND hwnd) = 0;
+    virtual void SetCursor(const std::string& name) = 0;
+    // Waits up to timeoutMs (-1: no limit) for a host event or Wake(); false
+    // when none came.
+    virtual bool WaitEvent(long timeoutMs, Event* event) = 0;
+    // Ends a WaitEvent early; may be called from any thread.
+    virtual void Wake() = 0;
+};
+
+// The display of this process; headless until one is selected.
+Display& Current();
+void Select(std::unique_ptr<Display> display);
+// W16_DISPLAY=sdl|headless; without it sdl when DISPLAY or WAYLAND_DISPLAY is
+// set (and SDL is built in), else headless.
+std::unique_ptr<Display> FromEnvironment();
+std::unique_ptr<Display> CreateHeadless();
+// W16_SCREEN=WxH, else VGA 640x480.
+SIZE ScreenSizeSetting();
+
+}  // namespace w16::display

@@ -1,0 +1,36 @@
+// The process entry point of a win16 program: choose the display, install the
+// script driver when W16_SCRIPT asks for one, run the task, exit with its status.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "automation/actions.h"
+#include "display/display.h"
+#include "user/user_internal.h"
+
+namespace {
+
+std::string ProgramFile(const char* argv0) {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n > 0) return std::string(buffer, static_cast<size_t>(n));
+    return argv0 ? argv0 : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    w16::display::Select(w16::display::FromEnvironment());
+    if (const char* script = std::getenv("W16_SCRIPT"); script && *script) {
+        w16::user::SetVirtualTime(true);
+        w16::automation::InstallScript(script);
+    }
+    std::string cmdLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) cmdLine += ' ';
+        cmdLine += argv[i];
+    }
+    std::exit(w16::user::RunTask(WinMain, {ProgramFile(argc > 0 ? argv[0] : nullptr), cmdLine, SW_SHOWNORMAL}));
+}

@@ -1,0 +1,97 @@
+// Keyboard focus and the active top-level window.
+#include "user/user_internal.h"
+#include "user/window_internal.h"
+
+namespace w16::user::detail {
+namespace {
+
+struct FocusState {
+    HWND focus = 0;
+    HWND active = 0;
+};
+
+FocusState& State() {
+    static FocusState state;
+    return state;
+}
+
+bool CanActivate(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && !w->isChild() && !w->destroying && w->visible() && w->enabled();
+}
+
+}  // namespace
+
+void ForgetWindow(HWND hwnd) {
+    FocusState& s = State();
+    if (s.focus == hwnd || IsDescendant(hwnd, s.focus)) s.focus = 0;
+    if (s.active == hwnd) s.active = 0;
+}
+
+void ActivateAfterLoss(HWND owner) {
+    if (State().active) return;
+    if (CanActivate(owner)) {
+        SetActiveWindow(owner);
+        return;
+    }
+    for (HWND h : TopLevels())
+        if (CanActivate(h)) {
+            SetActiveWindow(h);
+            return;
+        }
+}
+
+// Deactivation messages for a window that is about to go (hidden or destroyed).
+void Deactivate(HWND hwnd) {
+    FocusState& s = State();
+    if (s.focus && (s.focus == hwnd || IsDescendant(hwnd, s.focus))) SetFocus(0);
+    if (s.active != hwnd) return;
+    SendMessage(hwnd, WM_NCACTIVATE, FALSE, 0);
+    SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, MAKELONG(0, IsIconic(hwnd)));
+    s.active = 0;
+}
+
+}  // namespace w16::user::detail
+
+using namespace w16::user::detail;
+
+HWND WINAPI SetFocus(HWND hwnd) {
+    FocusState& s = State();
+    if (hwnd && !Find(hwnd)) return 0;
+    const HWND previous = s.focus;
+    if (hwnd == s.focus) return previous;
+    if (hwnd) {
+        const HWND top = w16::user::TopLevelOf(hwnd);
+        if (top != s.active) SetActiveWindow(top);
+        if (!Find(hwnd) || s.focus == hwnd) return previous;
+    }
+    const HWND old = s.focus;
+    if (old && Find(old)) SendMessage(old, WM_KILLFOCUS, hwnd, 0);
+    s.focus = Find(hwnd) ? hwnd : 0;
+    if (s.focus) SendMessage(hwnd, WM_SETFOCUS, old, 0);
+    return previous;
+}
+
+HWND WINAPI GetFocus(void) { return State().focus; }
+
+HWND WINAPI SetActiveWindow(HWND hwnd) {
+    FocusState& s = State();
+    Window* w = Find(hwnd);
+    if (hwnd && (!w || w->isChild())) return 0;
+    const HWND old = s.active;
+    if (hwnd == old) return old;
+    if (old && Find(old)) {
+        SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELONG(hwnd, IsIconic(old)));
+        if (Window* o = Find(old)) o->ncDirty = true;
+    }
+    s.active = hwnd && Find(hwnd) ? hwnd : 0;
+    if (!s.active) return old;
+    RaiseTopLevel(hwnd);
+    SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+    SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, MAKELONG(old, IsIconic(hwnd)));
+    if (Window* n = Find(hwnd)) n->ncDirty = true;
+    return old;
+}
+
+HWND WINAPI GetActiveWindow(void) { return State().active; }

@@ -1,0 +1,191 @@
+// Showing, hiding, minimising, restoring and moving windows.
+#include <algorithm>
+
+#include "user/user_internal.h"
+#include "user/window_internal.h"
+
+namespace w16::user::detail {
+namespace {
+
+void SendSize(HWND hwnd, WPARAM kind) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    const RECT& c = w->layout.client;
+    SendMessage(hwnd, WM_SIZE, kind, kind == SIZE_MINIMIZED ? 0 : MAKELONG(c.right - c.left, c.bottom - c.top));
+}
+
+void SendMove(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    POINT o{w->rect.left + w->layout.client.left, w->rect.top + w->layout.client.top};
+    SendMessage(hwnd, WM_MOVE, 0, MAKELONG(o.x, o.y));
+}
+
+// Puts the window at `rect`; WM_MOVE and WM_SIZE as the change needs.
+void Place(HWND hwnd, RECT rect, bool repaint, WPARAM sizeKind, bool stateChanged = false) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    rect.right = std::max(rect.right, rect.left);
+    rect.bottom = std::max(rect.bottom, rect.top);
+    const RECT old = w->rect;
+    const RECT oldClient = w->layout.client;
+    w->rect = rect;
+    ComputeLayout(*w);
+    ResizeSurface(*w);
+    const bool moved = old.left != rect.left || old.top != rect.top;
+    const RECT& c = w->layout.client;
+    const bool sized = (oldClient.right - oldClient.left) != (c.right - c.left) ||
+                       (oldClient.bottom - oldClient.top) != (c.bottom - c.top);
+    const bool frameSized = (old.right - old.left) != (rect.right - rect.left) || (old.bottom - old.top) != (rect.bottom - rect.top);
+    if (frameSized) w->ncDirty = true;
+    if (!w->isChild()) NotifyHost(hwnd);
+    if (repaint) {
+        InvalidateWhole(hwnd, true);
+        if (w->isChild()) InvalidateInParent(hwnd, old);
+    }
+    if (moved) SendMove(hwnd);
+    if (sized || stateChanged) SendSize(hwnd, sizeKind);
+}
+
+void Show(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || w->visible()) return;
+    SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    w = Find(hwnd);
+    if (!w) return;
+    w->style |= WS_VISIBLE;
+    InvalidateWhole(hwnd, true);
+    if (!w->isChild()) NotifyHost(hwnd);
+}
+
+bool Activates(int cmd) {
+    return cmd == SW_SHOWNORMAL || cmd == SW_SHOW || cmd == SW_SHOWMAXIMIZED || cmd == SW_SHOWMINIMIZED || cmd == SW_RESTORE;
+}
+
+}  // namespace
+
+}  // namespace w16::user::detail
+
+using namespace w16::user::detail;
+
+BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
+    if (IsRemote(hwnd)) return RemoteShowWindow(hwnd, cmdShow);
+    Window* w = Find(hwnd);
+    if (!w) return FALSE;
+    const BOOL wasVisible = w->visible();
+    switch (cmdShow) {
+    case SW_HIDE: {
+        if (!wasVisible) return FALSE;
+        SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
+        w = Find(hwnd);
+        if (!w) return TRUE;
+        const bool wasActive = GetActiveWindow() == hwnd;
+        const HWND owner = w->owner;
+        Deactivate(hwnd);
+        w = Find(hwnd);
+        if (!w) return TRUE;
+        w->style &= ~WS_VISIBLE;
+        if (w->isChild()) {
+            InvalidateInParent(hwnd, w->rect);
+        } else {
+            NotifyHost(hwnd);
+            if (wasActive) ActivateAfterLoss(owner);
+        }
+        return TRUE;
+    }
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE: {
+        Show(hwnd);
+        w = Find(hwnd);
+        if (!w) return wasVisible;
+        if (!w->iconic()) {
+            if (!(w->style & WS_MAXIMIZE)) w->normalRect = w->rect;
+            w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+            const HWND focus = GetFocus();
+            if (focus == hwnd || IsDescendant(hwnd, focus)) SetFocus(0);
+            NotifyHost(hwnd);
+            SendSize(hwnd, SIZE_MINIMIZED);
+        }
+        if (cmdShow == SW_SHOWMINIMIZED && !w->isChild()) SetActiveWindow(hwnd);
+        return wasVisible;
+    }
+    case SW_SHOWMAXIMIZED: {
+        if (!w->isChild()) {
+            if (!w->iconic() && !(w->style & WS_MAXIMIZE)) w->normalRect = w->rect;
+            w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+            const SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+            const int f = (w->style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : 0;
+            Place(hwnd, RECT{-f, -f, screen.cx + f, screen.cy + f}, true, SIZE_MAXIMIZED, true);
+        }
+        Show(hwnd);
+        if (Find(hwnd) && !Find(hwnd)->isChild()) SetActiveWindow(hwnd);
+        return wasVisible;
+    }
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+    default: {
+        const bool restore = cmdShow == SW_RESTORE || cmdShow == SW_SHOWNORMAL;
+        if (restore && (w->iconic() || (w->style & WS_MAXIMIZE))) {
+            w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+            Place(hwnd, w->normalRect, true, SIZE_RESTORED, true);
+            if (Window* r = Find(hwnd)) {
+                InvalidateWhole(hwnd, true);
+                if (!r->isChild()) NotifyHost(hwnd);
+            }
+        }
+        Show(hwnd);
+        w = Find(hwnd);
+        if (w && !w->isChild() && Activates(cmdShow)) SetActiveWindow(hwnd);
+        return wasVisible;
+    }
+    }
+}
+
+void WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    // Sizes come in as 16-bit values: a negative one is an empty window.
+    RECT r{x, y, x + std::max(0, width), y + std::max(0, height)};
+    if (w->iconic() || (w->style & WS_MAXIMIZE)) {
+        w->normalRect = r;
+        if (w->iconic()) return;
+    }
+    w->normalRect = r;
+    Place(hwnd, r, repaint != FALSE, SIZE_RESTORED);
+}
+
+BOOL WINAPI BringWindowToTop(HWND hwnd) {
+    if (IsRemote(hwnd)) return RemoteBringToTop(hwnd);
+    Window* w = Find(hwnd);
+    if (!w) return FALSE;
+    if (w->isChild()) {
+        Window* p = Find(w->parent);
+        if (!p) return FALSE;
+        std::erase(p->children, hwnd);
+        p->children.insert(p->children.begin(), hwnd);
+        InvalidateWhole(hwnd, true);
+        return TRUE;
+    }
+    RaiseTopLevel(hwnd);
+    SetActiveWindow(hwnd);
+    return TRUE;
+}
+
+namespace w16::user {
+
+void RecalcNonClient(HWND hwnd) {
+    detail::Window* w = detail::Find(hwnd);
+    if (!w) return;
+    const RECT old = w->layout.client;
+    const bool changed = detail::ComputeLayout(*w);
+    detail::ResizeSurface(*w);
+    w->ncDirty = true;
+    if (!changed) return;   // the frame parts repaint with the next paint round
+    detail::InvalidateWhole(hwnd, true);
+    const RECT& c = w->layout.client;
+    if ((old.right - old.left) != (c.right - c.left) || (old.bottom - old.top) != (c.bottom - c.top))
+        SendMessage(hwnd, WM_SIZE, w->iconic() ? SIZE_MINIMIZED : SIZE_RESTORED, MAKELONG(c.right - c.left, c.bottom - c.top));
+}
+
+}  // namespace w16::user

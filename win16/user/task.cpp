@@ -1,0 +1,65 @@
+// A task from start to end: the session, the predefined classes, WinMain,
+// then Windows' task end (every window left is destroyed).
+#include <unistd.h>
+
+#include <vector>
+
+#include "kernel/kernel_internal.h"
+#include "kernel/trace.h"
+#include "user/control_internal.h"
+#include "user/user_internal.h"
+#include "user/window_internal.h"
+
+namespace w16::user {
+namespace {
+
+// Thrown by EndTask; deliberately not a std::exception, so that no handler
+// for errors in the code it passes through swallows it.
+struct TaskEnd {
+    int status;
+};
+
+HINSTANCE InstanceOf(pid_t pid) { return static_cast<HINSTANCE>(0x1000 + (static_cast<unsigned>(pid) % 0xE000)); }
+
+void EndWindows() {
+    // A window procedure may itself end the task while it is being destroyed.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        try {
+            detail::DestroyAllWindows();
+            return;
+        } catch (const TaskEnd&) {
+        }
+    }
+}
+
+}  // namespace
+
+void EndTask(int status) { throw TaskEnd{status}; }
+
+int RunTask(WinMainFn winMain, const TaskStart& start) {
+    const HINSTANCE instance = InstanceOf(getpid());
+    kernel::SetModule(start.programHostPath, instance);
+    const HINSTANCE previous = detail::JoinSession(start.programHostPath, instance);
+    W16_TRACE(Kernel, "task start %s instance=%04x previous=%04x", start.programHostPath.c_str(), instance, previous);
+    controls::RegisterClasses();
+
+    std::vector<char> cmdLine(start.cmdLine.begin(), start.cmdLine.end());
+    cmdLine.push_back(0);
+    int status = 0;
+    try {
+        status = winMain(instance, previous, cmdLine.data(), start.cmdShow);
+    } catch (const TaskEnd& end) {
+        status = end.status;
+    }
+    EndWindows();
+    detail::LeaveSession();
+    detail::ResetTimers();
+    detail::ResetQueue();
+    detail::ResetInput();
+    detail::ResetCursor();
+    SetIdleHook(nullptr);
+    W16_TRACE(Kernel, "task end status=%d", status);
+    return status;
+}
+
+}  // namespace w16::user
