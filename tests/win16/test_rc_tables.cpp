@@ -190,7 +190,7 @@ TEST(RcTables, MenuKeepsStructureTextAndOptions) {
     const res::MenuItem& recent = file.items[3];
     EXPECT_EQ(recent.flags, MF_POPUP | MF_MENUBARBREAK);
     ASSERT_EQ(recent.items.size(), 1u);
-    EXPECT_EQ(recent.items[0].text, "Say \"hi\" \\ now");
+    EXPECT_EQ(recent.items[0].text, "Say \"hi\" \\ \"now\"\nA");
     EXPECT_EQ(recent.items[0].id, 406);  // LOCAL_ID + 2 * 3
     EXPECT_EQ(file.items[4].id, 0x200);
     EXPECT_EQ(file.items[4].flags, MF_MENUBREAK);

@@ -164,6 +164,26 @@ TEST_F(RcTool, VirtualKeyWithoutVirtkeyWarnsButCompiles) {
     EXPECT_NE(r.out.find("key=0x0070 flags=0x00 command=1"), std::string::npos) << r.out;
 }
 
+TEST_F(RcTool, CrLfLinesAndEightBitTextCompileAsWritten) {
+    const std::string lf =
+        "#define ID 5 // comment\n"
+        "/* a\n   block */\n"
+        "M MENU\n{\n  MENUITEM \"\xA9 1993\", ID, \\\n    CHECKED\n}\n";
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const Outcome lfRun = Compiler({"--list", Write("lf.rc", lf).string()});
+    const Outcome crlfRun = Compiler({"--list", Write("crlf.rc", crlf).string()});
+    ASSERT_EQ(lfRun.status, 0) << lfRun.err;
+    ASSERT_EQ(crlfRun.status, 0) << crlfRun.err;
+    EXPECT_EQ(crlfRun.out, lfRun.out);
+    EXPECT_NE(lfRun.out.find("id=5 flags=0x0008"), std::string::npos) << lfRun.out;
+
+    // Bytes beyond ASCII reach the C++ as escapes, unchanged.
+    const fs::path out = dir_ / "crlf.cpp";
+    ASSERT_EQ(Compiler({"-o", out.string(), (dir_ / "crlf.rc").string()}).status, 0);
+    EXPECT_NE(Slurp(out).find("MenuItem{\"\\251 1993\", 5, 0x0008"), std::string::npos) << Slurp(out);
+}
+
 // ---- the build's side: includes, defines, the depfile ----
 
 TEST_F(RcTool, IncludeSearchDefinesAndDepfile) {
