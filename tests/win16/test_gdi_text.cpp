@@ -241,6 +241,15 @@ TEST(GdiText, DrawTextPlacesAndMeasures) {
     EXPECT_EQ(menu.surface.at(11, 14), 0xFFFFFFu) << "no underline under i";
     EXPECT_EQ(menu.firstInk(32), -1) << "four letters, not five";
 
+    Canvas amp(60, 16, 0xFFFFFF);
+    RECT a{0, 0, 60, 16};
+    DrawText(amp.dc, "A&&B", -1, &a, DT_SINGLELINE);
+    EXPECT_EQ(amp.firstInk(24), -1) << "a doubled '&' shows one '&'";
+    for (int x = 0; x < 24; ++x) EXPECT_EQ(amp.surface.at(x, 14), 0xFFFFFFu) << "and underlines nothing, x " << x;
+    RECT plain{0, 0, 60, 16};
+    EXPECT_EQ(DrawText(amp.dc, "A&&B", -1, &plain, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT), 16);
+    EXPECT_EQ(plain.right, 4 * 8) << "without prefixes every '&' is a character";
+
     RECT calc{0, 0, 48, 0};
     EXPECT_EQ(DrawText(canvas.dc, "AAA BBB CC", -1, &calc, DT_WORDBREAK | DT_CALCRECT), 32)
         << "wraps onto two lines of at most six characters";

@@ -2,6 +2,7 @@
 #include "font.h"
 #include "painter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,10 +55,10 @@ void DrawGlyph(Painter& painter, const detail::Glyph& g, int penX, int baseline,
 }
 
 // Draws a run at (x, y), the top of the cell, and returns where the pen ends.
-// `advances` (ExtTextOut) overrides the font's advances; `underline` marks
-// one character (a DrawText mnemonic), -1 none.
+// `advances` (ExtTextOut) overrides the font's advances; `underlined` marks
+// characters by index (DrawText mnemonics).
 int DrawRun(Painter& painter, int x, int y, const char* text, int count, const TabStops* tabs,
-            const int* advances = nullptr, int underline = -1) {
+            const int* advances = nullptr, const std::vector<int>& underlined = {}) {
     const TEXTMETRIC tm = SystemFontMetrics();
     const auto& a = painter.attributes();
     int end = x;
@@ -80,7 +81,8 @@ int DrawRun(Painter& painter, int x, int y, const char* text, int count, const T
             DrawGlyph(painter, detail::GlyphOf(c), pen, baseline, ink);
             next = pen + (advances ? advances[i] : detail::AdvanceOf(c));
         }
-        if (i == underline) painter.fill(RECT{pen, baseline + 1, next, baseline + 2}, ink);
+        if (std::find(underlined.begin(), underlined.end(), i) != underlined.end())
+            painter.fill(RECT{pen, baseline + 1, next, baseline + 2}, ink);
         pen = next;
     }
     return end;
@@ -95,17 +97,17 @@ int LengthOf(LPCSTR text, int count) {
 
 struct Line {
     std::string text;
-    int underline = -1;   // index into text
+    std::vector<int> underlined;   // indexes into text
 };
 
-// Drops the '&' of mnemonics ("&&" is one '&'), remembering the marked character.
+// Drops the '&' of mnemonics ("&&" is one '&'), remembering the marked characters.
 Line StripPrefix(const std::string& raw, bool prefix) {
-    if (!prefix) return Line{raw, -1};
+    if (!prefix) return Line{raw, {}};
     Line line;
     for (size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '&' && i + 1 < raw.size()) {
             ++i;
-            if (raw[i] != '&' && line.underline < 0) line.underline = static_cast<int>(line.text.size());
+            if (raw[i] != '&') line.underlined.push_back(static_cast<int>(line.text.size()));
         } else if (raw[i] == '&') {
             continue;   // a lone '&' at the end shows nothing
         }
@@ -252,7 +254,7 @@ int WINAPI DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
         else if (format & DT_RIGHT) x = rect->right - width;
         const TabStops lineTabs{0, nullptr, x};
         DrawRun(painter, x, y, line.text.data(), static_cast<int>(line.text.size()), tabs ? &lineTabs : nullptr,
-                nullptr, line.underline);
+                nullptr, line.underlined);
         y += tm.tmHeight;
     }
     return height;
