@@ -125,6 +125,8 @@ void Layout(HWND hwnd, ListBox& lb) {
         lb.hmax = lb.wantH && lb.extent > width ? lb.extent - width : 0;
         lb.top = std::clamp(lb.top, 0, lb.vmax);
         lb.hpos = std::clamp(lb.hpos, 0, lb.hmax);
+        // With redraw off the bars wait: showing one would repaint the frame.
+        if (!lb.redraw) break;
         if (lb.wantV) {
             SetScrollRange(hwnd, SB_VERT, 0, lb.vmax, lb.redraw);
             SetScrollPos(hwnd, SB_VERT, lb.top, lb.redraw);

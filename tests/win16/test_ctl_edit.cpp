@@ -1,0 +1,192 @@
+// The single-line edit control and the push button: typing, deleting, the
+// caret and the selection, the limit, EN_ notifications; clicks by mouse and
+// Space, BN_CLICKED, check boxes.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "gdi/gdi_internal.h"
+#include "user/control_internal.h"
+#include "user/user_internal.h"
+
+namespace {
+
+std::vector<std::pair<WORD, WORD>> g_commands;  // id, notification
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) {
+        g_commands.emplace_back(wParam, HIWORD(lParam));
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+class ControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::controls::RegisterClasses();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = "CtlEditParent";
+        RegisterClass(&wc);
+        parent = CreateWindow("CtlEditParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0,
+                              nullptr);
+        ASSERT_NE(parent, 0);
+    }
+
+    HWND MakeEdit(const char* text, DWORD style = ES_LEFT) {
+        HWND edit = CreateWindow("edit", text, WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, 10, 200, 24, parent,
+                                 static_cast<HMENU>(7), 0, nullptr);
+        SetFocus(edit);
+        g_commands.clear();
+        return edit;
+    }
+
+    static std::string Text(HWND hwnd) { return w16::controls::detail::WindowText(hwnd); }
+    static std::pair<int, int> Sel(HWND edit) {
+        const LRESULT r = SendMessage(edit, EM_GETSEL, 0, 0);
+        return {LOWORD(r), HIWORD(r)};
+    }
+
+    HWND parent = 0;
+};
+
+TEST_F(ControlTest, EditTypingDeletingAndSelecting) {
+    HWND edit = MakeEdit("");
+    struct Step {
+        UINT msg;
+        WPARAM key;
+        bool shift;
+        const char* text;
+        int selStart, selEnd;
+    } steps[] = {
+        {WM_CHAR, 'a', false, "a", 1, 1},
+        {WM_CHAR, 'b', false, "ab", 2, 2},
+        {WM_CHAR, 'c', false, "abc", 3, 3},
+        {WM_KEYDOWN, VK_LEFT, false, "abc", 2, 2},
+        {WM_CHAR, 'X', false, "abXc", 3, 3},
+        {WM_KEYDOWN, VK_HOME, false, "abXc", 0, 0},
+        {WM_KEYDOWN, VK_DELETE, false, "bXc", 0, 0},
+        {WM_KEYDOWN, VK_END, false, "bXc", 3, 3},
+        {WM_CHAR, VK_BACK, false, "bX", 2, 2},
+        {WM_KEYDOWN, VK_LEFT, true, "bX", 1, 2},  // Shift extends the selection
+        {WM_KEYDOWN, VK_LEFT, true, "bX", 0, 2},
+        {WM_CHAR, 'z', false, "z", 1, 1},          // typing replaces the selection
+        {WM_CHAR, VK_BACK, false, "", 0, 0},
+        {WM_CHAR, VK_BACK, false, "", 0, 0},       // nothing left to delete
+        {WM_KEYDOWN, VK_DELETE, false, "", 0, 0},
+    };
+    for (const Step& s : steps) {
+        if (s.shift) w16::user::InjectKey(VK_SHIFT, true);
+        Pump();
+        SendMessage(edit, s.msg, s.key, 0);
+        if (s.shift) w16::user::InjectKey(VK_SHIFT, false);
+        Pump();
+        EXPECT_EQ(Text(edit), s.text) << "key " << s.key;
+        EXPECT_EQ(Sel(edit), std::make_pair(s.selStart, s.selEnd)) << "key " << s.key;
+    }
+    // Each change notifies EN_UPDATE then EN_CHANGE; moving the caret does not.
+    int changes = 0;
+    for (size_t i = 0; i < g_commands.size(); ++i) {
+        EXPECT_EQ(g_commands[i].first, 7);
+        if (g_commands[i].second == EN_CHANGE) {
+            ++changes;
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(g_commands[i - 1].second, EN_UPDATE);
+        }
+    }
+    EXPECT_EQ(changes, 8);
+}
+
+TEST_F(ControlTest, EditSelectionLimitAndText) {
+    HWND edit = MakeEdit("12345");
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(1, 3));
+    EXPECT_EQ(Sel(edit), std::make_pair(1, 3));
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));  // past the end: to the end
+    EXPECT_EQ(Sel(edit), std::make_pair(0, 5));
+    SendMessage(edit, EM_LIMITTEXT, 6, 0);
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(5, 5));
+    SendMessage(edit, WM_CHAR, '6', 0);
+    SendMessage(edit, WM_CHAR, '7', 0);  // over the limit: refused
+    EXPECT_EQ(Text(edit), "123456");
+    bool maxText = false;
+    for (const auto& c : g_commands) maxText |= c.second == EN_MAXTEXT;
+    EXPECT_TRUE(maxText);
+
+    SetWindowText(edit, "60");
+    EXPECT_EQ(Text(edit), "60");
+    EXPECT_EQ(SendMessage(edit, WM_GETTEXTLENGTH, 0, 0), 2);
+    char small[2];
+    EXPECT_EQ(SendMessage(edit, WM_GETTEXT, sizeof small, LPARAM_PTR(small)), 1);
+    EXPECT_STREQ(small, "6");
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 2));
+    SendMessage(edit, EM_REPLACESEL, 0, LPARAM_PTR("120"));
+    EXPECT_EQ(Text(edit), "120");
+}
+
+TEST_F(ControlTest, EditRightAlignedCaretFollowsTheText) {
+    HWND edit = MakeEdit("60", ES_RIGHT);
+    SendMessage(edit, EM_SETSEL, 0, MAKELONG(2, 2));
+    RECT caret;
+    ASSERT_TRUE(w16::controls::VisibleCaretRect(edit, &caret));
+    RECT client;
+    GetClientRect(edit, &client);
+    EXPECT_GE(caret.left, client.right - 4) << "right-aligned text ends at the right edge";
+    WNDCLASS wc{};
+    ASSERT_TRUE(GetClassInfo(0, "edit", &wc));
+    EXPECT_EQ(wc.hCursor, LoadCursor(0, IDC_IBEAM));
+}
+
+TEST_F(ControlTest, PushButtonClicksByMouseAndSpace) {
+    HWND button = CreateWindow("button", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 28, parent,
+                               static_cast<HMENU>(5), 0, nullptr);
+    g_commands.clear();
+    SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(5, 5));
+    EXPECT_EQ(GetFocus(), button);
+    EXPECT_NE(SendMessage(button, BM_GETSTATE, 0, 0) & 0x0004, 0) << "drawn pressed while the button is down";
+    SendMessage(button, WM_LBUTTONUP, 0, MAKELONG(5, 5));
+    ASSERT_EQ(g_commands.size(), 1u);
+    EXPECT_EQ(g_commands[0], std::make_pair(WORD{5}, WORD{BN_CLICKED}));
+
+    // Released outside: no click.
+    SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(5, 5));
+    SendMessage(button, WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(200, 5));
+    SendMessage(button, WM_LBUTTONUP, 0, MAKELONG(200, 5));
+    EXPECT_EQ(g_commands.size(), 1u);
+
+    SendMessage(button, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(g_commands.size(), 1u) << "Space clicks when it is released";
+    SendMessage(button, WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(g_commands.size(), 2u);
+
+    EXPECT_EQ(SendMessage(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+    SendMessage(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    EXPECT_EQ(SendMessage(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+}
+
+TEST_F(ControlTest, AutoCheckBoxTogglesAndCheckDlgButtonSetsIt) {
+    HWND box = CreateWindow("button", "&Audible", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 120, 20, parent,
+                            static_cast<HMENU>(6), 0, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 6), 0u);
+    SendMessage(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(5, 5));
+    SendMessage(box, WM_LBUTTONUP, 0, MAKELONG(5, 5));
+    EXPECT_EQ(IsDlgButtonChecked(parent, 6), 1u);
+    CheckDlgButton(parent, 6, 0);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 6), 0u);
+    EXPECT_EQ(GetDlgItem(parent, 6), box);
+    EXPECT_EQ(GetDlgCtrlID(box), 6);
+}
+
+}  // namespace

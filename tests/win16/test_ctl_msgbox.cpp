@@ -1,0 +1,162 @@
+// MessageBox: buttons of each type with Enter, Escape and mnemonics, the
+// default caption, owners disabled while it runs, the wrapped text, the
+// record the dump shows.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gdi/gdi_internal.h"
+#include "kernel/records.h"
+#include "user/control_internal.h"
+#include "user/user_internal.h"
+
+namespace {
+
+void Press(UINT vk, char c = 0) {
+    w16::user::InjectKey(vk, true, c);
+    w16::user::InjectKey(vk, false);
+}
+
+class Script {
+public:
+    explicit Script(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
+        w16::user::SetIdleHook([this] {
+            if (next_ < steps_.size()) {
+                steps_[next_++]();
+                return;
+            }
+            ADD_FAILURE() << "the box still runs after the last step";
+            EndDialog(GetActiveWindow(), -99);
+        });
+    }
+    ~Script() { w16::user::SetIdleHook(nullptr); }
+
+private:
+    std::vector<std::function<void()>> steps_;
+    size_t next_ = 0;
+};
+
+std::vector<std::string> ChildTexts(HWND box, const char* cls) {
+    std::vector<std::string> texts;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char name[32] = {};
+        GetClassName(c, name, sizeof name);
+        if (lstrcmpi(name, cls) == 0) texts.push_back(w16::controls::detail::WindowText(c));
+    }
+    return texts;
+}
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::user::SetVirtualTime(true);
+        w16::controls::RegisterClasses();
+        w16::records::Clear();
+    }
+};
+
+TEST_F(MessageBoxTest, ButtonsEnterEscapeAndMnemonics) {
+    auto enter = [] { Press(VK_RETURN, '\r'); };
+    auto escape = [] { Press(VK_ESCAPE, 27); };
+    auto tab = [] { Press(VK_TAB, '\t'); };
+    auto letter = [](char c) {
+        return [c] { Press(static_cast<UINT>(c - 'a' + 'A'), c); };
+    };
+    struct Case {
+        UINT flags;
+        std::vector<std::function<void()>> keys;
+        int result;
+        std::vector<std::string> buttons;
+    } cases[] = {
+        {MB_OK, {enter}, IDOK, {"OK"}},
+        {MB_OK, {escape}, IDOK, {"OK"}},  // the only button: Escape gives OK
+        {MB_OKCANCEL, {enter}, IDOK, {"OK", "Cancel"}},
+        {MB_OKCANCEL, {escape}, IDCANCEL, {"OK", "Cancel"}},
+        {MB_OKCANCEL, {tab, enter}, IDCANCEL, {"OK", "Cancel"}},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {enter}, IDCANCEL, {"OK", "Cancel"}},
+        {MB_YESNO, {enter}, IDYES, {"&Yes", "&No"}},
+        {MB_YESNO, {escape, enter}, IDYES, {"&Yes", "&No"}},  // no Cancel: Escape does nothing
+        {MB_YESNO | MB_DEFBUTTON2, {enter}, IDNO, {"&Yes", "&No"}},
+        {MB_YESNO, {letter('n')}, IDNO, {"&Yes", "&No"}},
+        {MB_YESNOCANCEL, {escape}, IDCANCEL, {"&Yes", "&No", "Cancel"}},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {enter}, IDCANCEL, {"&Yes", "&No", "Cancel"}},
+        {MB_ABORTRETRYIGNORE, {letter('i')}, IDIGNORE, {"&Abort", "&Retry", "&Ignore"}},
+        {MB_RETRYCANCEL, {enter}, IDRETRY, {"&Retry", "Cancel"}},
+    };
+    for (Case& c : cases) {
+        std::vector<std::function<void()>> steps;
+        steps.push_back([&c] {
+            EXPECT_EQ(ChildTexts(GetActiveWindow(), "button"), c.buttons) << "flags " << c.flags;
+            c.keys.front()();
+        });
+        for (size_t i = 1; i < c.keys.size(); ++i) steps.push_back(c.keys[i]);
+        Script script(steps);
+        EXPECT_EQ(MessageBox(0, "Question?", "Title", c.flags), c.result) << "flags " << c.flags;
+    }
+    EXPECT_EQ(w16::records::MessageBoxes().size(), std::size(cases));
+}
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(MessageBoxTest, RecordedBeforeItRunsWithTheDefaultCaptionAndItsOwnerDisabled) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "CtlBoxOwner";
+    RegisterClass(&wc);
+    HWND owner = CreateWindow("CtlBoxOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    Script script({[owner] {
+        HWND box = GetActiveWindow();
+        EXPECT_EQ(w16::controls::detail::WindowText(box), "Error") << "no caption: the platform's own";
+        EXPECT_EQ(GetWindow(box, GW_OWNER), owner);
+        EXPECT_FALSE(IsWindowEnabled(owner));
+        ASSERT_EQ(w16::records::MessageBoxes().size(), 1u);
+        const auto& r = w16::records::MessageBoxes()[0];
+        EXPECT_EQ(r.owner, owner);
+        EXPECT_EQ(r.text, "Unable to Set Timer. Manual Updates Reguired!");
+        EXPECT_FALSE(r.caption.has_value());
+        EXPECT_EQ(r.flags, MB_OK | MB_ICONEXCLAMATION);
+        Press(VK_RETURN, '\r');
+    }});
+    EXPECT_EQ(MessageBox(owner, "Unable to Set Timer. Manual Updates Reguired!", nullptr, MB_OK | MB_ICONEXCLAMATION),
+              IDOK);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+TEST_F(MessageBoxTest, SystemModalWithoutOwnerAndALongTextOnSeveralLines) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "word" + std::to_string(i) + " ";
+    text += "\nlast";
+    Script script({[&text] {
+        HWND box = GetActiveWindow();
+        EXPECT_EQ(w16::controls::detail::WindowText(box), "System Error");
+        EXPECT_EQ(GetWindow(box, GW_OWNER), 0);
+        RECT r;
+        GetWindowRect(box, &r);
+        EXPECT_LE(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+        std::vector<std::string> lines = ChildTexts(box, "static");
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.back(), "last") << "a line end in the text starts a new line";
+        std::string joined;
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_LE(w16::gdi::TextWidth(lines[i].c_str(), static_cast<int>(lines[i].size())), r.right - r.left);
+            joined += (joined.empty() || lines[i].empty() ? "" : " ") + lines[i];
+        }
+        EXPECT_NE(joined.find("word0 word1"), std::string::npos);
+        EXPECT_NE(joined.find("word39"), std::string::npos) << "no word is lost";
+        Press(VK_ESCAPE, 27);
+    }});
+    EXPECT_EQ(MessageBox(0, text.c_str(), "System Error", MB_SYSTEMMODAL | MB_ICONHAND), IDOK);
+    ASSERT_EQ(w16::records::MessageBoxes().size(), 1u);
+    EXPECT_EQ(w16::records::MessageBoxes()[0].flags, 0x1010);
+    EXPECT_EQ(*w16::records::MessageBoxes()[0].caption, "System Error");
+}
+
+}  // namespace
