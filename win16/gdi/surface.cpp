@@ -26,8 +26,12 @@ void ScrollPixels(Surface& surface, const RECT& area, int dx, int dy, const Regi
     if (bounded.left >= bounded.right || bounded.top >= bounded.bottom) return;
 
     // Pixels land inside the area only, and only where the clip allows;
-    // the source is read from a copy so overlapping moves stay correct.
-    const std::vector<uint32_t> source = surface.pixels;
+    // the source is read from a copy of the area so overlapping moves stay correct.
+    const int areaW = bounded.right - bounded.left;
+    std::vector<uint32_t> source(static_cast<size_t>(areaW) * (bounded.bottom - bounded.top));
+    for (int y = bounded.top; y < bounded.bottom; ++y)
+        std::copy_n(surface.pixels.begin() + static_cast<ptrdiff_t>(y) * surface.width + bounded.left, areaW,
+                    source.begin() + static_cast<ptrdiff_t>(y - bounded.top) * areaW);
     Region target(RECT{bounded.left + dx, bounded.top + dy, bounded.right + dx, bounded.bottom + dy});
     target.intersect(bounded);
     target.intersect(clip);
@@ -35,7 +39,7 @@ void ScrollPixels(Surface& surface, const RECT& area, int dx, int dy, const Regi
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 surface.pixels[static_cast<size_t>(y) * surface.width + x] =
-                    source[static_cast<size_t>(y - dy) * surface.width + (x - dx)];
+                    source[static_cast<size_t>(y - dy - bounded.top) * areaW + (x - dx - bounded.left)];
 }
 
 }  // namespace w16::gdi
