@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,5 +98,111 @@ inline std::vector<std::string> RecordNames(WORD count) {
 }
 
 inline int LockCount(HGLOBAL h) { return GlobalFlags(h) & GMEM_LOCKCOUNT; }
+
+}  // namespace txrtest
+
+// ---- Running the whole program on the headless platform ----
+
+#include "../../win16/automation/test_driver.h"
+#include "../../win16/gdi/gdi_internal.h"
+#include "../../win16/user/control_internal.h"
+
+#include <memory>
+
+namespace txrtest {
+
+using json = nlohmann::json;
+
+// The program file lives in a temporary folder (its txr.ini beside it); the
+// bindery is a real file there too.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("W16_WINDIR", folder_.File("windows").c_str(), 1);
+        unsetenv("NWNET_BINDERY");
+    }
+    void TearDown() override {
+        task_.reset();
+        w16::kernel::FailNthMemoryCall(w16::kernel::MemoryCall::Alloc, 0);
+        w16::kernel::FailNthMemoryCall(w16::kernel::MemoryCall::ReAlloc, 0);
+        w16::kernel::FailNthMemoryCall(w16::kernel::MemoryCall::Lock, 0);
+        unsetenv("NWNET_BINDERY");
+        unsetenv("W16_WINDIR");
+    }
+
+    void SetBindery(const std::string& text) {
+        setenv("NWNET_BINDERY", folder_.Write("bindery.txt", text).c_str(), 1);
+    }
+    void SetIni(const std::string& text) { folder_.Write("txr.ini", text); }
+    std::string Ini() const { return folder_.Read("txr.ini"); }
+
+    void StartProgram(int cmdShow = SW_SHOWNORMAL) {
+        w16::testing::TaskOptions options;
+        options.programPath = folder_.File("txrem");
+        options.cmdShow = cmdShow;
+        task_ = std::make_unique<w16::testing::Task>(WinMain, options);
+        task_->Start();
+    }
+    w16::testing::Task& task() { return *task_; }
+    json Dump() { return task_->Dump(); }
+
+    // Sends a message as the program would, on the task's thread.
+    LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        LRESULT result = 0;
+        task_->Call([&] { result = SendMessage(hwnd, message, wParam, lParam); });
+        return result;
+    }
+    LRESULT Command(WORD id, LPARAM lParam = 0) { return Send(MainhWnd, WM_COMMAND, id, lParam); }
+    void Select(int line) { Send(hWndClient, LB_SETCURSEL, (WPARAM)(INT16)line, 0); }
+
+    static json MainWindow(const json& dump) {
+        for (const auto& w : dump["windows"])
+            if (w["class"] == szClass) return w;
+        return json();
+    }
+    static json ListBox(const json& dump) {
+        for (const auto& c : MainWindow(dump)["children"])
+            if (c["id"] == IDC_STATIONLIST) return c;
+        return json();
+    }
+    static std::vector<std::string> Lines(const json& dump) {
+        std::vector<std::string> lines;
+        for (const auto& item : ListBox(dump)["items"]) lines.push_back(item["text"]);
+        return lines;
+    }
+    static std::vector<int> ItemData(const json& dump) {
+        std::vector<int> data;
+        for (const auto& item : ListBox(dump)["items"]) data.push_back(item["data"]);
+        return data;
+    }
+    // The menu item with this command id, searched through the popups.
+    static json MenuItem(const json& dump, int id) {
+        std::function<json(const json&)> find = [&](const json& items) -> json {
+            for (const auto& item : items) {
+                if (item["id"] == id) return item;
+                if (item.contains("items")) {
+                    json found = find(item["items"]);
+                    if (!found.is_null()) return found;
+                }
+            }
+            return json();
+        };
+        return find(MainWindow(dump)["menu"]);
+    }
+    static std::vector<std::string> Execs(const json& dump) {
+        std::vector<std::string> lines;
+        for (const auto& e : dump["exec"]) lines.push_back(e["cmdline"]);
+        return lines;
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<w16::testing::Task> task_;
+};
+
+// A station line with its address as 20 hex digits (network, node).
+inline std::string Station(const std::string& objectName, const std::string& net = "00001A2B",
+                           const std::string& node = "0000C04E129F") {
+    return objectName + " 0458 " + net + node + "4000\n";
+}
 
 }  // namespace txrtest

@@ -44,12 +44,10 @@ TEST_F(StationTable, GrowthBy8Records) {
         EXPECT_EQ(GlobalSize(hStation), c.bytes) << c.stations;
         EXPECT_EQ(LockCount(hStation), 0) << "a completed refresh leaves the table unlocked";
         auto names = RecordNames(wRemoteCount);
+        char last[8];
+        std::snprintf(last, sizeof last, "%04d", c.stations - 1);
         EXPECT_EQ(names.front(), "0000");
-        EXPECT_EQ(names.back(), Stations(c.stations).substr(Stations(c.stations).size() - 32, 0) + [&] {
-            char n[8];
-            std::snprintf(n, sizeof n, "%04d", c.stations - 1);
-            return std::string(n);
-        }());
+        EXPECT_EQ(names.back(), last);
     }
 }
 
@@ -128,7 +126,7 @@ TEST_F(StationTable, FailedLockAfterGrowthKeepsTheGrownBlockUnlocked) {
 }
 
 TEST_F(StationTable, RecordsHoldNameFromTheThirdCharacterAndAddressInStoredOrder) {
-    UseBindery(StationLine("ABFRONTDESK", "1A2B3C4D00A0B1C2D3E4FFEE") + StationLine("XYZERO", "") +
+    UseBindery(StationLine("ABFRONTDESK", "1A2B3C4D00A0B1C2D3E4FFEE") + StationLine("XYZERO", "00000000000000000000") +
                "XYSHORT 0458 0102\n");
     ASSERT_TRUE(DriveScan());
     ASSERT_EQ(wRemoteCount, 3);
@@ -138,8 +136,11 @@ TEST_F(StationTable, RecordsHoldNameFromTheThirdCharacterAndAddressInStoredOrder
     const BYTE mac[] = {0x00, 0xA0, 0xB1, 0xC2, 0xD3, 0xE4};
     EXPECT_EQ(std::memcmp(records[0].ucNetAddr, net, 4), 0);
     EXPECT_EQ(std::memcmp(records[0].ucMacAddr, mac, 6), 0);
-    // A short value is padded with zeros by the bindery.
     const BYTE zero[6] = {};
+    EXPECT_STREQ(records[1].szRemoteName, "ZERO");
+    EXPECT_EQ(std::memcmp(records[1].ucNetAddr, zero, 4), 0);
+    EXPECT_EQ(std::memcmp(records[1].ucMacAddr, zero, 6), 0);
+    // A short value is padded with zeros by the bindery.
     EXPECT_STREQ(records[2].szRemoteName, "SHORT");
     EXPECT_EQ(records[2].ucNetAddr[0], 0x01);
     EXPECT_EQ(records[2].ucNetAddr[1], 0x02);
