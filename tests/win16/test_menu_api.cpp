@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../../win16/user/menu_internal.h"
+#include "user/menu_internal.h"
 
 namespace {
 

@@ -1,0 +1,364 @@
+// Menu tracking on the headless display: choosing by mouse, by keyboard and
+// by mnemonic, greyed items that send nothing, timers that go on while a
+// menu is open, and where popups appear.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "automation/test_driver.h"
+#include "user/menu_internal.h"
+#include "user/user_internal.h"
+
+namespace {
+
+struct Logged {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Logged&) const = default;
+};
+
+// State of the little program below; the test reads it between steps.
+std::vector<Logged> gLog;
+int gTicks = 0;
+HWND gMain = 0;
+RECT gPlace{20, 20, 420, 320};
+
+LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_COMMAND:
+    case WM_INITMENU:
+    case WM_INITMENUPOPUP:
+        gLog.push_back({msg, wParam, lParam});
+        return 0;
+    case WM_TIMER:
+        ++gTicks;
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+int PASCAL MenuWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = MainProc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszMenuName = "TESTMENU";  // test_menu_track.rc
+    wc.lpszClassName = "MenuTest";
+    if (!RegisterClass(&wc)) return 1;
+    gMain = CreateWindow("MenuTest", "Menu test", WS_OVERLAPPEDWINDOW, gPlace.left, gPlace.top,
+                         gPlace.right - gPlace.left, gPlace.bottom - gPlace.top, 0, 0, inst, nullptr);
+    if (!gMain) return 1;
+    SetTimer(gMain, 1, 1000, nullptr);
+    ShowWindow(gMain, show);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return msg.wParam;
+}
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Runs on the task's thread: where an item is now.
+RECT ItemRect(HMENU menu, int position) {
+    RECT r{};
+    EXPECT_TRUE(w16::menu::ItemScreenRect(menu, position, &r)) << "item " << position << " not on screen";
+    return r;
+}
+
+std::vector<UINT> Commands() {
+    std::vector<UINT> ids;
+    for (const Logged& m : gLog)
+        if (m.message == WM_COMMAND) ids.push_back(m.wParam);
+    return ids;
+}
+
+// The top-level popup menu windows that exist now.
+std::vector<HWND> PopupWindows() {
+    std::vector<HWND> found;
+    for (HWND hwnd = GetTopWindow(0); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+        char name[32] = "";
+        GetClassName(hwnd, name, sizeof name);
+        if (std::string(name) == w16::menu::detail::PopupClassName()) found.push_back(hwnd);
+    }
+    return found;
+}
+
+class MenuTrack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        task = std::make_unique<w16::testing::Task>(MenuWinMain);
+        task->Start();
+        ASSERT_NE(gMain, 0);
+        bar = GetMenu(gMain);
+        ASSERT_NE(bar, 0);
+        gLog.clear();
+    }
+    void Click(HMENU menu, int position) {
+        task->Call([&] {
+            POINT p = Centre(ItemRect(menu, position));
+            w16::user::InjectMouse(WM_LBUTTONDOWN, p);
+            w16::user::InjectMouse(WM_LBUTTONUP, p);
+        });
+    }
+    std::unique_ptr<w16::testing::Task> task;
+    HMENU bar = 0;
+};
+
+TEST_F(MenuTrack, ClickOnBarOpensThePopupAndAClickOnAnItemChoosesIt) {
+    Click(bar, 0);
+    ASSERT_TRUE(w16::menu::IsTracking());
+    HMENU file = w16::menu::OpenPopup(0);
+    EXPECT_EQ(file, GetSubMenu(bar, 0));
+    EXPECT_EQ(w16::menu::OpenPopup(1), 0);
+    task->Call([&] { EXPECT_EQ(PopupWindows().size(), 1u); });
+    EXPECT_TRUE(Commands().empty());
+
+    Click(file, 1);
+    EXPECT_FALSE(w16::menu::IsTracking());
+    const std::vector<Logged> expected = {
+        {WM_INITMENU, bar, 0},
+        {WM_INITMENUPOPUP, file, MAKELONG(0, 0)},
+        {WM_COMMAND, 4001, 0},
+    };
+    EXPECT_EQ(gLog, expected);
+    task->Call([&] { EXPECT_TRUE(PopupWindows().empty()); });
+}
+
+TEST_F(MenuTrack, PressDragAndReleaseChooses) {
+    task->Call([&] {
+        POINT onFile = Centre(ItemRect(bar, 0));
+        w16::user::InjectMouse(WM_LBUTTONDOWN, onFile);
+    });
+    HMENU file = w16::menu::OpenPopup(0);
+    ASSERT_NE(file, 0);
+    task->Call([&] {
+        POINT onOpen = Centre(ItemRect(file, 0));
+        w16::user::InjectMouse(WM_MOUSEMOVE, onOpen);
+        w16::user::InjectMouse(WM_LBUTTONUP, onOpen);
+    });
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_EQ(Commands(), std::vector<UINT>{4003});
+}
+
+TEST_F(MenuTrack, CommandsOnTheBarAreChosenByClick) {
+    Click(bar, 1);
+    Click(bar, 2);
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_EQ(Commands(), (std::vector<UINT>{4006, 4011}));
+    for (const Logged& m : gLog) {
+        if (m.message == WM_COMMAND) EXPECT_EQ(m.lParam, 0);
+    }
+}
+
+TEST_F(MenuTrack, GreyedAndDisabledItemsSendNothing) {
+    Click(bar, 3);
+    HMENU configure = w16::menu::OpenPopup(0);
+    ASSERT_NE(configure, 0);
+    Click(configure, 0);  // greyed
+    Click(configure, 3);  // separator
+    Click(configure, 4);  // disabled
+    EXPECT_TRUE(w16::menu::IsTracking());
+    EXPECT_EQ(w16::menu::OpenPopup(0), configure);
+    task->Key("ESCAPE");
+    EXPECT_TRUE(w16::menu::IsTracking());  // back on the bar
+    EXPECT_EQ(w16::menu::OpenPopup(0), 0);
+    task->Key("ESCAPE");
+    EXPECT_FALSE(w16::menu::IsTracking());
+
+    // A greyed command on the bar itself, by mouse and by mnemonic.
+    EnableMenuItem(bar, 4006, MF_BYCOMMAND | MF_GRAYED);
+    Click(bar, 1);
+    task->Key("ESCAPE");
+    task->Key("ALT+V");
+    task->Key("ESCAPE");
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(MenuTrack, KeyboardSelectsTheBarMovesAndChooses) {
+    task->Key("F10");
+    ASSERT_TRUE(w16::menu::IsTracking());
+    EXPECT_EQ(w16::menu::OpenPopup(0), 0);  // only the bar is selected
+    task->Key("RIGHT");
+    task->Key("RIGHT");
+    task->Key("RIGHT");
+    task->Key("DOWN");  // opens Configure on its first item
+    EXPECT_EQ(w16::menu::OpenPopup(0), GetSubMenu(bar, 3));
+    task->Key("DOWN");
+    task->Key("RETURN");
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_EQ(Commands(), std::vector<UINT>{4008});
+
+    // Up and Down skip the separator and wrap; Enter on a disabled item does nothing.
+    gLog.clear();
+    task->Key("F10");
+    task->Key("LEFT");   // wraps to Help
+    task->Key("LEFT");   // Configure
+    task->Key("DOWN");   // opens it: UpdateInterval...
+    task->Key("UP");     // wraps to Locked, past the separator
+    task->Key("RETURN");
+    EXPECT_TRUE(w16::menu::IsTracking());
+    task->Key("UP");     // AudibleIndicator
+    task->Key("RETURN");
+    EXPECT_EQ(Commands(), std::vector<UINT>{4012});
+
+    // Left and Right with a popup open move to the neighbour's popup.
+    gLog.clear();
+    task->Key("F10");
+    task->Key("DOWN");   // File
+    task->Key("RIGHT");  // View! is a command: the bar item is selected, nothing opens
+    EXPECT_EQ(w16::menu::OpenPopup(0), 0);
+    task->Key("LEFT");
+    task->Key("DOWN");
+    task->Key("LEFT");   // wraps to Help, open
+    EXPECT_EQ(w16::menu::OpenPopup(0), GetSubMenu(bar, 4));
+    task->Key("RETURN");
+    EXPECT_EQ(Commands(), std::vector<UINT>{4002});
+}
+
+TEST_F(MenuTrack, EscapeBacksOutOneLevelAndAltLeaves) {
+    task->Key("F10");
+    task->Key("DOWN");
+    ASSERT_NE(w16::menu::OpenPopup(0), 0);
+    task->Key("ESCAPE");
+    EXPECT_TRUE(w16::menu::IsTracking());
+    EXPECT_EQ(w16::menu::OpenPopup(0), 0);
+    task->Key("ESCAPE");
+    EXPECT_FALSE(w16::menu::IsTracking());
+
+    task->Key("F10");
+    task->Key("F10");  // pressed and released again: leaves the menu
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(MenuTrack, MnemonicsOpenPopupsAndChooseCommands) {
+    struct Case {
+        std::vector<std::string> keys;
+        std::vector<UINT> commands;
+    } cases[] = {
+        {{"ALT+F", "X"}, {4001}},
+        {{"ALT+V"}, {4006}},                // a command on the bar: at once
+        {{"ALT+C", "I"}, {4012}},           // a mnemonic inside the text
+        {{"ALT+H", "T"}, {4002}},
+        {{"F10", "H", "A"}, {4005}},        // bar selected by F10, then letters without Alt
+        {{"ALT+C", "U"}, {}},               // greyed: nothing, still open
+        {{"ALT+U"}, {}},                    // UpdateNow! has no mnemonic: no menu at all
+    };
+    for (const Case& c : cases) {
+        gLog.clear();
+        for (const std::string& key : c.keys) task->Key(key);
+        EXPECT_EQ(Commands(), c.commands) << c.keys.front() << " " << c.keys.back();
+        while (w16::menu::IsTracking()) task->Key("ESCAPE");
+    }
+}
+
+TEST_F(MenuTrack, TimersGoOnWhileAMenuIsOpen) {
+    Click(bar, 0);
+    ASSERT_TRUE(w16::menu::IsTracking());
+    const int before = gTicks;
+    task->Wait(3.0);
+    EXPECT_TRUE(w16::menu::IsTracking());
+    EXPECT_EQ(gTicks - before, 3);
+    task->Key("ESCAPE");
+    task->Key("ESCAPE");
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(MenuTrack, APopupOpensBelowItsBarItem) {
+    Click(bar, 3);
+    HMENU configure = w16::menu::OpenPopup(0);
+    ASSERT_NE(configure, 0);
+    task->Call([&] {
+        RECT title = ItemRect(bar, 3);
+        RECT first = ItemRect(configure, 0);
+        RECT barRect = w16::user::MenuBarRect(gMain);
+        EXPECT_EQ(first.left, title.left + 1);  // inside the popup's one-pixel frame
+        EXPECT_EQ(first.top, title.bottom + 1);
+        EXPECT_LE(title.bottom, barRect.bottom);
+        // The popup's items are listed top to bottom without overlap.
+        RECT second = ItemRect(configure, 1);
+        EXPECT_EQ(second.top, first.bottom);
+    });
+    task->Key("ESCAPE");
+    task->Key("ESCAPE");
+}
+
+TEST_F(MenuTrack, InitMenuPopupComesBeforeThePopupIsLaidOutSoChangesShow) {
+    // A program may change the popup in WM_INITMENUPOPUP; here it is changed
+    // before the click, and the new item is where the popup shows it.
+    AppendMenu(GetSubMenu(bar, 0), MF_STRING, 4020, "&Added");
+    Click(bar, 0);
+    HMENU file = w16::menu::OpenPopup(0);
+    ASSERT_NE(file, 0);
+    Click(file, 2);
+    EXPECT_EQ(Commands(), std::vector<UINT>{4020});
+}
+
+TEST_F(MenuTrack, AClickOutsideTheMenuEndsItWithoutACommand) {
+    Click(bar, 0);
+    ASSERT_TRUE(w16::menu::IsTracking());
+    task->Call([&] {
+        POINT inClient{60, 200};
+        ClientToScreen(gMain, &inClient);
+        w16::user::InjectMouse(WM_LBUTTONDOWN, inClient);
+        w16::user::InjectMouse(WM_LBUTTONUP, inClient);
+    });
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_TRUE(Commands().empty());
+    task->Call([&] { EXPECT_TRUE(PopupWindows().empty()); });
+}
+
+// A window near the right and bottom edges of the screen, smaller than its popups.
+class MenuTrackAtTheEdge : public MenuTrack {
+protected:
+    void SetUp() override {
+        // The screen is the VGA default until the task runs.
+        gPlace = RECT{640 - 150, 480 - 160, 640, 480};
+        MenuTrack::SetUp();
+    }
+};
+
+TEST_F(MenuTrackAtTheEdge, PopupsStayOnTheScreenAndAreNotCutByTheirWindow) {
+    // The window is narrow: its bar wraps, Help is on a lower row.
+    Click(bar, 4);
+    HMENU help = w16::menu::OpenPopup(0);
+    ASSERT_NE(help, 0);
+    task->Call([&] {
+        const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+        RECT window;
+        GetWindowRect(gMain, &window);
+        for (int i = 0; i < GetMenuItemCount(help); ++i) {
+            RECT r = ItemRect(help, i);
+            EXPECT_GE(r.left, 0);
+            EXPECT_GE(r.top, 0);
+            EXPECT_LE(r.right, screenW);
+            EXPECT_LE(r.bottom, screenH);
+        }
+        std::vector<HWND> popups = PopupWindows();
+        ASSERT_EQ(popups.size(), 1u);
+        RECT popup;
+        GetWindowRect(popups[0], &popup);
+        EXPECT_GT(popup.right - popup.left, window.right - window.left);  // wider than its owner, and whole:
+        const w16::gdi::Surface* surface = w16::user::SurfaceOf(popups[0]);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->width, popup.right - popup.left);
+        EXPECT_EQ(surface->height, popup.bottom - popup.top);
+        RECT first = ItemRect(help, 0);
+        EXPECT_EQ(first.right - first.left, popup.right - popup.left - 2);
+    });
+    Click(help, 1);
+    EXPECT_EQ(Commands(), std::vector<UINT>{4005});
+}
+
+}  // namespace
