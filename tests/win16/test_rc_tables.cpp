@@ -304,6 +304,7 @@ struct IconCase {
     const char* name;
     unsigned colours;  // palette size; 0 for true colour
     bool alpha;        // a 32-bit image with its own alpha channel
+    friend void PrintTo(const IconCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RcIcons : public testing::TestWithParam<IconCase> {};
