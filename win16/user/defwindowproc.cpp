@@ -40,6 +40,8 @@ LRESULT SetCursorFor(HWND hwnd, WPARAM under, LPARAM lParam) {
     Window* w = Find(hwnd);
     if (!w) return FALSE;
     if (w->isChild() && SendMessage(w->parent, WM_SETCURSOR, under, lParam)) return TRUE;
+    // Asked on behalf of a child: the parent only gets its chance to decide.
+    if (under != hwnd) return FALSE;
     const INT16 hit = static_cast<INT16>(LOWORD(lParam));
     if (hit == HTCLIENT) {
         // A class without a cursor leaves the cursor to the program.
