@@ -1,0 +1,185 @@
+// What menus look like, on pixels: the bar in the menu colours, a greyed item
+// in grey, the selected item inverted, the mnemonic underlined, and a popup's
+// frame, check mark, separator and right-aligned accelerator text.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "automation/test_driver.h"
+#include "gdi/gdi_internal.h"
+#include "user/menu_internal.h"
+#include "user/user_internal.h"
+
+namespace {
+
+HWND gMain = 0;
+
+LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+int PASCAL PaintWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = MainProc;
+    wc.hInstance = inst;
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszMenuName = "TESTMENU";  // test_menu_paint.rc
+    wc.lpszClassName = "MenuPaint";
+    RegisterClass(&wc);
+    gMain = CreateWindow("MenuPaint", "Menu paint", WS_OVERLAPPEDWINDOW, 20, 20, 400, 300, 0, 0, inst, nullptr);
+    ShowWindow(gMain, show);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return msg.wParam;
+}
+
+uint32_t Sys(int index) { return w16::gdi::PixelOf(GetSysColor(index)); }
+
+// Pixels of `colour` inside `r` (surface coordinates).
+int Count(const w16::gdi::Surface& s, RECT r, uint32_t colour) {
+    int n = 0;
+    for (int y = std::max(0, r.top); y < std::min(s.height, r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(s.width, r.right); ++x) n += s.at(x, y) == colour;
+    return n;
+}
+
+int Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
+
+class MenuPaint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        task = std::make_unique<w16::testing::Task>(PaintWinMain);
+        task->Start();
+        ASSERT_NE(gMain, 0);
+        bar = GetMenu(gMain);
+    }
+    // A bar item in the coordinates of the window's surface, which begins with the bar.
+    RECT BarItem(int position) {
+        RECT r{};
+        task->Call([&] {
+            RECT barRect = w16::user::MenuBarRect(gMain);
+            EXPECT_TRUE(w16::menu::ItemScreenRect(bar, position, &r));
+            OffsetRect(&r, -barRect.left, -barRect.top);
+        });
+        return r;
+    }
+    const w16::gdi::Surface& Surface() { return *w16::user::SurfaceOf(gMain); }
+    std::unique_ptr<w16::testing::Task> task;
+    HMENU bar = 0;
+};
+
+TEST_F(MenuPaint, TheBarIsWhiteWithBlackTextAndALineBelow) {
+    const w16::gdi::Surface& s = Surface();
+    RECT file = BarItem(0);
+    EXPECT_GT(Count(s, file, Sys(COLOR_MENU)), Area(file) / 2);
+    EXPECT_GT(Count(s, file, Sys(COLOR_MENUTEXT)), 10);
+    const int lineY = w16::menu::BarHeight(bar, s.width) - 1;
+    EXPECT_EQ(Count(s, RECT{0, lineY, s.width, lineY + 1}, Sys(COLOR_WINDOWFRAME)), s.width);
+
+    // The mnemonic's underline, just below the baseline where "File" has no
+    // pixels of its own, as wide as the F.
+    const int underlineY = file.top + 1 + w16::gdi::SystemFontMetrics().tmAscent + 1;
+    const int underline = Count(s, RECT{file.left, underlineY, file.right, underlineY + 1}, Sys(COLOR_MENUTEXT));
+    EXPECT_GE(underline, 4);
+    EXPECT_LE(underline, w16::gdi::TextWidth("F", 1) + 1);
+}
+
+TEST_F(MenuPaint, AGreyedBarItemIsDrawnInGreyAfterDrawMenuBar) {
+    RECT view = BarItem(1);
+    EXPECT_EQ(Count(Surface(), view, Sys(COLOR_GRAYTEXT)), 0);
+    task->Call([&] {
+        EnableMenuItem(bar, 4006, MF_BYCOMMAND | MF_GRAYED);
+        DrawMenuBar(gMain);
+    });
+    EXPECT_GT(Count(Surface(), view, Sys(COLOR_GRAYTEXT)), 10);
+    EXPECT_EQ(Count(Surface(), view, Sys(COLOR_MENUTEXT)), 0);
+}
+
+TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccelerator) {
+    RECT configure = BarItem(3);
+    task->Key("ALT+C");
+    ASSERT_TRUE(w16::menu::IsTracking());
+    EXPECT_GT(Count(Surface(), configure, Sys(COLOR_HIGHLIGHT)), Area(configure) / 2);
+    EXPECT_GT(Count(Surface(), configure, Sys(COLOR_HIGHLIGHTTEXT)), 10);
+
+    HMENU popup = w16::menu::OpenPopup(0);
+    task->Call([&] {
+        HWND window = GetTopWindow(0);
+        char name[32] = "";
+        GetClassName(window, name, sizeof name);
+        ASSERT_EQ(std::string(name), w16::menu::detail::PopupClassName());
+        const w16::gdi::Surface& s = *w16::user::SurfaceOf(window);
+        RECT origin;
+        GetWindowRect(window, &origin);
+        auto item = [&](int i) {
+            RECT r{};
+            EXPECT_TRUE(w16::menu::ItemScreenRect(popup, i, &r));
+            OffsetRect(&r, -origin.left, -origin.top);
+            return r;
+        };
+        const uint32_t frame = Sys(COLOR_WINDOWFRAME);
+        EXPECT_EQ(Count(s, RECT{0, 0, s.width, 1}, frame), s.width);
+        EXPECT_EQ(Count(s, RECT{0, s.height - 1, s.width, s.height}, frame), s.width);
+        EXPECT_EQ(Count(s, RECT{0, 0, 1, s.height}, frame), s.height);
+        EXPECT_EQ(Count(s, RECT{s.width - 1, 0, s.width, s.height}, frame), s.height);
+
+        // The first item is selected by the keyboard: greyed text on the highlight.
+        RECT first = item(0);
+        EXPECT_GT(Count(s, first, Sys(COLOR_HIGHLIGHT)), Area(first) / 2);
+        EXPECT_GT(Count(s, first, Sys(COLOR_GRAYTEXT)), 10);
+
+        // AutoUpdate is checked, AudibleIndicator is not: only the first has a mark
+        // in the room left of the text.
+        const int checkWidth = w16::menu::detail::LayoutPopup(*w16::menu::detail::Find(popup)).checkWidth;
+        RECT checked = item(1), unchecked = item(2);
+        checked.right = checked.left + checkWidth;
+        unchecked.right = unchecked.left + checkWidth;
+        EXPECT_GT(Count(s, checked, Sys(COLOR_MENUTEXT)), 6);
+        EXPECT_EQ(Count(s, unchecked, Sys(COLOR_MENUTEXT)), 0);
+
+        RECT separator = item(3);
+        bool line = false;
+        for (int y = separator.top; y < separator.bottom; ++y)
+            line = line || Count(s, RECT{separator.left, y, separator.right, y + 1}, Sys(COLOR_MENUTEXT)) ==
+                               separator.right - separator.left;
+        EXPECT_TRUE(line);
+    });
+    task->Key("ESCAPE");
+    task->Key("ESCAPE");
+    EXPECT_EQ(Count(Surface(), configure, Sys(COLOR_HIGHLIGHT)), 0);  // painted plain again
+
+    // The accelerator text "F1" sits at the right, clear of the item's text.
+    task->Key("ALT+H");
+    HMENU help = w16::menu::OpenPopup(0);
+    task->Call([&] {
+        HWND window = GetTopWindow(0);
+        const w16::gdi::Surface& s = *w16::user::SurfaceOf(window);
+        RECT origin, r{};
+        GetWindowRect(window, &origin);
+        ASSERT_TRUE(w16::menu::ItemScreenRect(help, 1, &r));  // About..., not selected
+        OffsetRect(&r, -origin.left, -origin.top);
+        int rightmostAbout = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (s.at(x, y) == Sys(COLOR_MENUTEXT)) rightmostAbout = std::max(rightmostAbout, x);
+        EXPECT_GT(rightmostAbout, 0);
+        // The selected first item carries the accelerator text at the right edge.
+        ASSERT_TRUE(w16::menu::ItemScreenRect(help, 0, &r));
+        OffsetRect(&r, -origin.left, -origin.top);
+        const int checkWidth = w16::menu::detail::LayoutPopup(*w16::menu::detail::Find(help)).checkWidth;
+        RECT accelerator{r.right - checkWidth - 3 * LOWORD(GetDialogBaseUnits()), r.top, r.right - checkWidth, r.bottom};
+        EXPECT_GT(Count(s, accelerator, Sys(COLOR_HIGHLIGHTTEXT)), 6);
+        EXPECT_LT(rightmostAbout, accelerator.left);
+    });
+}
+
+}  // namespace
