@@ -14,7 +14,11 @@
 namespace w16::automation {
 namespace {
 
-using nlohmann::json;
+// Keys in the order a person reads them (time first, a window's handle and
+// class before its children), not sorted.
+using json = nlohmann::ordered_json;
+
+json OrderedState();
 
 // The program's texts are bytes of its ANSI character set; JSON wants UTF-8.
 // Each byte becomes the character of the same number (Latin-1), which keeps
@@ -157,7 +161,7 @@ class DumpAction : public Action {
 public:
     explicit DumpAction(std::string path) : path_(std::move(path)) {}
     bool Step() override {
-        std::string text = DumpState().dump(2) + "\n";
+        std::string text = OrderedState().dump(2) + "\n";
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         if (out) out << text;
         if (out) out.close();
@@ -169,9 +173,7 @@ private:
     std::string path_;
 };
 
-}  // namespace
-
-json DumpState() {
+json OrderedState() {
     json windows = json::array();
     for (HWND h = GetTopWindow(0); h; h = GetWindow(h, GW_HWNDNEXT)) windows.push_back(TopLevel(h));
 
@@ -199,6 +201,10 @@ json DumpState() {
         {"exec", std::move(exec)},
     };
 }
+
+}  // namespace
+
+nlohmann::json DumpState() { return nlohmann::json(OrderedState()); }
 
 std::unique_ptr<Action> DumpTo(const std::string& path) {
     if (path.empty()) throw ActionError("dump takes a file name");
