@@ -93,11 +93,13 @@ struct Task::Impl {
             if (endRequested) user::EndTask(0);
             if (!action) return;
         }
+        // Out of the slot while it runs: a modal loop inside the step comes
+        // back here idle, and must hand over to the test, not step it again.
+        std::unique_ptr<automation::Action> current = std::move(action);
         try {
-            if (action->Step()) action.reset();
+            if (!current->Step() && !action) action = std::move(current);
         } catch (const std::exception&) {
             failure = std::current_exception();
-            action.reset();
         }
     }
 
