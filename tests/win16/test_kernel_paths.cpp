@@ -60,6 +60,15 @@ TEST(DosPath, DosPathsMapBackToTheHost) {
         EXPECT_EQ(Show(ToHostPath(*ToDosPath(host))), host) << "round trip";
 }
 
+TEST(ModuleFileName, BeforeTheTaskStartsItIsTheRunningExecutable) {
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(w16::kernel::ModuleHostPath(), exe);
+    char buffer[512];
+    int n = GetModuleFileName(0, buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buffer, n), *ToDosPath(exe));
+}
+
 TEST(ModuleFileName, GivesTheDosFormCutToTheBuffer) {
     w16::kernel::SetModule("/opt/tx rem/corvale/txrem", 0x1234);
     const std::string full = R"(Z:\opt\tx rem\corvale\txrem)";  // 27 characters
@@ -99,15 +108,6 @@ TEST(ModuleFileName, AnotherInstanceNamesNoModule) {
     char buffer[128];
     EXPECT_EQ(GetModuleFileName(0x4321, buffer, sizeof buffer), 0);
     EXPECT_GT(GetModuleFileName(0, buffer, sizeof buffer), 0) << "0: the module of the running task";
-}
-
-TEST(ModuleFileName, BeforeTheTaskStartsItIsTheRunningExecutable) {
-    std::string exe = fs::read_symlink("/proc/self/exe").string();
-    EXPECT_EQ(w16::kernel::ModuleHostPath(), exe);
-    char buffer[512];
-    int n = GetModuleFileName(0, buffer, sizeof buffer);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(std::string(buffer, n), *ToDosPath(exe));
 }
 
 TEST(WindowsDirectory, FromTheVariablesInOrder) {

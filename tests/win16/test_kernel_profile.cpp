@@ -226,12 +226,15 @@ TEST_F(Profile, AFullDiskChangesNothing) {
     std::string big(4096, 'x');
     // Writes beyond this size fail as on a full disk.
     signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{kMixed.size() + 100, kMixed.size() + 100};
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit{kMixed.size() + 100, saved.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     EXPECT_FALSE(WritePrivateProfileString("General", "UpdateInterval", big.c_str(), ini.c_str()));
     EXPECT_EQ(ReadFile(dir_ / "m.ini"), kMixed);
     EXPECT_EQ(FilesIn(dir_), 1) << "the half-written temporary file is gone";
     EXPECT_TRUE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str())) << "a small one fits";
+    setrlimit(RLIMIT_FSIZE, &saved);
 }
 
 TEST_F(Profile, ASymbolicLinkStaysALink) {
