@@ -392,7 +392,8 @@ LRESULT WINAPI DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL WINAPI IsDialogMessage(HWND dlg, LPMSG msg) {
     if (!msg || !IsWindow(dlg)) return FALSE;
     if (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd)) return FALSE;
-    const LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, 0);
+    const bool keyboard = msg->message == WM_KEYDOWN || msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
+    const LRESULT code = keyboard ? SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, 0) : 0;
     HWND focus = GetFocus();
     if (focus && focus != dlg && !IsChild(dlg, focus)) focus = 0;
     switch (msg->message) {

@@ -515,6 +515,43 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+const char* MessageName(UINT msg) {
+    switch (msg) {
+    case LB_ADDSTRING: return "LB_ADDSTRING";
+    case LB_INSERTSTRING: return "LB_INSERTSTRING";
+    case LB_DELETESTRING: return "LB_DELETESTRING";
+    case LB_RESETCONTENT: return "LB_RESETCONTENT";
+    case LB_SETCURSEL: return "LB_SETCURSEL";
+    case LB_GETCURSEL: return "LB_GETCURSEL";
+    case LB_GETTEXT: return "LB_GETTEXT";
+    case LB_GETCOUNT: return "LB_GETCOUNT";
+    case LB_FINDSTRING: return "LB_FINDSTRING";
+    case LB_SETTABSTOPS: return "LB_SETTABSTOPS";
+    case LB_SETHORIZONTALEXTENT: return "LB_SETHORIZONTALEXTENT";
+    case LB_SETTOPINDEX: return "LB_SETTOPINDEX";
+    case LB_SETITEMDATA: return "LB_SETITEMDATA";
+    case LB_GETITEMDATA: return "LB_GETITEMDATA";
+    case WM_SETREDRAW: return "WM_SETREDRAW";
+    case WM_HSCROLL: return "WM_HSCROLL";
+    case WM_VSCROLL: return "WM_VSCROLL";
+    default: return nullptr;
+    }
+}
+
+// One line per list box message that changes or asks for its content.
+void TraceMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT result) {
+    const char* name = MessageName(msg);
+    if (!name) return;
+    const bool carriesText = msg == LB_ADDSTRING || msg == LB_INSERTSTRING || msg == LB_FINDSTRING;
+    const char* text = carriesText ? PointerFromLParam<const char>(lParam) : nullptr;
+    if (text)
+        w16::trace::Write(w16::trace::Channel::Listbox, "hwnd=%u %s wParam=%u \"%s\" -> %ld", hwnd, name, wParam,
+                          text, static_cast<long>(result));
+    else
+        w16::trace::Write(w16::trace::Channel::Listbox, "hwnd=%u %s wParam=%u lParam=%ld -> %ld", hwnd, name, wParam,
+                          static_cast<long>(lParam), static_cast<long>(result));
+}
+
 }  // namespace
 
 void FailNthListBoxStore(int n) { All().storeFaultCountdown = std::max(0, n); }
@@ -537,7 +574,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
     ListBox* lb = Get(hwnd);
     if (!lb) return DefWindowProc(hwnd, msg, wParam, lParam);
-    return Handle(hwnd, *lb, msg, wParam, lParam);
+    const LRESULT result = Handle(hwnd, *lb, msg, wParam, lParam);
+    if (w16::trace::On(w16::trace::Channel::Listbox)) TraceMessage(hwnd, msg, wParam, lParam, result);
+    return result;
 }
 
 }  // namespace detail
