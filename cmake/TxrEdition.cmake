@@ -31,6 +31,9 @@ function(txr_edition)
       BUILD_RPATH "$ORIGIN/../lib"
       INSTALL_RPATH "$ORIGIN/../lib")
     target_link_libraries(txrem_${ARG_NAME} PRIVATE ${lib} win16_main)
+    if(TARGET win16_sdl)
+      target_link_libraries(txrem_${ARG_NAME} PRIVATE win16_sdl)
+    endif()
     add_dependencies(txrem_${ARG_NAME} viewer)
     add_custom_command(TARGET txrem_${ARG_NAME} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:viewer> ${dir}/viewer.exe
