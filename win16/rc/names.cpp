@@ -1,8 +1,6 @@
 #include "names.h"
 
-#include <algorithm>
-#include <array>
-#include <string>
+#include <string_view>
 
 namespace w16rc {
 namespace {

@@ -87,9 +87,9 @@ private:
         Resource r;
         const Token& first = in_.Peek();
         r.where = first.where;
-        for (auto type : kUnsupportedTypes)
-            if (first.IsKeyword(type) && type == "STRINGTABLE")
-                throw Error(first.where, "resource type STRINGTABLE is not supported by this compiler");
+        // The one type written without a name before it.
+        if (first.IsKeyword("STRINGTABLE"))
+            throw Error(first.where, "resource type STRINGTABLE is not supported by this compiler");
         r.name = ResourceName(in_.Next());
         const Token& type = in_.Next();
         if (type.kind != TokenKind::Identifier)
