@@ -203,6 +203,13 @@ TEST_F(Automation, MenuChoosesByTextThroughTheMenusOwnHandling) {
         EXPECT_FALSE(Tracking()) << c.path.back();
     }
 
+    // Alt with a mnemonic opens the popup; the next key, a round later, chooses in it.
+    task_.Key("ALT+F");
+    task_.Key("O");
+    auto chosen = Take({WM_COMMAND});
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].wParam, 201);
+
     // A path that ends on a popup leaves it open, for keys to go on with.
     task_.Menu({"&File"});
     EXPECT_TRUE(Tracking());

@@ -152,6 +152,11 @@ TEST_F(DemoRun, ScriptThatEndsEarlyEndsTheProgramWithStatus3) {
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.errors.find("script.txt: the script ended"), std::string::npos) << run.errors;
     EXPECT_EQ(ReadJson("state.json")["windows"][0]["text"], "Demo - count 2");
+
+    // Also when the last line leaves a modal loop (the open menu) waiting for input.
+    run = RunScript("menu &File\n");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.errors.find("script.txt: the script ended"), std::string::npos) << run.errors;
 }
 
 TEST_F(DemoRun, ImpossibleOrUnreadableLinesStopWithStatus2NamingTheLine) {
