@@ -156,7 +156,9 @@ TEST_F(MenuTrack, CommandsOnTheBarAreChosenByClick) {
     EXPECT_FALSE(w16::menu::IsTracking());
     EXPECT_EQ(Commands(), (std::vector<UINT>{4006, 4011}));
     for (const Logged& m : gLog) {
-        if (m.message == WM_COMMAND) EXPECT_EQ(m.lParam, 0);
+        if (m.message == WM_COMMAND) {
+            EXPECT_EQ(m.lParam, 0);
+        }
     }
 }
 
@@ -263,6 +265,49 @@ TEST_F(MenuTrack, MnemonicsOpenPopupsAndChooseCommands) {
     }
 }
 
+TEST_F(MenuTrack, NestedPopupsOpenToTheSideAndCloseOneLevelAtATime) {
+    HMENU file = GetSubMenu(bar, 0);
+    HMENU recent = GetSubMenu(file, 2);
+    task->Key("ALT+F");
+    task->Key("UP");     // wraps to Recent
+    task->Key("RIGHT");  // opens it on its first item
+    EXPECT_EQ(w16::menu::OpenPopup(0), file);
+    EXPECT_EQ(w16::menu::OpenPopup(1), recent);
+    task->Call([&] {
+        RECT parent = ItemRect(file, 2), first = ItemRect(recent, 0);
+        EXPECT_GE(first.left, parent.right);  // beside its item, not over it
+        EXPECT_EQ(first.top, parent.top + 1);
+    });
+    task->Key("LEFT");
+    EXPECT_EQ(w16::menu::OpenPopup(1), 0);
+    EXPECT_EQ(w16::menu::OpenPopup(0), file);
+    task->Key("RIGHT");
+    task->Key("ESCAPE");
+    EXPECT_EQ(w16::menu::OpenPopup(1), 0);
+    EXPECT_EQ(w16::menu::OpenPopup(0), file);
+    task->Key("RETURN");  // on Recent again: opens it
+    task->Key("DOWN");
+    task->Key("RETURN");
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_EQ(Commands(), std::vector<UINT>{4031});
+    // WM_INITMENUPOPUP names the popup and its place in its parent.
+    std::vector<LPARAM> positions;
+    for (const Logged& m : gLog) {
+        if (m.message == WM_INITMENUPOPUP && m.wParam == recent) positions.push_back(m.lParam);
+    }
+    EXPECT_FALSE(positions.empty());
+    for (LPARAM p : positions) EXPECT_EQ(p, MAKELONG(2, 0));
+
+    // By mouse: clicking the popup item opens it, a click inside chooses.
+    gLog.clear();
+    Click(bar, 0);
+    Click(file, 2);
+    EXPECT_EQ(w16::menu::OpenPopup(1), recent);
+    Click(recent, 0);
+    EXPECT_EQ(Commands(), std::vector<UINT>{4030});
+    task->Call([&] { EXPECT_TRUE(PopupWindows().empty()); });
+}
+
 TEST_F(MenuTrack, TimersGoOnWhileAMenuIsOpen) {
     Click(bar, 0);
     ASSERT_TRUE(w16::menu::IsTracking());
@@ -301,7 +346,7 @@ TEST_F(MenuTrack, InitMenuPopupComesBeforeThePopupIsLaidOutSoChangesShow) {
     Click(bar, 0);
     HMENU file = w16::menu::OpenPopup(0);
     ASSERT_NE(file, 0);
-    Click(file, 2);
+    Click(file, GetMenuItemCount(file) - 1);
     EXPECT_EQ(Commands(), std::vector<UINT>{4020});
 }
 
