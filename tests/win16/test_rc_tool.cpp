@@ -301,6 +301,20 @@ TEST_F(RcProgram, TheTwoEditionIconsAre16ColourPicturesThatDiffer) {
     EXPECT_GT(differing, 100u) << "the pictures should differ, not just a pixel";
 }
 
+TEST_F(RcProgram, TheModuleDefinitionGivesNameSizesExportsAndImports) {
+    const fs::path out = dir_ / "txrem_def.cpp";
+    const Outcome r = Compiler({"--def", (kSource / "src" / "txrem.def").string(), "--include",
+                                (kSource / "src" / "txr.h").string(), "-o", out.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string cpp = Slurp(out);
+    for (const char* expected :
+         {"m.name = \"TarvexRemote\";", "m.description = \"Tarvex Remote for Windows\";", "m.heapSize = 1024;",
+          "m.stackSize = 7168;", "{\"UPDATEINTERVALDLGPROC\", 1, ", "{\"HEADERWNDPROC\", 2, ", "{\"BLDMAINWNDPROC\", 3, ",
+          "{\"ABOUTDLGPROC\", 4, ", "{\"LISTPROC\", 5, ",
+          "m.imports = {\"KERNEL\", \"USER\", \"GDI\", \"WIN87EM\", \"NWNETAPI\"};"})
+        EXPECT_NE(cpp.find(expected), std::string::npos) << expected << "\n" << cpp;
+}
+
 // ---- module definitions ----
 
 const char* const kDefinition =
