@@ -213,11 +213,13 @@ HWND CreateDialogWindow(HWND owner, DWORD style, DWORD exStyle, const RECT& scre
     const int width = screenClient.right - screenClient.left, height = screenClient.bottom - screenClient.top;
     HWND dlg = CreateWindowEx(exStyle, className ? className : kDialogClass, caption, style, screenClient.left,
                               screenClient.top, width, height, owner, 0, kernel::ModuleInstance(), nullptr);
+    std::optional<Dialog> unclaimed = std::move(m.pending);
     m.pending.reset();
     if (!dlg) return 0;
     if (!Get(dlg)) {
-        // A private class whose procedure never reached ours: it still is a dialog.
-        m.dialogs[dlg] = Dialog{};
+        // A private class whose procedure never reached ours: it still is a dialog
+        // for the dialog manager (its own procedure must call DefDlgProc).
+        m.dialogs[dlg] = unclaimed ? std::move(*unclaimed) : Dialog{};
     }
     // The template gives the client area; grow the window by what the frame takes.
     RECT client, window;

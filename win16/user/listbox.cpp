@@ -196,13 +196,12 @@ LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* text, bool sorted) {
     if (!text) return LB_ERR;
     const int count = static_cast<int>(lb.items.size());
     if (sorted) {
-        at = count;
-        for (int i = 0; i < count; ++i) {
-            if (Compare(lb.items[static_cast<size_t>(i)].text, text) > 0) {
-                at = i;
-                break;
-            }
-        }
+        // After every line that does not sort after it: equal lines keep their order.
+        const std::string key = text;
+        const auto after = std::upper_bound(lb.items.begin(), lb.items.end(), key, [](const std::string& k, const Item& item) {
+            return Compare(k, item.text) < 0;
+        });
+        at = static_cast<int>(after - lb.items.begin());
     } else if (at < 0 || at > count) {
         if (at != -1) return LB_ERR;
         at = count;
