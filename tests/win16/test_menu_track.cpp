@@ -36,6 +36,9 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         ++gTicks;
         return 0;
+    case WM_USER:  // a context menu of the Help popup's items at the screen point in lParam
+        TrackPopupMenu(GetSubMenu(GetMenu(hwnd), 4), 0, LOWORD(lParam), HIWORD(lParam), 0, hwnd, nullptr);
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -362,6 +365,29 @@ TEST_F(MenuTrack, AClickOutsideTheMenuEndsItWithoutACommand) {
     EXPECT_FALSE(w16::menu::IsTracking());
     EXPECT_TRUE(Commands().empty());
     task->Call([&] { EXPECT_TRUE(PopupWindows().empty()); });
+}
+
+TEST_F(MenuTrack, TrackPopupMenuOpensAtThePointAndChoosesLikeTheBar) {
+    HMENU help = GetSubMenu(bar, 4);
+    task->Call([&] { PostMessage(gMain, WM_USER, 0, MAKELONG(100, 200)); });
+    ASSERT_TRUE(w16::menu::IsTracking());
+    EXPECT_EQ(w16::menu::OpenPopup(0), help);
+    task->Call([&] {
+        RECT first = ItemRect(help, 0);
+        EXPECT_EQ(first.left, 101);
+        EXPECT_EQ(first.top, 201);
+    });
+    task->Key("DOWN");
+    task->Key("DOWN");
+    task->Key("RETURN");
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_EQ(Commands(), std::vector<UINT>{4005});
+
+    gLog.clear();
+    task->Call([&] { PostMessage(gMain, WM_USER, 0, MAKELONG(100, 200)); });
+    task->Key("ESCAPE");  // no bar to go back to: the menu ends
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_TRUE(Commands().empty());
 }
 
 // A window near the right and bottom edges of the screen, smaller than its popups.

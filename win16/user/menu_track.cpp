@@ -451,7 +451,8 @@ void OnMouse(const MSG& msg) {
     }
 }
 
-bool Begin(HWND hwnd, HMENU bar) {
+// `menu` is the bar, or the popup of TrackPopupMenu: WM_INITMENU names it.
+bool Begin(HWND hwnd, HMENU bar, HMENU menu) {
     Tracker& t = State();
     if (t.active || !IsWindow(hwnd)) return false;
     t = Tracker{};
@@ -460,7 +461,7 @@ bool Begin(HWND hwnd, HMENU bar) {
     t.bar = bar;
     SetCapture(hwnd);
     W16_TRACE(Menu, "tracking starts for %04X", hwnd);
-    SendMessage(hwnd, WM_INITMENU, bar, 0);
+    SendMessage(hwnd, WM_INITMENU, menu, 0);
     return t.active;
 }
 
@@ -538,7 +539,7 @@ void TrackMouse(HWND hwnd, POINT screen) {
         onItem = onItem || PtInRect(&r, screen);
     }
     if (!onItem) return;
-    if (!Begin(hwnd, bar)) return;
+    if (!Begin(hwnd, bar, bar)) return;
     OnPress(screen);
     RunLoop();
 }
@@ -555,7 +556,7 @@ void TrackKeyboard(HWND hwnd, char key) {
             return;
         }
     }
-    if (!Begin(hwnd, bar)) return;
+    if (!Begin(hwnd, bar, bar)) return;
     SelectBar(index, false, false);
     if (key != 0) Execute(bar, index, 0, true);
     RunLoop();
@@ -622,7 +623,7 @@ void WindowDestroyed(HWND hwnd) {
 BOOL WINAPI TrackPopupMenu(HMENU menu, UINT, int x, int y, int, HWND owner, LPCRECT) {
     using namespace w16::menu::detail;
     if (!Find(menu) || !IsWindow(owner)) return FALSE;
-    if (!Begin(owner, 0)) return FALSE;
+    if (!Begin(owner, 0, menu)) return FALSE;
     OpenLevelFor(menu, 0, RECT{x, y, x, y}, true, false);
     if (State().levels.empty()) {
         State() = Tracker{};
