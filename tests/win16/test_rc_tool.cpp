@@ -184,6 +184,35 @@ TEST_F(RcTool, CrLfLinesAndEightBitTextCompileAsWritten) {
     EXPECT_NE(Slurp(out).find("MenuItem{\"\\251 1993\", 5, 0x0008"), std::string::npos) << Slurp(out);
 }
 
+TEST_F(RcTool, ConditionalsTakeExactlyOneBranch) {
+    const fs::path script = Write("cond.rc",
+                                  "#define LEVEL 2\n"
+                                  "#if LEVEL == 1\n"
+                                  "One MENU { }\n"
+                                  "#elif LEVEL == 2\n"
+                                  "Two MENU { }\n"
+                                  "#  ifdef MISSING\n"
+                                  "Nested MENU { }\n"
+                                  "#  else\n"
+                                  "NestedElse MENU { }\n"
+                                  "#  endif\n"
+                                  "#elif LEVEL == 2\n"
+                                  "Again MENU { }\n"
+                                  "#else\n"
+                                  "Other MENU { }\n"
+                                  "#endif\n"
+                                  "#undef LEVEL\n"
+                                  "#ifndef LEVEL\n"
+                                  "Undefined MENU { }\n"
+                                  "#endif\n"
+                                  "#if 0\n"
+                                  "#bogus directives and text in a skipped block: \"\n"
+                                  "#endif\n");
+    const Outcome r = Compiler({"--list", script.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "MENU Two\nMENU NestedElse\nMENU Undefined\n");
+}
+
 // ---- the build's side: includes, defines, the depfile ----
 
 TEST_F(RcTool, IncludeSearchDefinesAndDepfile) {
