@@ -214,6 +214,8 @@ struct ClickCase {
     UINT secondPress;
 };
 
+void PrintTo(const ClickCase& k, std::ostream* os) { *os << k.name; }
+
 class DoubleClickTest : public QueueTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(DoubleClickTest, SecondPress) {

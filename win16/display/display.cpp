@@ -33,8 +33,10 @@ Display& Current() {
 
 void Select(std::unique_ptr<Display> display) { Choice().current = std::move(display); }
 
-// The SDL display links in only when SDL is built; until then a desktop
-// session gets the headless display with a note.
+// The SDL display's own file defines this when it is built; until then a
+// desktop session gets the headless display with a note. A weak reference
+// does not pull a member out of the static library, so that file must also
+// be referenced from here by name once it exists.
 std::unique_ptr<Display> CreateSdl() __attribute__((weak));
 
 std::unique_ptr<Display> FromEnvironment() {

@@ -65,7 +65,12 @@ void InvalidateInParent(HWND child, const RECT& rectInParent) {
     InvalidateRect(w->parent, &rectInParent, TRUE);
 }
 
-bool NeedsPaint(const Window& w) { return IsShown(w) && (!w.update.empty() || w.ncDirty); }
+bool NeedsPaint(const Window& w) {
+    if (!IsShown(w) || (w.update.empty() && !w.ncDirty)) return false;
+    // A minimised window shows its icon; it paints again when restored.
+    const Window* top = Find(TopLevelOf(w.handle));
+    return !(top && top->iconic());
+}
 
 HWND NextWindowToPaint(HWND filter) {
     for (HWND h : AllWindows()) {
