@@ -113,14 +113,19 @@ TEST_F(MenuApi, EditingItemsAndDestroyingTrees) {
     ASSERT_TRUE(RemoveMenu(popup, 2, MF_BYPOSITION));     // the separator
     EXPECT_EQ(GetMenuItemCount(popup), 3);
 
-    // Deleting a popup item destroys the popup; removing does not.
+    // Deleting a popup item destroys the popup, and so does replacing it; removing does not.
+    HMENU help = GetSubMenu(bar, 4);
+    HMENU copy = LoadMenu(0, "DOVORUDU");
+    HMENU copiedHelp = GetSubMenu(copy, 4);
+    ASSERT_TRUE(ModifyMenu(copy, 4, MF_BYPOSITION | MF_STRING, 4200, "&Plain"));
+    EXPECT_EQ(GetMenuItemID(copy, 4), 4200);
+    EXPECT_EQ(GetMenuItemCount(copiedHelp), -1);
     HMENU deeper = GetSubMenu(configure, 3);
     ASSERT_TRUE(RemoveMenu(configure, 3, MF_BYPOSITION));
     EXPECT_EQ(GetMenuItemCount(deeper), 1);
     ASSERT_TRUE(DeleteMenu(bar, 5, MF_BYPOSITION));
     EXPECT_EQ(GetMenuItemCount(popup), -1);
 
-    HMENU help = GetSubMenu(bar, 4);
     EXPECT_TRUE(DestroyMenu(bar));
     EXPECT_EQ(GetMenuItemCount(bar), -1);
     EXPECT_EQ(GetMenuItemCount(help), -1);

@@ -259,7 +259,10 @@ BOOL WINAPI ModifyMenu(HMENU menu, UINT pos, UINT flags, UINT idOrPopup, LPCSTR 
     Located found = Locate(menu, pos, flags);
     Item item;
     if (!found.menu || !MakeItem(flags, idOrPopup, text, &item)) return FALSE;
+    // A popup that the item no longer opens is destroyed with the change.
+    HMENU replaced = (found.item()->flags & MF_POPUP) ? found.item()->popup : 0;
     *found.item() = std::move(item);
+    if (replaced && replaced != idOrPopup) DestroyTree(replaced);
     return TRUE;
 }
 
