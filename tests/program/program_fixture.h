@@ -157,22 +157,25 @@ protected:
 
     static json MainWindow(const json& dump) {
         for (const auto& w : dump["windows"])
-            if (w["class"] == szClass) return w;
+            if (w["class"] == std::string(szClass)) return w;
         return json();
     }
     static json ListBox(const json& dump) {
-        for (const auto& c : MainWindow(dump)["children"])
+        json main = MainWindow(dump);
+        for (const auto& c : main["children"])
             if (c["id"] == IDC_STATIONLIST) return c;
         return json();
     }
     static std::vector<std::string> Lines(const json& dump) {
         std::vector<std::string> lines;
-        for (const auto& item : ListBox(dump)["items"]) lines.push_back(item["text"]);
+        json list = ListBox(dump);
+        for (const auto& item : list["items"]) lines.push_back(item["text"]);
         return lines;
     }
     static std::vector<int> ItemData(const json& dump) {
         std::vector<int> data;
-        for (const auto& item : ListBox(dump)["items"]) data.push_back(item["data"]);
+        json list = ListBox(dump);
+        for (const auto& item : list["items"]) data.push_back(item["data"]);
         return data;
     }
     // The menu item with this command id, searched through the popups.
@@ -187,7 +190,8 @@ protected:
             }
             return json();
         };
-        return find(MainWindow(dump)["menu"]);
+        json main = MainWindow(dump);
+        return find(main["menu"]);
     }
     static std::vector<std::string> Execs(const json& dump) {
         std::vector<std::string> lines;

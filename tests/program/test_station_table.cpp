@@ -44,7 +44,7 @@ TEST_F(StationTable, GrowthBy8Records) {
         EXPECT_EQ(GlobalSize(hStation), c.bytes) << c.stations;
         EXPECT_EQ(LockCount(hStation), 0) << "a completed refresh leaves the table unlocked";
         auto names = RecordNames(wRemoteCount);
-        char last[8];
+        char last[16];
         std::snprintf(last, sizeof last, "%04d", c.stations - 1);
         EXPECT_EQ(names.front(), "0000");
         EXPECT_EQ(names.back(), last);
