@@ -146,6 +146,11 @@ TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccel
         EXPECT_GT(Count(s, checked, Sys(COLOR_MENUTEXT)), 6);
         EXPECT_EQ(Count(s, unchecked, Sys(COLOR_MENUTEXT)), 0);
 
+        // Locked is disabled, not greyed: blocked, but drawn in the text colour.
+        RECT locked = item(4);
+        EXPECT_GT(Count(s, locked, Sys(COLOR_MENUTEXT)), 10);
+        EXPECT_EQ(Count(s, locked, Sys(COLOR_GRAYTEXT)), 0);
+
         RECT separator = item(3);
         bool line = false;
         for (int y = separator.top; y < separator.bottom; ++y)

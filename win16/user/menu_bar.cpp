@@ -31,7 +31,8 @@ void PaintBar(HMENU menu, HDC dc, const RECT& bar) {
         OffsetRect(&r, bar.left, bar.top);
         if (r.top >= bar.bottom - 1) break;
         bool highlighted = static_cast<int>(i) == selected || (item.flags & MF_HILITE);
-        bool grayed = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+        // MF_DISABLED alone blocks the item but leaves its text as it is.
+        bool grayed = (item.flags & MF_GRAYED) != 0;
         COLORREF text = grayed ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_MENUTEXT);
         if (highlighted) {
             detail::FillWith(dc, r, GetSysColor(COLOR_HIGHLIGHT));

@@ -31,7 +31,8 @@ void PaintPopup(HWND hwnd, HDC dc) {
             DrawLine(dc, r.left, y, r.right, y, GetSysColor(COLOR_MENUTEXT));
             continue;
         }
-        bool grayed = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+        // MF_DISABLED alone blocks the item but leaves its text as it is.
+        bool grayed = (item.flags & MF_GRAYED) != 0;
         COLORREF text = grayed ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_MENUTEXT);
         if (static_cast<int>(i) == level->selected) {
             FillWith(dc, r, GetSysColor(COLOR_HIGHLIGHT));
