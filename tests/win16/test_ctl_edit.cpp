@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
+#include "kernel/resources.h"
 #include "user/control_internal.h"
 #include "user/user_internal.h"
 
@@ -187,6 +188,70 @@ TEST_F(ControlTest, AutoCheckBoxTogglesAndCheckDlgButtonSetsIt) {
     EXPECT_EQ(IsDlgButtonChecked(parent, 6), 0u);
     EXPECT_EQ(GetDlgItem(parent, 6), box);
     EXPECT_EQ(GetDlgCtrlID(box), 6);
+}
+
+// First column with ink other than the background, and its colour.
+std::pair<int, COLORREF> FirstInk(HWND hwnd) {
+    UpdateWindow(hwnd);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    HDC dc = GetDC(hwnd);
+    std::pair<int, COLORREF> found{-1, 0};
+    for (int x = 0; x < rc.right && found.first < 0; ++x)
+        for (int y = 0; y < rc.bottom; ++y) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (c != GetSysColor(COLOR_WINDOW)) {
+                found = {x, c};
+                break;
+            }
+        }
+    ReleaseDC(hwnd, dc);
+    return found;
+}
+
+TEST_F(ControlTest, StaticTextAlignmentAndDisabledText) {
+    struct Case {
+        DWORD style;
+        int firstInk;
+        COLORREF color;
+    } cases[] = {
+        {SS_LEFT, 0, GetSysColor(COLOR_WINDOWTEXT)},
+        {SS_CENTER, 42, GetSysColor(COLOR_WINDOWTEXT)},  // "AB" is 16 pixels wide in a 100 pixel static
+        {SS_RIGHT, 84, GetSysColor(COLOR_WINDOWTEXT)},
+        {SS_LEFT | WS_DISABLED, 0, GetSysColor(COLOR_GRAYTEXT)},
+    };
+    for (const Case& c : cases) {
+        HWND s = CreateWindow("static", "AB", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 100, 16, parent,
+                              static_cast<HMENU>(0xFFFF), 0, nullptr);
+        const auto ink = FirstInk(s);
+        EXPECT_EQ(ink.first, c.firstInk) << "style " << c.style;
+        EXPECT_EQ(ink.second, c.color) << "style " << c.style;
+        EXPECT_EQ(SendMessage(s, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+        DestroyWindow(s);
+    }
+}
+
+// The program's icons belong to its instance; instance 0 names the system's.
+constexpr HINSTANCE kProgramInstance = 1;
+
+TEST_F(ControlTest, IconStaticTakesTheSizeOfTheIconItNames) {
+    w16::res::IconImage image;
+    image.width = 16;
+    image.height = 16;
+    image.pixels.assign(16 * 16, 0xFFFF0000);  // opaque red
+    w16::res::Register("CTLTESTICON", image);
+    HWND s = CreateWindow("static", "CTLTESTICON", WS_CHILD | WS_VISIBLE | WS_DISABLED | SS_ICON, 12, 14, 32, 32,
+                          parent, static_cast<HMENU>(0xFFFF), kProgramInstance, nullptr);
+    ASSERT_NE(s, 0);
+    RECT r;
+    GetClientRect(s, &r);
+    EXPECT_EQ(r.right, 16);
+    EXPECT_EQ(r.bottom, 16);
+    EXPECT_NE(SendMessage(s, STM_GETICON, 0, 0), 0);
+    UpdateWindow(s);
+    HDC dc = GetDC(s);
+    EXPECT_EQ(GetPixel(dc, 8, 8), RGB(255, 0, 0)) << "a disabled icon is drawn all the same";
+    ReleaseDC(s, dc);
 }
 
 }  // namespace
