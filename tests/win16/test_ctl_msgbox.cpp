@@ -130,6 +130,24 @@ TEST_F(MessageBoxTest, RecordedBeforeItRunsWithTheDefaultCaptionAndItsOwnerDisab
     EXPECT_EQ(GetActiveWindow(), owner);
 }
 
+// The timer failure at window creation: the owner exists but is not shown yet.
+TEST_F(MessageBoxTest, AnOwnerNotYetShownStaysHiddenAndIsEnabledAfter) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "CtlHiddenOwner";
+    RegisterClass(&wc);
+    HWND owner = CreateWindow("CtlHiddenOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    Script script({[owner] {
+        EXPECT_FALSE(IsWindowEnabled(owner));
+        EXPECT_TRUE(IsWindowVisible(GetActiveWindow()));
+        Press(VK_RETURN, '\r');
+    }});
+    EXPECT_EQ(MessageBox(owner, "Unable to Set Timer. Manual Updates Reguired!", nullptr, MB_OK | MB_ICONEXCLAMATION),
+              IDOK);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_FALSE(IsWindowVisible(owner));
+}
+
 TEST_F(MessageBoxTest, SystemModalWithoutOwnerAndALongTextOnSeveralLines) {
     std::string text;
     for (int i = 0; i < 40; ++i) text += "word" + std::to_string(i) + " ";

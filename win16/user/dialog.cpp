@@ -257,8 +257,12 @@ int RunModalLoop(HWND dlg, const std::vector<HWND>& reenable) {
     for (HWND w : reenable)
         if (IsWindow(w)) EnableWindow(w, TRUE);
     if (IsWindow(dlg)) DestroyWindow(dlg);
-    if (owner && IsWindow(owner)) SetActiveWindow(owner);
-    else if (previousActive && previousActive != dlg && IsWindow(previousActive)) SetActiveWindow(previousActive);
+    // Activation goes back where it was; an owner not shown yet (a box from WM_CREATE) stays hidden.
+    if (owner && IsWindow(owner)) {
+        if (IsWindowVisible(owner)) SetActiveWindow(owner);
+    } else if (previousActive && previousActive != dlg && IsWindow(previousActive) && IsWindowVisible(previousActive)) {
+        SetActiveWindow(previousActive);
+    }
     if (previousFocus && IsWindow(previousFocus) && w16::user::TopLevelOf(previousFocus) == GetActiveWindow())
         SetFocus(previousFocus);
     if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
