@@ -330,6 +330,7 @@ static void LayOutChildren(HWND hWnd, LPARAM lParam)
     HDC hDC;
     TEXTMETRIC tm;
     WORD wRowHeight;
+    int nTabStops[2];
 
     hDC = GetDC(hWnd);
     GetTextMetrics(hDC, &tm);
@@ -344,7 +345,10 @@ static void LayOutChildren(HWND hWnd, LPARAM lParam)
     MoveWindow(hWndClient, 0, wRowHeight, LOWORD(lParam), (INT16)(HIWORD(lParam) - wRowHeight), TRUE);
     MoveWindow(hWndHeader, 0, 0, LOWORD(lParam), wRowHeight, TRUE);
     InvalidateRect(hWndClient, NULL, TRUE);
-    SendMessage(hWndClient, LB_SETTABSTOPS, 2, LPARAM_PTR(wLBTabStops));
+    /* the list box takes the platform's int, wider than the WORDs kept */
+    nTabStops[0] = wLBTabStops[0];
+    nTabStops[1] = wLBTabStops[1];
+    SendMessage(hWndClient, LB_SETTABSTOPS, 2, LPARAM_PTR(nTabStops));
     SendMessage(hWndHeader, WM_HSCROLL, 0, 0L);
 }
 

@@ -142,6 +142,8 @@ TEST_F(Refresh, AGoneNameSelectsTheFirstLineThatBeginsWithIt) {
 TEST_F(Refresh, NoStationsLeftEmptiesTheListAndKeepsTheExtent) {
     SetBindery(Station("ABAVERYLONGNAME") + Station("ABSHORT"));
     StartProgram();
+    // The first refresh came before the first WM_SIZE gave the margin.
+    Refresh_();
     json before = ListBox(Dump());
     int extent = before["hextent"];
     ASSERT_GT(extent, 0);

@@ -1,0 +1,103 @@
+// Both built editions run whole under a script on the sample bindery: the
+// dump, the viewer log and the settings file they leave.
+#include "e2e_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+class Edition : public ::testing::TestWithParam<std::string> {
+protected:
+    // A copy of the edition's folder, so its txr.ini is the test's own.
+    void SetUp() override {
+        for (const char* file : {"txrem", "viewer.exe", "txr.hlp"})
+            fs::copy_file(std::string(TXR_BUILD_DIR) + "/" + GetParam() + "/" + file, folder_.File(file));
+    }
+    int Run(const std::string& script) {
+        pid_t pid = e2e::Spawn(folder_.File("txrem"),
+                               {{"W16_DISPLAY", "headless"},
+                                {"W16_SCRIPT", folder_.Write("script.txt", script)},
+                                {"W16_SESSION", folder_.File("session")},
+                                {"W16_WINDIR", folder_.File("windows")},
+                                {"LD_LIBRARY_PATH", std::string(TXR_BUILD_DIR) + "/lib"},
+                                {"NWNET_BINDERY", std::string(TXR_SOURCE_DIR) + "/examples/bindery.txt"},
+                                {"VIEWER_LOG", folder_.File("viewer.log")}});
+        return pid < 0 ? -1 : e2e::WaitFor(pid);
+    }
+    json Dump(const std::string& name) { return json::parse(folder_.Read(name)); }
+    static json List(const json& dump) {
+        for (const auto& w : dump["windows"])
+            for (const auto& c : w["children"])
+                if (c["id"] == 4000) return c;
+        return json();
+    }
+    // The viewer runs on its own: wait for its line.
+    std::string ViewerLog(size_t lines) {
+        for (int i = 0; i < 200; ++i) {
+            std::string log = folder_.Read("viewer.log");
+            if (std::count(log.begin(), log.end(), '\n') >= (long)lines) return log;
+            usleep(20000);
+        }
+        return folder_.Read("viewer.log");
+    }
+    bool Corvale() const { return GetParam() == "corvale"; }
+    e2e::TempFolder folder_;
+};
+
+TEST_P(Edition, ListsTheSampleStationsAndStartsTheViewerForTheChosenOne) {
+    std::string dumps = folder_.path();
+    int status = Run("dump " + dumps + "/start.json\n"
+                     "dblclick-item 4000 3\n"
+                     "wait 1\n"
+                     "key DOWN\n"
+                     "key RETURN\n"
+                     "wait 1\n"
+                     "menu &Configure &AudibleIndicator\n"
+                     "dump " + dumps + "/end.json\n"
+                     "menu &File E&xit\n");
+    ASSERT_EQ(status, 0);
+
+    json start = Dump("start.json");
+    std::vector<std::string> names;
+    json list = List(start);
+    for (const auto& item : list["items"]) {
+        std::string text = item["text"];
+        names.push_back(text.substr(0, text.find('\t')));
+    }
+    std::vector<std::string> expected = {"ACCOUNTS1", "ACCOUNTS2", "BACKOFFICE", "FRONTDESK", "HELPDESK",
+                                         "LABBENCH",  "PAYROLL",   "RECEPTION"};
+    if (!Corvale()) expected.push_back("SALES-EAST");
+    for (const char* rest : {"sales-west", "TRAINING1", "TRAINING2", "WAREHOUSE-SCA"}) expected.push_back(rest);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(start["windows"][0]["text"], Corvale() ? "Corvale Remote Support" : "Spindar Remote Support");
+
+    // Line 3 is FRONTDESK, the line below it HELPDESK.
+    std::string log = ViewerLog(2);
+    EXPECT_EQ(log,
+              "000300001A2B0000C04E129F8138000003A101024512084512045414084E3108531F085D001000\n"
+              "000300001A2C00AA00112A3B8138000003A101024512084512045414084E3108531F085D001000\n");
+    json end = Dump("end.json");
+    ASSERT_EQ(end["exec"].size(), 2u);
+    EXPECT_EQ(end["exec"][0]["cmdline"],
+              "viewer.exe 000300001A2B0000C04E129F8138000003A101024512084512045414084E3108531F085D001000");
+
+    std::string ini = folder_.Read("txr.ini");
+    EXPECT_NE(ini.find("bAudible=0"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("UpdateInterval=60"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("UpdateState=1"), std::string::npos) << ini;
+}
+
+TEST_P(Edition, AScriptThatEndsWhileTheProgramRunsEndsItWithStatus3) {
+    EXPECT_EQ(Run("wait 2\n"), 3);
+    // the settings are written as the task's windows are destroyed
+    EXPECT_NE(folder_.Read("txr.ini").find("[GENERAL]"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, Edition, ::testing::Values("corvale", "spindar"));
+
+}  // namespace
