@@ -12,7 +12,8 @@ namespace w16rc {
 struct ModuleDefinition;
 
 std::string CppForScript(const Script& script, const std::string& sourceName);
-std::string CppForModule(const ModuleDefinition& module, const std::string& header, const std::string& sourceName);
+std::string CppForModule(const ModuleDefinition& module, const std::string& header, const std::string& sourceName,
+                         const std::string& outputName);
 std::string Depfile(const std::string& target, const std::vector<std::string>& files);
 std::string Listing(const Script& script);
 

@@ -105,7 +105,7 @@ int Run(int argc, char** argv) {
     if (!o.defFile.empty()) {
         if (o.output.empty() || o.header.empty()) throw Error(std::string("--def needs --include and -o\n") + kUsage);
         const ModuleDefinition module = ReadModuleDefinition(ReadFile(o.defFile), o.defFile);
-        WriteFile(o.output, CppForModule(module, fs::absolute(o.header).string(), o.defFile));
+        WriteFile(o.output, CppForModule(module, fs::absolute(o.header).string(), o.defFile, o.output));
         return 0;
     }
     if (o.input.empty()) throw Error(std::string("no input file\n") + kUsage);
