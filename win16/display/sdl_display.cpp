@@ -1,0 +1,452 @@
+// The desktop display: every top-level window is an SDL window. The host draws
+// caption and frame; the window's surface (menu bar, client area, scroll bars,
+// or the whole of a captionless popup) is copied into the host window, each
+// pixel magnified to a square of W16_SCALE host pixels.
+#include <SDL.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/sdl_keys.h"
+#include "kernel/resources.h"
+
+namespace w16::display {
+namespace {
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+// Where a window stands on the host, in host pixels (client area of the host
+// window), and what the host was last told of it.
+struct HostWindow {
+    SDL_Window* window = nullptr;
+    WindowState state;      // as the window core last described it
+    int x = 0, y = 0, w = 0, h = 0;
+    bool shown = false;
+    bool iconic = false;
+    bool popup = false;     // captionless: a menu or another popup, never cut off by its owner
+};
+
+int ScaleSetting(SIZE screen) {
+    if (const char* setting = std::getenv("W16_SCALE"); setting && *setting) {
+        if ((setting[0] == '1' || setting[0] == '2' || setting[0] == '3') && setting[1] == 0) return setting[0] - '0';
+        std::fprintf(stderr, "win16: W16_SCALE=%s is not 1, 2 or 3; choosing from the display's density\n", setting);
+    }
+    // A VGA pixel was about 1/96 inch; keep that size on a dense display, as
+    // long as the whole screen still fits the host's desktop.
+    float dpi = 0;
+    int scale = 1;
+    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0)
+        scale = dpi >= 216 ? 3 : dpi >= 144 ? 2 : 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        while (scale > 1 && (screen.cx * scale > usable.w || screen.cy * scale > usable.h)) --scale;
+    return scale;
+}
+
+class SdlDisplay final : public Display {
+public:
+    SdlDisplay(Uint32 wakeEvent, SIZE screen)
+        : wakeEvent_(wakeEvent), screen_(screen), scale_(ScaleSetting(screen)) {
+        cursors_["arrow"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        cursors_["wait"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+        cursors_["ibeam"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+        if (const char* png = std::getenv("W16_PRESENT_PNG"); png && *png) presentPng_ = png;
+        SDL_StartTextInput();
+    }
+
+    ~SdlDisplay() override {
+        for (auto& [hwnd, host] : windows_) SDL_DestroyWindow(host.window);
+        for (auto& [name, cursor] : cursors_)
+            if (cursor) SDL_FreeCursor(cursor);
+        if (icon_) SDL_FreeSurface(icon_);
+        SDL_Quit();
+    }
+
+    const char* Name() const override { return "sdl"; }
+    SIZE ScreenSize() const override { return screen_; }
+
+    void WindowCreated(HWND hwnd, const WindowState& state) override {
+        const LONG style = GetWindowLong(hwnd, GWL_STYLE);
+        HostWindow host;
+        host.popup = !state.caption;
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (host.popup)
+            flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+        else if (style & WS_THICKFRAME)
+            flags |= SDL_WINDOW_RESIZABLE;
+        Place(host, state);
+        host.window = SDL_CreateWindow(state.title.c_str(), host.x, host.y, host.w, host.h, flags);
+        if (!host.window) {
+            std::fprintf(stderr, "win16: cannot open a host window for \"%s\": %s\n", state.title.c_str(), SDL_GetError());
+            return;
+        }
+        host.state = state;
+        if (SDL_Surface* icon = Icon()) SDL_SetWindowIcon(host.window, icon);
+        if (HWND owner = GetWindow(hwnd, GW_OWNER); owner && !host.popup) {
+            // The host keeps an owned window above its owner.
+            if (auto it = windows_.find(owner); it != windows_.end() && it->second.window)
+                SDL_SetWindowModalFor(host.window, it->second.window);
+        }
+        if (flags & SDL_WINDOW_RESIZABLE) SDL_SetWindowMinimumSize(host.window, 120 * scale_, 40 * scale_);
+        byId_[SDL_GetWindowID(host.window)] = hwnd;
+        windows_[hwnd] = host;
+        WindowChanged(hwnd, state);
+    }
+
+    void WindowChanged(HWND hwnd, const WindowState& state) override {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) return;
+        HostWindow& host = it->second;
+        if (state.title != host.state.title) SDL_SetWindowTitle(host.window, state.title.c_str());
+        host.state = state;
+        HostWindow wanted = host;
+        Place(wanted, state);
+        if (wanted.x != host.x || wanted.y != host.y) {
+            host.x = wanted.x;
+            host.y = wanted.y;
+            SDL_SetWindowPosition(host.window, host.x, host.y);
+        }
+        if ((wanted.w != host.w || wanted.h != host.h) && !state.iconic) {
+            host.w = wanted.w;
+            host.h = wanted.h;
+            SDL_SetWindowSize(host.window, host.w, host.h);
+        }
+        if (state.visible != host.shown) {
+            host.shown = state.visible;
+            if (host.shown) {
+                SDL_ShowWindow(host.window);
+                if (GetActiveWindow() == hwnd) Focus(host);
+            } else {
+                SDL_HideWindow(host.window);
+                refocus_ = true;
+            }
+        }
+        if (state.iconic != host.iconic && host.shown) {
+            host.iconic = state.iconic;
+            if (host.iconic)
+                SDL_MinimizeWindow(host.window);
+            else
+                SDL_RestoreWindow(host.window);
+        }
+    }
+
+    void WindowDestroyed(HWND hwnd) override {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) return;
+        if (it->second.shown) refocus_ = true;
+        byId_.erase(SDL_GetWindowID(it->second.window));
+        SDL_DestroyWindow(it->second.window);
+        windows_.erase(it);
+    }
+
+    void Present(HWND hwnd, const gdi::Surface& surface, const RECT& dirty) override {
+        auto it = windows_.find(hwnd);
+        if (it != windows_.end()) Copy(it->second, surface, dirty);
+        if (!presentPng_.empty()) WriteSnapshot(surface);
+    }
+
+    void Raise(HWND hwnd) override {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || !it->second.shown) return;
+        SDL_RaiseWindow(it->second.window);
+        if (!it->second.popup) Focus(it->second);
+    }
+
+    void SetCursor(const std::string& name) override {
+        if (name == "none") {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        auto it = cursors_.find(name);
+        if (it != cursors_.end() && it->second) SDL_SetCursor(it->second);
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+
+    bool WaitEvent(long timeoutMs, Event* event) override {
+        *event = Event{};
+        if (refocus_) {
+            // The window core has settled which window is active by now.
+            refocus_ = false;
+            FocusActive();
+        }
+        const Uint32 start = SDL_GetTicks();
+        for (;;) {
+            SDL_Event e;
+            int got;
+            if (timeoutMs < 0) {
+                got = SDL_WaitEvent(&e);
+            } else {
+                const long left = timeoutMs - static_cast<long>(SDL_GetTicks() - start);
+                got = SDL_WaitEventTimeout(&e, left > 0 ? static_cast<int>(left) : 0);
+            }
+            if (!got) return false;
+            switch (Translate(e, event)) {
+                case Outcome::Event: return true;
+                case Outcome::Handled: return false;   // the window core's state changed: look again
+                case Outcome::Ignored: break;
+            }
+            if (timeoutMs >= 0 && static_cast<long>(SDL_GetTicks() - start) >= timeoutMs) return false;
+        }
+    }
+
+    void Wake() override {
+        SDL_Event e{};
+        e.type = wakeEvent_;
+        SDL_PushEvent(&e);
+    }
+
+private:
+    enum class Outcome { Event, Handled, Ignored };
+
+    void Place(HostWindow& host, const WindowState& state) const {
+        host.x = state.surfaceRect.left * scale_;
+        host.y = state.surfaceRect.top * scale_;
+        host.w = std::max(1, Width(state.surfaceRect)) * scale_;
+        host.h = std::max(1, Height(state.surfaceRect)) * scale_;
+    }
+
+    void Focus(HostWindow& host) {
+        // Without a window manager nobody else hands the keyboard over.
+        if (host.shown && !host.popup) SDL_SetWindowInputFocus(host.window);
+    }
+
+    // When a window with the keyboard goes (a dialog, a popup menu the host
+    // gave it to), the keyboard goes back to the active window, not to nobody.
+    void FocusActive() {
+        auto it = windows_.find(GetActiveWindow());
+        if (it != windows_.end()) Focus(it->second);
+    }
+
+    SDL_Surface* Icon() {
+        if (icon_ || iconTried_) return icon_;
+        iconTried_ = true;
+        const res::IconImage* image = res::FindIcon("tarvexIcon");
+        if (!image || image->width <= 0 || image->height <= 0) return nullptr;
+        iconPixels_ = image->pixels;
+        icon_ = SDL_CreateRGBSurfaceWithFormatFrom(iconPixels_.data(), image->width, image->height, 32,
+                                                   image->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        return icon_;
+    }
+
+    // Copies the dirty part of the surface into the host window, magnified.
+    void Copy(HostWindow& host, const gdi::Surface& surface, const RECT& dirty) {
+        SDL_Surface* target = SDL_GetWindowSurface(host.window);
+        if (!target || surface.width <= 0 || surface.height <= 0) return;
+        RECT r{std::max<LONG>(0, dirty.left), std::max<LONG>(0, dirty.top),
+               std::min<LONG>(surface.width, dirty.right), std::min<LONG>(surface.height, dirty.bottom)};
+        // The host window may be smaller than the surface for a moment (a
+        // resize not yet taken over): copy what fits.
+        r.right = std::min<LONG>(r.right, target->w / scale_);
+        r.bottom = std::min<LONG>(r.bottom, target->h / scale_);
+        if (r.left >= r.right || r.top >= r.bottom) return;
+        const SDL_Rect out{static_cast<int>(r.left) * scale_, static_cast<int>(r.top) * scale_,
+                           Width(r) * scale_, Height(r) * scale_};
+        const Uint32 format = target->format->format;
+        if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+            // Surface pixels are 0x00RRGGBB: the host's own layout.
+            if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+            for (int y = out.y; y < out.y + out.h; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
+                const uint32_t* src = &surface.pixels[static_cast<size_t>(y / scale_) * surface.width];
+                for (int x = out.x; x < out.x + out.w; ++x) row[x] = src[x / scale_] | 0xFF000000u;
+            }
+            if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        } else {
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<uint32_t*>(surface.pixels.data()), surface.width, surface.height, 32, surface.width * 4,
+                SDL_PIXELFORMAT_RGB888);
+            if (!source) return;
+            SDL_Rect in{static_cast<int>(r.left), static_cast<int>(r.top), Width(r), Height(r)};
+            SDL_Rect to = out;
+            SDL_BlitScaled(source, &in, target, &to);
+            SDL_FreeSurface(source);
+        }
+        SDL_UpdateWindowSurfaceRects(host.window, &out, 1);
+    }
+
+    // W16_PRESENT_PNG: the picture just presented, as a file a test can set
+    // beside the X server's own screenshot. Written beside, then renamed, so a
+    // reader never sees half a file.
+    void WriteSnapshot(const gdi::Surface& surface) {
+        const std::string partial = presentPng_ + ".part";
+        if (gdi::WritePng(surface, partial)) std::rename(partial.c_str(), presentPng_.c_str());
+    }
+
+    HWND WindowOf(Uint32 id) const {
+        auto it = byId_.find(id);
+        return it == byId_.end() ? 0 : it->second;
+    }
+
+    POINT ScreenPoint(const HostWindow& host, int x, int y) const {
+        return POINT{host.state.surfaceRect.left + FloorDiv(x, scale_), host.state.surfaceRect.top + FloorDiv(y, scale_)};
+    }
+
+    static UINT ButtonMessage(Uint8 button, bool down) {
+        switch (button) {
+            case SDL_BUTTON_LEFT: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            case SDL_BUTTON_RIGHT: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            case SDL_BUTTON_MIDDLE: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            default: return 0;
+        }
+    }
+
+    Outcome Translate(const SDL_Event& e, Event* event) {
+        if (e.type == wakeEvent_) return Outcome::Handled;
+        switch (e.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: return TranslateKey(e.key, event);
+            case SDL_MOUSEMOTION: return Mouse(e.motion.windowID, e.motion.x, e.motion.y, WM_MOUSEMOVE, event);
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const UINT message = ButtonMessage(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+                if (!message) return Outcome::Ignored;
+                // Double clicks are the window core's to recognise, so each
+                // press goes in as a press.
+                return Mouse(e.button.windowID, e.button.x, e.button.y, message, event);
+            }
+            case SDL_WINDOWEVENT: return TranslateWindow(e.window, event);
+            default: return Outcome::Ignored;
+        }
+    }
+
+    Outcome Mouse(Uint32 id, int x, int y, UINT message, Event* event) {
+        HWND hwnd = WindowOf(id);
+        if (!hwnd) return Outcome::Ignored;
+        event->kind = Event::Kind::Mouse;
+        event->hwnd = hwnd;
+        event->message = message;
+        event->point = ScreenPoint(windows_[hwnd], x, y);
+        return Outcome::Event;
+    }
+
+    Outcome TranslateKey(const SDL_KeyboardEvent& key, Event* event) {
+        const UINT vk = sdl::VirtualKeyOf(key.keysym.sym);
+        if (!vk) return Outcome::Ignored;
+        event->kind = Event::Kind::Key;
+        event->hwnd = WindowOf(key.windowID);
+        event->vk = vk;
+        event->down = key.state == SDL_PRESSED;
+        if (!event->down) return Outcome::Event;
+        // The host queues the text a key typed right behind its key-down.
+        SDL_Event next;
+        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+            event->character = sdl::CharacterOfText(next.text.text);
+        }
+        if (!event->character) event->character = sdl::FallbackCharacter(key.keysym.sym, key.keysym.mod);
+        return Outcome::Event;
+    }
+
+    Outcome TranslateWindow(const SDL_WindowEvent& we, Event* event) {
+        HWND hwnd = WindowOf(we.windowID);
+        auto it = windows_.find(hwnd);
+        if (!hwnd || it == windows_.end()) return Outcome::Ignored;
+        HostWindow& host = it->second;
+        event->hwnd = hwnd;
+        switch (we.event) {
+            case SDL_WINDOWEVENT_CLOSE: event->kind = Event::Kind::Close; return Outcome::Event;
+            case SDL_WINDOWEVENT_EXPOSED: event->kind = Event::Kind::Expose; return Outcome::Event;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (host.iconic) return Outcome::Ignored;
+                host.iconic = true;
+                event->kind = Event::Kind::Minimize;
+                return Outcome::Event;
+            case SDL_WINDOWEVENT_RESTORED:
+                if (!host.iconic) return Outcome::Ignored;
+                host.iconic = false;
+                event->kind = Event::Kind::Restore;
+                return Outcome::Event;
+            case SDL_WINDOWEVENT_MOVED: return HostMoved(hwnd, host, we.data1, we.data2);
+            case SDL_WINDOWEVENT_SIZE_CHANGED: return HostResized(hwnd, host, we.data1, we.data2);
+            case SDL_WINDOWEVENT_FOCUS_GAINED: return HostFocused(hwnd, host);
+            default: return Outcome::Ignored;
+        }
+    }
+
+    // The host (a window manager) moved the window: the window core takes the
+    // new place over, so menus and dialogs open where the window really is.
+    Outcome HostMoved(HWND hwnd, HostWindow& host, int x, int y) {
+        if ((x == host.x && y == host.y) || host.iconic || host.popup) return Outcome::Ignored;
+        host.x = x;
+        host.y = y;
+        const WindowState& s = host.state;
+        const int dx = FloorDiv(x, scale_) - s.surfaceRect.left, dy = FloorDiv(y, scale_) - s.surfaceRect.top;
+        if (dx == 0 && dy == 0) return Outcome::Ignored;
+        MoveWindow(hwnd, s.rect.left + dx, s.rect.top + dy, Width(s.rect), Height(s.rect), FALSE);
+        return Outcome::Handled;
+    }
+
+    // The user resized the host window: the same path as MoveWindow, so the
+    // program gets WM_SIZE with SIZE_RESTORED and the new client size.
+    Outcome HostResized(HWND hwnd, HostWindow& host, int w, int h) {
+        if ((w == host.w && h == host.h) || host.iconic) return Outcome::Ignored;
+        host.w = w;
+        host.h = h;
+        const WindowState& s = host.state;
+        const int frameW = Width(s.rect) - Width(s.surfaceRect), frameH = Height(s.rect) - Height(s.surfaceRect);
+        MoveWindow(hwnd, s.rect.left, s.rect.top, std::max(1, w / scale_) + frameW, std::max(1, h / scale_) + frameH, TRUE);
+        return Outcome::Handled;
+    }
+
+    Outcome HostFocused(HWND hwnd, HostWindow& host) {
+        if (host.popup || !IsWindowVisible(hwnd)) return Outcome::Ignored;
+        if (!IsWindowEnabled(hwnd)) {
+            // The owner of an open dialog: the dialog comes up instead.
+            for (auto& [other, owned] : windows_)
+                if (owned.shown && !owned.popup && GetWindow(other, GW_OWNER) == hwnd && IsWindowEnabled(other)) {
+                    SDL_RaiseWindow(owned.window);
+                    Focus(owned);
+                    return Outcome::Ignored;
+                }
+            return Outcome::Ignored;
+        }
+        if (GetActiveWindow() == hwnd) return Outcome::Ignored;
+        SetActiveWindow(hwnd);
+        return Outcome::Handled;
+    }
+
+    Uint32 wakeEvent_;
+    SIZE screen_;
+    int scale_;
+    std::map<HWND, HostWindow> windows_;
+    std::map<Uint32, HWND> byId_;
+    std::map<std::string, SDL_Cursor*> cursors_;
+    std::vector<uint32_t> iconPixels_;
+    SDL_Surface* icon_ = nullptr;
+    bool iconTried_ = false;
+    bool refocus_ = false;
+    std::string presentPng_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> CreateSdl() {
+    // The program runs its own signal handling and lets the screen saver be.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "win16: SDL: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    const Uint32 wake = SDL_RegisterEvents(1);
+    if (wake == static_cast<Uint32>(-1)) {
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::make_unique<SdlDisplay>(wake, ScreenSizeSetting());
+}
+
+}  // namespace w16::display
