@@ -36,21 +36,38 @@ protected:
     }
 };
 
-TEST_F(WindowTest, CreateSendsNcCreateCreateSizeMoveInsideTheCall) {
+TEST_F(WindowTest, CreateSendsNcCreateAndCreateInsideTheCallAndTheFirstShowSendsSizeAndMove) {
     Register("Title", TitleAtCreateProc);
     HWND h = CreateWindow("Title", "Hello", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, 0, 0, 0, &g_titleAtCreate);
     ASSERT_NE(h, 0);
     EXPECT_EQ(g_titleAtCreate, "Hello");
-    std::vector<Entry> log = Log();
-    ASSERT_EQ(Messages(h), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+    EXPECT_FALSE(IsWindowVisible(h));
     RECT client;
     GetClientRect(h, &client);
     // Thick frame 4 on each side, caption 20; no menu.
     EXPECT_EQ(client.right, 300 - 8);
     EXPECT_EQ(client.bottom, 200 - 8 - 20);
-    EXPECT_EQ(log[2].lParam, MAKELONG(292, 172));
-    EXPECT_EQ(log[3].lParam, MAKELONG(14, 44));
-    EXPECT_FALSE(IsWindowVisible(h));
+
+    // Children created now are laid out by the WM_SIZE of the first show.
+    ShowWindow(h, SW_SHOWNORMAL);
+    std::vector<Entry> log = Log();
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE, WM_MOVE}));
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log[4].wParam, SIZE_RESTORED);
+    EXPECT_EQ(log[4].lParam, MAKELONG(292, 172));
+    EXPECT_EQ(log[5].lParam, MAKELONG(14, 44));
+    ShowWindow(h, SW_HIDE);
+    Log().clear();
+    ShowWindow(h, SW_SHOWNORMAL);
+    for (UINT m : Messages(h)) EXPECT_NE(m, static_cast<UINT>(WM_SIZE)) << "only the first show";
+}
+
+TEST_F(WindowTest, AWindowCreatedVisibleHearsItsSizeInsideCreateWindow) {
+    HWND top = CreateWindow("Rec", "", WS_POPUP, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    Log().clear();
+    HWND c = CreateWindow("RecChild", nullptr, WS_CHILD | WS_VISIBLE, 5, 5, 40, 30, top, 1, 0, nullptr);
+    EXPECT_EQ(Messages(c), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SHOWWINDOW, WM_SIZE, WM_MOVE}));
 }
 
 TEST_F(WindowTest, CreateFailsWhenCreateReturnsMinusOne) {
@@ -105,7 +122,7 @@ TEST_F(WindowTest, ShowActivatesFocusesAndPaintsThroughTheQueue) {
     HWND h = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 150, 0, 0, 0, nullptr);
     Log().clear();
     EXPECT_FALSE(ShowWindow(h, SW_SHOWNORMAL));
-    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}));
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE, WM_MOVE}));
     EXPECT_EQ(GetActiveWindow(), h);
     EXPECT_EQ(GetFocus(), h);
     Pump();

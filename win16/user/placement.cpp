@@ -10,6 +10,7 @@ namespace {
 void SendSize(HWND hwnd, WPARAM kind) {
     Window* w = Find(hwnd);
     if (!w) return;
+    w->sizePending = false;
     const RECT& c = w->layout.client;
     SendMessage(hwnd, WM_SIZE, kind, kind == SIZE_MINIMIZED ? 0 : MAKELONG(c.right - c.left, c.bottom - c.top));
 }
@@ -56,6 +57,14 @@ void Show(HWND hwnd) {
     w->style |= WS_VISIBLE;
     InvalidateWhole(hwnd, true);
     if (!w->isChild()) NotifyHost(hwnd);
+}
+
+// The first show tells the window its size and place.
+void SendPendingSizeMove(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || !w->sizePending || !w->visible()) return;
+    SendSize(hwnd, w->iconic() ? SIZE_MINIMIZED : ((w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED));
+    SendMove(hwnd);
 }
 
 bool Activates(int cmd) {
@@ -108,6 +117,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
             SendSize(hwnd, SIZE_MINIMIZED);
         }
         if (cmdShow == SW_SHOWMINIMIZED && !w->isChild()) SetActiveWindow(hwnd);
+        SendPendingSizeMove(hwnd);
         return wasVisible;
     }
     case SW_SHOWMAXIMIZED: {
@@ -120,6 +130,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         }
         Show(hwnd);
         if (Find(hwnd) && !Find(hwnd)->isChild()) SetActiveWindow(hwnd);
+        SendPendingSizeMove(hwnd);
         return wasVisible;
     }
     case SW_RESTORE:
@@ -137,6 +148,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         Show(hwnd);
         w = Find(hwnd);
         if (w && !w->isChild() && Activates(cmdShow)) SetActiveWindow(hwnd);
+        SendPendingSizeMove(hwnd);
         return wasVisible;
     }
     }

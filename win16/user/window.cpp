@@ -265,15 +265,9 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
         if (Find(hwnd)) DestroyWindow(hwnd);
         return 0;
     }
-    if (Window* created = Find(hwnd)) {
-        created->created = true;
-        const RECT& c = created->layout.client;
-        SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(c.right - c.left, c.bottom - c.top));
-    }
-    if (Window* created = Find(hwnd)) {
-        POINT origin{created->rect.left + created->layout.client.left, created->rect.top + created->layout.client.top};
-        SendMessage(hwnd, WM_MOVE, 0, MAKELONG(origin.x, origin.y));
-    }
+    // WM_SIZE and WM_MOVE for the first size come when the window is first
+    // shown (or moved), so a parent lays out the children created after it.
+    if (Window* created = Find(hwnd)) created->created = true;
     if (Window* created = Find(hwnd)) {
         if (style & WS_MINIMIZE) {
             created->style &= ~WS_MINIMIZE;

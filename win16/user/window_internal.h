@@ -64,6 +64,7 @@ struct Window {
     bool ncDirty = true;
     bool destroying = false;
     bool created = false;          // WM_CREATE has returned
+    bool sizePending = true;       // the first WM_SIZE/WM_MOVE is still to come
     std::unique_ptr<gdi::Surface> surface;   // top-level windows
 
     bool isChild() const { return (style & WS_CHILD) != 0; }
