@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace w16::menu {
 
@@ -36,9 +38,6 @@ void WindowDestroyed(HWND hwnd);
 }  // namespace w16::menu
 
 // Shared between the menu files; nothing outside them uses these.
-#include <string>
-#include <vector>
-
 namespace w16::menu::detail {
 
 struct Item {
