@@ -253,3 +253,59 @@ TEST_F(WindowTest, TextStyleAndExtraBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+HWND g_focusDuringKill = 0;
+LRESULT CALLBACK FocusWatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_KILLFOCUS) g_focusDuringKill = GetFocus();
+    return RecordingProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(WindowTest, FocusMovesWithKillFocusThenSetFocus) {
+    Register("Watch", FocusWatchProc);
+    HWND top = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    HWND a = CreateWindow("Watch", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, 1, 0, nullptr);
+    HWND b = CreateWindow("Watch", nullptr, WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, top, 2, 0, nullptr);
+    SetFocus(a);
+    Log().clear();
+    EXPECT_EQ(SetFocus(b), a);
+    std::vector<Entry> log = Log();
+    EXPECT_EQ(Steps(), (std::vector<Step>{{a, WM_KILLFOCUS}, {b, WM_SETFOCUS}}));
+    EXPECT_EQ(log[0].wParam, b);   // who gets it
+    EXPECT_EQ(log[1].wParam, a);   // who had it
+    EXPECT_EQ(g_focusDuringKill, a);
+    EXPECT_EQ(GetFocus(), b);
+    // Hiding or disabling the focus window takes the focus away.
+    ShowWindow(b, SW_HIDE);
+    EXPECT_NE(GetFocus(), b);
+    SetFocus(a);
+    EnableWindow(a, FALSE);
+    EXPECT_EQ(GetFocus(), 0);
+}
+
+TEST_F(WindowTest, ActivationMovesBetweenTopLevelWindows) {
+    HWND one = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    HWND two = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 200, 0, 0, 0, nullptr);
+    EXPECT_EQ(GetActiveWindow(), two);
+    EXPECT_EQ(GetTopWindow(0), two);
+    Log().clear();
+    EXPECT_EQ(SetActiveWindow(one), two);
+    std::vector<Entry> log = Log();
+    EXPECT_EQ(Steps(), (std::vector<Step>{{two, WM_NCACTIVATE},
+                                          {two, WM_ACTIVATE},
+                                          {one, WM_NCACTIVATE},
+                                          {one, WM_ACTIVATE},
+                                          {two, WM_KILLFOCUS},
+                                          {one, WM_SETFOCUS}}));
+    EXPECT_EQ(log[1].wParam, WA_INACTIVE);
+    EXPECT_EQ(log[3].wParam, WA_ACTIVE);
+    EXPECT_EQ(LOWORD(log[3].lParam), two);
+    EXPECT_EQ(GetTopWindow(0), one);
+    EXPECT_EQ(GetWindow(one, GW_HWNDNEXT), two);
+    // Destroying the active window hands activation to the one left.
+    DestroyWindow(one);
+    EXPECT_EQ(GetActiveWindow(), two);
+}
+
+}  // namespace

@@ -217,7 +217,8 @@ void WINAPI ScrollWindow(HWND hwnd, int dx, int dy, LPCRECT scrollRect, LPCRECT 
         OffsetRect(&surfaceArea, inSurface.left, inSurface.top);
         RECT surfaceClip = clip;
         OffsetRect(&surfaceClip, inSurface.left, inSurface.top);
-        w16::gdi::Region visible = VisibleRegion(hwnd, inSurface, true);
+        // Without a scroll rectangle the children move too, pixels and all.
+        w16::gdi::Region visible = VisibleRegion(hwnd, inSurface, scrollRect != nullptr);
         visible.intersect(surfaceClip);
         w16::gdi::ScrollPixels(*top->surface, surfaceArea, dx, dy, visible);
         PresentWindow(hwnd, surfaceClip);
