@@ -137,6 +137,23 @@ TEST_F(ControlTest, EditSelectionLimitAndText) {
     EXPECT_EQ(Text(edit), "120");
 }
 
+TEST_F(ControlTest, EditMouseSelectsByDraggingAndDoubleClickTakesAWord) {
+    HWND edit = MakeEdit("12345 789");
+    // Eight pixels a character, two pixels of margin: boundary i lies at 2 + 8 i.
+    SendMessage(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(2 + 8 * 1, 5));
+    EXPECT_EQ(GetCapture(), edit);
+    SendMessage(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(2 + 8 * 3 + 3, 5));
+    SendMessage(edit, WM_LBUTTONUP, 0, MAKELONG(2 + 8 * 3 + 3, 5));
+    EXPECT_EQ(GetCapture(), 0);
+    EXPECT_EQ(Sel(edit), std::make_pair(1, 3));
+    SendMessage(edit, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELONG(2 + 8 * 5, 5));  // Shift extends
+    SendMessage(edit, WM_LBUTTONUP, 0, MAKELONG(2 + 8 * 5, 5));
+    EXPECT_EQ(Sel(edit), std::make_pair(1, 5));
+    SendMessage(edit, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELONG(2 + 8 * 7 + 2, 5));
+    EXPECT_EQ(Sel(edit), std::make_pair(6, 9));
+    EXPECT_EQ(SendMessage(edit, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
+}
+
 TEST_F(ControlTest, EditRightAlignedCaretFollowsTheText) {
     HWND edit = MakeEdit("60", ES_RIGHT);
     SendMessage(edit, EM_SETSEL, 0, MAKELONG(2, 2));
