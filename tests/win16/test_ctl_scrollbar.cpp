@@ -143,6 +143,25 @@ TEST_F(ScrollBarTest, MouseOnArrowsTrackAndThumb) {
     EXPECT_EQ(GetScrollPos(hwnd, SB_VERT), 0) << "the window itself moves the position";
 }
 
+TEST_F(ScrollBarTest, HoldingAnArrowRepeatsItsCode) {
+    w16::user::SetVirtualTime(true);
+    SetScrollRange(hwnd, SB_VERT, 0, 10, TRUE);
+    const POINT down = BarPoint(-GetSystemMetrics(SM_CXVSCROLL) / 2);
+    int step = 0;
+    w16::user::SetIdleHook([&] {
+        if (step++ == 0) w16::user::WaitVirtual(650);  // repeats at 400, 500 and 600 ms
+        else w16::user::InjectMouse(WM_LBUTTONUP, down);
+    });
+    g_scrolls.clear();
+    w16::user::InjectMouse(WM_LBUTTONDOWN, down);
+    Pump();  // the press starts the track, which waits for the release
+    w16::user::SetIdleHook(nullptr);
+    EXPECT_EQ(step, 2);
+    std::vector<WORD> codes;
+    for (const Scroll& s : g_scrolls) codes.push_back(s.code);
+    EXPECT_EQ(codes, (std::vector<WORD>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+}
+
 TEST_F(ScrollBarTest, ScrollBarControlTellsItsParent) {
     HWND bar = CreateWindow("scrollbar", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, 200, 16, hwnd,
                             static_cast<HMENU>(9), 0, nullptr);

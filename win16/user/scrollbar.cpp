@@ -155,11 +155,43 @@ void Track(HWND hwnd, int bar, const RECT& screenRect, POINT screen, const Targe
         return state.min + static_cast<int>(static_cast<long>(moved) * (state.max - state.min) / span);
     };
 
+    // Held on an arrow or the track, the code repeats: first after a pause, then quickly.
+    constexpr UINT kRepeatTimer = 0xFFF1;
+    const bool repeats = code != SB_THUMBTRACK && SetTimer(hwnd, kRepeatTimer, 400, nullptr) != 0;
+    bool fastRepeat = false;
+    POINT pointer = screen;
+    auto partAt = [&](POINT p) {
+        const BarState now = Effective(hwnd, bar);
+        const Geometry current = Measure(now, length, thickness, true);
+        const int a = along(p);
+        const int across = vertical ? p.x - screenRect.left : p.y - screenRect.top;
+        if (across < 0 || across >= thickness || a < 0 || a >= length) return -1;
+        if (a < current.arrow) return static_cast<int>(SB_LINEUP);
+        if (a >= length - current.arrow) return static_cast<int>(SB_LINEDOWN);
+        if (current.thumb > 0 && a < current.thumbPos) return static_cast<int>(SB_PAGEUP);
+        if (current.thumb > 0 && a >= current.thumbPos + current.thumb) return static_cast<int>(SB_PAGEDOWN);
+        return static_cast<int>(SB_THUMBTRACK);
+    };
+
     if (code != SB_THUMBTRACK) Send(target, code, 0);
     SetCapture(hwnd);
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         const bool ours = msg.hwnd == hwnd;
+        if (ours && msg.message == WM_TIMER && msg.wParam == kRepeatTimer) {
+            if (!fastRepeat) {
+                fastRepeat = true;
+                SetTimer(hwnd, kRepeatTimer, 100, nullptr);
+            }
+            // Only while the pointer stays on the part it went down on.
+            if (partAt(pointer) == code) Send(target, code, 0);
+            continue;
+        }
+        if (ours && msg.message == WM_MOUSEMOVE) {
+            POINT p{static_cast<INT16>(LOWORD(msg.lParam)), static_cast<INT16>(HIWORD(msg.lParam))};
+            ClientToScreen(hwnd, &p);
+            pointer = p;
+        }
         if (ours && (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP)) {
             POINT p{static_cast<INT16>(LOWORD(msg.lParam)), static_cast<INT16>(HIWORD(msg.lParam))};
             ClientToScreen(hwnd, &p);
@@ -178,6 +210,7 @@ void Track(HWND hwnd, int bar, const RECT& screenRect, POINT screen, const Targe
         DispatchMessage(&msg);
     }
     if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));
+    if (repeats && IsWindow(hwnd)) KillTimer(hwnd, kRepeatTimer);
     if (GetCapture() == hwnd) ReleaseCapture();
     if (!IsWindow(hwnd)) return;
     if (code == SB_THUMBTRACK) Send(target, SB_THUMBPOSITION, thumbValue);
