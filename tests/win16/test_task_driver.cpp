@@ -49,6 +49,21 @@ int PASCAL LeaveWindowMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     return 7;
 }
 
+// Ends the task from inside its own WM_DESTROY, as a script running out
+// during a message box in WM_DESTROY would.
+LRESULT CALLBACK EndingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT r = RecordingProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_DESTROY) user::EndTask(9);
+    return r;
+}
+
+int PASCAL EndInDestroyMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
+    Register("Ending", EndingProc);
+    g_main = CreateWindow("Ending", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, inst, nullptr);
+    Log().clear();
+    return 7;
+}
+
 class ThrowingAction final : public w16::automation::Action {
 public:
     bool Step() override { throw w16::automation::ActionError("no such control"); }
@@ -58,6 +73,13 @@ TEST(TaskEnd, WindowsLeftByWinMainGetTheirFinalDestroy) {
     Log().clear();
     const int status = user::RunTask(LeaveWindowMain, {"/tmp/w16-task-end/program", "", SW_SHOWNORMAL});
     EXPECT_EQ(status, 7);
+    EXPECT_EQ(Messages(g_main), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_FALSE(IsWindow(g_main));
+}
+
+TEST(TaskEnd, EndingTheTaskInsideWmDestroyStillFreesTheWindow) {
+    const int status = user::RunTask(EndInDestroyMain, {"/tmp/w16-task-end2/program", "", SW_SHOWNORMAL});
+    EXPECT_EQ(status, 7) << "WinMain's result stands";
     EXPECT_EQ(Messages(g_main), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(IsWindow(g_main));
 }

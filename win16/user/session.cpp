@@ -303,6 +303,7 @@ HINSTANCE JoinSession(const std::string& programHostPath, HINSTANCE instance) {
         unlink(s.socketPath.c_str());
         return previous;
     }
+    display::Current();   // the listener wakes the display: it must exist before the thread does
     s.listener = std::thread(Listen, &s);
     return previous;
 }

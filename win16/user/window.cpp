@@ -162,6 +162,10 @@ void DestroyAllWindows() {
         tops = Table().topLevels;
         for (HWND h : tops) DestroyWindow(h);
     }
+    // A window whose destruction was cut short (the task ended inside its
+    // WM_DESTROY) is freed; its procedure hears only WM_NCDESTROY more.
+    std::vector<HWND> left = Table().topLevels;
+    for (HWND h : left) FreeWindow(h);
 }
 
 }  // namespace w16::user::detail
