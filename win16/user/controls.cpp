@@ -6,14 +6,14 @@
 namespace w16::controls {
 
 void RegisterClasses() {
-    struct ClassSpec {
+    struct PredefinedClass {
         const char* name;
         WNDPROC proc;
         UINT style;
         LPCSTR cursor;
         int background;  // COLOR_x, or -1 for none
     };
-    const ClassSpec specs[] = {
+    const PredefinedClass classes[] = {
         {"listbox", detail::ListBoxProc, CS_DBLCLKS, IDC_ARROW, COLOR_WINDOW},
         {"edit", detail::EditProc, CS_DBLCLKS, IDC_IBEAM, COLOR_WINDOW},
         {"button", detail::ButtonProc, CS_DBLCLKS, IDC_ARROW, -1},
@@ -21,15 +21,15 @@ void RegisterClasses() {
         {"scrollbar", detail::ScrollBarCtlProc, CS_DBLCLKS, IDC_ARROW, -1},
         {detail::kDialogClass, detail::DialogProc, CS_SAVEBITS, IDC_ARROW, COLOR_WINDOW},
     };
-    for (const ClassSpec& spec : specs) {
+    for (const PredefinedClass& c : classes) {
         WNDCLASS existing{};
-        if (GetClassInfo(0, spec.name, &existing)) continue;  // a second task start, or a test did it first
+        if (GetClassInfo(0, c.name, &existing)) continue;  // a second task start, or a test did it first
         WNDCLASS wc{};
-        wc.style = spec.style | CS_GLOBALCLASS;
-        wc.lpfnWndProc = spec.proc;
-        wc.hCursor = LoadCursor(0, spec.cursor);
-        wc.hbrBackground = spec.background < 0 ? 0 : static_cast<HBRUSH>(spec.background + 1);
-        wc.lpszClassName = spec.name;
+        wc.style = c.style | CS_GLOBALCLASS;
+        wc.lpfnWndProc = c.proc;
+        wc.hCursor = LoadCursor(0, c.cursor);
+        wc.hbrBackground = c.background < 0 ? 0 : static_cast<HBRUSH>(c.background + 1);
+        wc.lpszClassName = c.name;
         RegisterClass(&wc);
     }
 }

@@ -16,12 +16,12 @@
 namespace w16::controls {
 namespace {
 
-struct ButtonSpec {
+struct ButtonKind {
     int id;
     const char* text;
 };
 
-std::vector<ButtonSpec> ButtonsOf(UINT flags) {
+std::vector<ButtonKind> ButtonsOf(UINT flags) {
     switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
     case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
@@ -201,7 +201,7 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     for (const std::string& l : lines) textW = std::max(textW, w16::gdi::TextWidth(l.c_str(), static_cast<int>(l.size())));
     const int textH = static_cast<int>(lines.size()) * lineH;
 
-    const std::vector<ctl::ButtonSpec> buttons = ctl::ButtonsOf(flags);
+    const std::vector<ctl::ButtonKind> buttons = ctl::ButtonsOf(flags);
     const int count = static_cast<int>(buttons.size());
     const int buttonW = baseW * 10, buttonH = baseH * 14 / 8, gap = baseW * 2;
     const int rowW = count * buttonW + (count - 1) * gap;
@@ -220,7 +220,7 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
                                                ctl::MessageBoxProc);
     if (!box) return 0;
     ctl::State().open[box] = ctl::Box{};
-    for (const ctl::ButtonSpec& b : buttons) ctl::State().open[box].buttons.push_back(b.id);
+    for (const ctl::ButtonKind& b : buttons) ctl::State().open[box].buttons.push_back(b.id);
 
     if (icon) {
         HWND picture = CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_ICON, margin, margin + (bodyH - iconH) / 2,
