@@ -164,6 +164,33 @@ TEST_F(WinHelpTest, AMissingFileShowsTheCannotFindText) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot find the nohelp.hlp file."), lines.end());
 }
 
+TEST_F(WinHelpTest, LongLinesWrapAtBlanksToTheWindow) {
+    std::string words;
+    for (int i = 0; i < 80; ++i) words += "word ";
+    Write(root / "prog" / "wide.hlp", "Wide\n" + words + "\n");
+    w16::help::ShowWindowWhenHeadless(true);
+    task->Call([&] { WinHelp(gMain, "wide.hlp", HELP_INDEX, 0); });
+    HWND window = w16::help::Window();
+    ASSERT_NE(window, 0);
+    task->Call([&] {
+        const w16::gdi::Surface& s = *w16::user::SurfaceOf(window);
+        RECT client;
+        GetClientRect(window, &client);
+        const int margin = LOWORD(GetDialogBaseUnits());
+        const int lineHeight = w16::gdi::SystemFontMetrics().tmHeight;
+        auto dark = [&](int left, int top, int right, int bottom) {
+            int n = 0;
+            for (int y = top; y < bottom && y < s.height; ++y)
+                for (int x = left; x < right && x < s.width; ++x) n += (s.at(x, y) & 0xFFFFFF) == 0;
+            return n;
+        };
+        // Nothing written into the right margin, and the words go on over
+        // several lines (the first body line starts two lines down).
+        EXPECT_EQ(dark(client.right - margin + 1, 2 * lineHeight, client.right, client.bottom), 0);
+        EXPECT_GT(dark(0, 4 * lineHeight, client.right, 5 * lineHeight), 10);
+    });
+}
+
 TEST_F(WinHelpTest, ALongFileScrolls) {
     std::string text = "Long help\n";
     for (int i = 1; i <= 200; ++i) text += "Line " + std::to_string(i) + "\n";

@@ -42,7 +42,8 @@ const std::vector<std::string> kHelpOnHelp = {
 struct HelpState {
     HWND window = 0;
     std::vector<std::string> lines;
-    int top = 0;                   // first line shown below the title
+    std::vector<std::string> body;  // the lines after the title, wrapped to the window's width
+    int top = 0;                    // first body line shown
     bool showWhenHeadless = false;
 };
 
@@ -88,7 +89,66 @@ int VisibleLines(HWND hwnd) {
     return std::max(1, (client.bottom - client.top) / LineHeight() - 2);
 }
 
-int BodyLines() { return std::max(0, static_cast<int>(State().lines.size()) - 1); }
+int BodyLines() { return static_cast<int>(State().body.size()); }
+
+int Width(const std::string& text) { return w16::gdi::TextWidth(text.data(), static_cast<int>(text.size())); }
+
+std::string ExpandTabs(const std::string& line) {
+    std::string out;
+    for (char c : line) {
+        if (c == '\t')
+            out.append(8 - out.size() % 8, ' ');
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+// Breaks `line` at blanks into pieces no wider than `width`; the pieces after
+// the first keep the line's indentation. A word wider than the window is cut.
+void Wrap(const std::string& source, int width, std::vector<std::string>* out) {
+    const std::string line = ExpandTabs(source);
+    if (Width(line) <= width) {
+        out->push_back(line);
+        return;
+    }
+    const std::string indent = line.substr(0, line.find_first_not_of(' ') == std::string::npos
+                                                   ? 0
+                                                   : line.find_first_not_of(' '));
+    std::string current = indent;
+    size_t i = indent.size();
+    while (i < line.size()) {
+        size_t end = line.find(' ', i);
+        if (end == std::string::npos) end = line.size();
+        std::string word = line.substr(i, end - i);
+        std::string candidate = current.size() > indent.size() ? current + " " + word : current + word;
+        if (Width(candidate) <= width || current.size() == indent.size()) {
+            current = candidate;
+            // A single word too wide for the window: cut it where it overflows.
+            while (Width(current) > width && current.size() > indent.size() + 1) {
+                size_t keep = current.size() - 1;
+                while (keep > indent.size() + 1 && Width(current.substr(0, keep)) > width) --keep;
+                out->push_back(current.substr(0, keep));
+                current = indent + current.substr(keep);
+            }
+        } else {
+            out->push_back(current);
+            current = indent + word;
+        }
+        i = end + 1;
+    }
+    if (current.size() > indent.size()) out->push_back(current);
+}
+
+void Rewrap(HWND hwnd) {
+    HelpState& s = State();
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int margin = LOWORD(GetDialogBaseUnits());
+    const int width = std::max(1, static_cast<int>(client.right - client.left) - 2 * margin);
+    s.body.clear();
+    for (size_t i = 1; i < s.lines.size(); ++i) Wrap(s.lines[i], width, &s.body);
+}
 
 void UpdateScrollBar(HWND hwnd) {
     HelpState& s = State();
@@ -127,10 +187,8 @@ void Paint(HWND hwnd, HDC dc) {
     SelectObject(dc, old);
     DeleteObject(pen);
     int y = 2 * h;
-    for (size_t i = 1 + static_cast<size_t>(s.top); i < s.lines.size() && y < client.bottom; ++i, y += h) {
-        const std::string& line = s.lines[i];
-        TabbedTextOut(dc, margin, y, line.data(), static_cast<int>(line.size()), 0, nullptr, margin);
-    }
+    for (size_t i = static_cast<size_t>(s.top); i < s.body.size() && y < client.bottom; ++i, y += h)
+        TextOut(dc, margin, y, s.body[i].data(), static_cast<int>(s.body[i].size()));
 }
 
 LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -144,6 +202,7 @@ LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SIZE:
+        Rewrap(hwnd);
         UpdateScrollBar(hwnd);
         return 0;
     case WM_VSCROLL: {
@@ -213,17 +272,26 @@ void Show(const std::string& title, std::vector<std::string> lines) {
     const std::string caption = title + " - Help";
     if (s.window && IsWindow(s.window)) {
         SetWindowText(s.window, caption.c_str());
+        Rewrap(s.window);
         UpdateScrollBar(s.window);
         InvalidateRect(s.window, nullptr, TRUE);
-        BringWindowToTop(s.window);
+        ShowWindow(s.window, SW_SHOWNOACTIVATE);
         return;
     }
     EnsureClass();
-    s.window = CreateWindow(kHelpClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VSCROLL, CW_USEDEFAULT, 0, 480, 320,
-                            0, 0, 0, nullptr);
+    // In the bottom right corner of the screen, clear of the menu bar of a
+    // program near the top left, where the user (or a script) goes next.
+    const int width = std::min(360, GetSystemMetrics(SM_CXSCREEN));
+    const int height = std::min(260, GetSystemMetrics(SM_CYSCREEN));
+    s.window = CreateWindow(kHelpClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VSCROLL,
+                            GetSystemMetrics(SM_CXSCREEN) - width, GetSystemMetrics(SM_CYSCREEN) - height, width,
+                            height, 0, 0, 0, nullptr);
     if (!s.window) return;
+    Rewrap(s.window);
     UpdateScrollBar(s.window);
-    ShowWindow(s.window, SW_SHOWNORMAL);
+    // Shown without taking the activation: the keyboard, and a script's
+    // next lines, stay with the program that asked for help.
+    ShowWindow(s.window, SW_SHOWNOACTIVATE);
     UpdateWindow(s.window);
 }
 
@@ -278,6 +346,7 @@ BOOL WINAPI WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
     if (command == HELP_QUIT) {
         if (HWND window = w16::help::Window()) DestroyWindow(window);
         State().lines.clear();
+        State().body.clear();
         return TRUE;
     }
     if (command == HELP_HELPONHELP) {
