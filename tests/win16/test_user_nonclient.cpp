@@ -204,3 +204,32 @@ TEST(ScreenSize, ComesFromW16ScreenWithVgaAsTheDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DisplayChoice, FollowsW16DisplayAndTheDesktopVariables) {
+    struct Case {
+        const char* setting;
+        const char* desktop;
+        bool warns;
+    } cases[] = {
+        {"headless", ":0", false},
+        {nullptr, nullptr, false},
+        {"bogus", nullptr, true},
+        {"sdl", nullptr, true},   // this build has no SDL display yet
+    };
+    for (const Case& k : cases) {
+        k.setting ? setenv("W16_DISPLAY", k.setting, 1) : unsetenv("W16_DISPLAY");
+        k.desktop ? setenv("DISPLAY", k.desktop, 1) : unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        testing::internal::CaptureStderr();
+        auto display = w16::display::FromEnvironment();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_NE(display, nullptr);
+        EXPECT_STREQ(display->Name(), "headless") << (k.setting ? k.setting : "(unset)");
+        EXPECT_EQ(!errors.empty(), k.warns) << errors;
+    }
+    unsetenv("W16_DISPLAY");
+}
+
+}  // namespace
