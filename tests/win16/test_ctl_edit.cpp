@@ -167,6 +167,22 @@ TEST_F(ControlTest, EditRightAlignedCaretFollowsTheText) {
     EXPECT_EQ(wc.hCursor, LoadCursor(0, IDC_IBEAM));
 }
 
+TEST_F(ControlTest, EditScrollsALongTextToKeepTheCaretInView) {
+    HWND edit = MakeEdit("");
+    const std::string text(40, 'x');  // 320 pixels in a field of 200
+    for (char c : text) SendMessage(edit, WM_CHAR, static_cast<WPARAM>(c), 0);
+    RECT client, caret;
+    GetClientRect(edit, &client);
+    ASSERT_TRUE(w16::controls::VisibleCaretRect(edit, &caret));
+    EXPECT_GT(caret.left, client.right / 2);
+    EXPECT_LE(caret.right, client.right);
+    SendMessage(edit, WM_KEYDOWN, VK_HOME, 0);
+    ASSERT_TRUE(w16::controls::VisibleCaretRect(edit, &caret));
+    EXPECT_EQ(caret.left, 2);
+    SetFocus(parent);
+    EXPECT_FALSE(w16::controls::VisibleCaretRect(edit, nullptr)) << "the caret goes with the focus";
+}
+
 TEST_F(ControlTest, PushButtonClicksByMouseAndSpace) {
     HWND button = CreateWindow("button", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 28, parent,
                                static_cast<HMENU>(5), 0, nullptr);

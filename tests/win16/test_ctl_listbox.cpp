@@ -353,6 +353,28 @@ TEST_F(ListBoxTest, PaintsTabbedTextAtTheStopsShiftedByThePosition) {
     EXPECT_EQ(starts(inkColumns()), (std::vector<int>{158, 302}));
 }
 
+TEST_F(ListBoxTest, TheFocusRectangleMarksTheSelectedLineWhileFocused) {
+    Make(kStationStyle, 300, 100);
+    Add("A");
+    Add("B");
+    Send(LB_SETCURSEL, 1);
+    auto marksOnTopEdge = [&] {
+        UpdateWindow(list);
+        HDC dc = GetDC(list);
+        int marks = 0;
+        for (int x = 100; x < 200; ++x) marks += GetPixel(dc, x, 16) != GetSysColor(COLOR_HIGHLIGHT);
+        ReleaseDC(list, dc);
+        return marks;
+    };
+    EXPECT_EQ(marksOnTopEdge(), 0);
+    SetFocus(list);
+    const int focused = marksOnTopEdge();
+    EXPECT_GT(focused, 20) << "a dotted line";
+    EXPECT_LT(focused, 80);
+    SetFocus(parent);
+    EXPECT_EQ(marksOnTopEdge(), 0);
+}
+
 TEST_F(ListBoxTest, ClicksSelectAndNotifyDoubleClickSendsDblclk) {
     Make(kStationStyle);
     for (const char* s : {"A", "B", "C"}) Add(s);
