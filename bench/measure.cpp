@@ -1,0 +1,120 @@
+// Process measurements of a whole edition, for bench/run:
+//   txr_measure startup RUNS PROGRAM   wall time from spawn to exit (median, min), the
+//                                      environment's W16_SCRIPT ending the run at once
+//   txr_measure idle SECONDS PROGRAM   CPU seconds the running program uses over SECONDS
+//                                      of real time, after it has settled
+//   txr_measure peak PROGRAM           peak resident memory of one run
+// Each prints one "key value" line per figure.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The program's own messages (a script that ends while it runs) would clutter
+// the table; its stdout and stderr go to /dev/null.
+pid_t Spawn(const char* program) {
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int failed = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        std::perror(program);
+        std::exit(1);
+    }
+    return pid;
+}
+
+int WaitFor(pid_t pid, rusage* usage) {
+    int status = 0;
+    while (wait4(pid, &status, 0, usage) < 0) {
+    }
+    return status;
+}
+
+// utime + stime of a live process, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(all.substr(close + 2));
+    std::string f;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::stoull(f);
+        if (i == 15) stime = std::stoull(f);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+int Startup(int runs, const char* program) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        rusage usage{};
+        WaitFor(Spawn(program), &usage);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("startup_ms_median %.2f\nstartup_ms_min %.2f\n", ms[ms.size() / 2], ms.front());
+    return 0;
+}
+
+int Idle(double seconds, const char* program) {
+    const pid_t pid = Spawn(program);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // past start-up
+    const double before = CpuSeconds(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double after = CpuSeconds(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    kill(pid, SIGKILL);
+    rusage usage{};
+    WaitFor(pid, &usage);
+    if (before < 0 || after < 0) {
+        std::fprintf(stderr, "txr_measure: the program ended before the idle period was over\n");
+        return 1;
+    }
+    std::printf("idle_cpu_seconds %.3f\nidle_wall_seconds %.1f\nidle_cpu_percent %.4f\n", after - before, wall,
+                100.0 * (after - before) / wall);
+    return 0;
+}
+
+int Peak(const char* program) {
+    rusage usage{};
+    const int status = WaitFor(Spawn(program), &usage);
+    std::printf("peak_rss_kib %ld\nexit_status %d\n", usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "startup" && argc == 4) return Startup(std::max(1, std::atoi(argv[2])), argv[3]);
+    if (mode == "idle" && argc == 4) return Idle(std::atof(argv[2]), argv[3]);
+    if (mode == "peak" && argc == 3) return Peak(argv[2]);
+    std::fprintf(stderr, "usage: txr_measure startup RUNS PROGRAM | idle SECONDS PROGRAM | peak PROGRAM\n");
+    return 2;
+}
