@@ -290,6 +290,18 @@ TEST_F(Launch, EnterAndViewGiveWhatADoubleClickGives) {
     EXPECT_EQ(Dump()["cursor"], "arrow");
 }
 
+TEST_F(Launch, EveryKeyDownOfAHeldEnterStartsOneViewer) {
+    SetBindery(Station("ABALPHA"));
+    StartLaidOut();
+    task().Call([] {
+        // the first press and two auto-repeats (bit 30: the key was down)
+        SendMessage(hWndClient, WM_KEYDOWN, VK_RETURN, 1);
+        SendMessage(hWndClient, WM_KEYDOWN, VK_RETURN, 0x40000001);
+        SendMessage(hWndClient, WM_KEYDOWN, VK_RETURN, 0x40000001);
+    });
+    EXPECT_EQ(Execs(Dump()).size(), 3u);
+}
+
 TEST_F(Launch, NothingStartsWithoutASelectionOrForOtherNotifications) {
     SetBindery(Station("ABALPHA") + Station("ABBRAVO"));
     StartLaidOut();

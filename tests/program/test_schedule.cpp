@@ -166,6 +166,18 @@ TEST_F(Schedule, AFailedRetryWarnsAgainAndUpdateStateIsWritten0) {
     EXPECT_EQ(IniValue("UpdateState"), "0");
 }
 
+TEST_F(Schedule, ShutdownStopsARunningTimer) {
+    StartProgram();
+    setenv("W16_TRACE", "timer", 1);
+    w16::trace::Reload();
+    ::testing::internal::CaptureStderr();
+    task().Menu({"&File", "E&xit"});
+    std::string trace = ::testing::internal::GetCapturedStderr();
+    unsetenv("W16_TRACE");
+    w16::trace::Reload();
+    EXPECT_NE(trace.find("KillTimer"), std::string::npos) << trace;
+}
+
 TEST_F(Schedule, UpdateNowInStoppedStartsTheTimerWithoutAWord) {
     w16::user::FailNthSetTimer(1);
     Only("START");
