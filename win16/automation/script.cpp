@@ -15,6 +15,7 @@ namespace {
 struct Pending {
     std::unique_ptr<Action> action;
     size_t line;
+    bool stepping = false;  // its Step() is on the stack below this round
 };
 
 struct ScriptRun {
@@ -34,7 +35,7 @@ struct ScriptRun {
 }
 
 void IdleRound(ScriptRun& run) {
-    if (run.pending.empty()) {
+    if (run.pending.empty() || run.pending.back().stepping) {
         for (;;) {
             if (run.next >= run.lines.size()) {
                 std::fprintf(stderr, "%s: the script ended while the program still runs\n", run.path.c_str());
@@ -58,11 +59,13 @@ void IdleRound(ScriptRun& run) {
     size_t line = run.pending[index].line;
     Action* action = run.pending[index].action.get();
     bool done = false;
+    run.pending[index].stepping = true;
     try {
         done = action->Step();
     } catch (const ActionError& e) {
         Stop(run, line, e.what());
     }
+    run.pending[index].stepping = false;
     if (done) run.pending.erase(run.pending.begin() + static_cast<std::ptrdiff_t>(index));
 }
 

@@ -1,0 +1,125 @@
+// The script driver inside the test process: a task run by RunTask with a
+// script installed, so that its statuses and the lines that run inside a
+// modal loop can be watched from the window procedure.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../../win16/automation/actions.h"
+#include "../../win16/display/display.h"
+#include "../../win16/user/user_internal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> gEvents;
+HWND gMain;
+
+LRESULT CALLBACK AskingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_QUERYENDSESSION: {
+            // A program that asks before it lets Windows end: the message box's
+            // loop waits for input, which the script's next lines give.
+            int answer = MessageBox(hwnd, "Save the list?", "Ending", MB_YESNO);
+            gEvents.push_back(answer == IDYES ? "query: yes" : "query: no");
+            return answer == IDYES;
+        }
+        case WM_ENDSESSION:
+            gEvents.push_back(wParam ? "endsession: true" : "endsession: false");
+            return 0;
+        case WM_CHAR:
+            gEvents.push_back(std::string("char ") + static_cast<char>(wParam));
+            return 0;
+        case WM_DESTROY:
+            gEvents.push_back("destroy");
+            PostQuitMessage(7);
+            return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+int PASCAL AskingWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = AskingProc;
+    wc.hInstance = inst;
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = "Asking";
+    if (!RegisterClass(&wc)) return 1;
+    gMain = CreateWindow("Asking", "Asking", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0, inst, nullptr);
+    ShowWindow(gMain, show);
+    UpdateWindow(gMain);
+    SetFocus(gMain);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+class ScriptDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("w16-script-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        w16::display::Select(w16::display::CreateHeadless());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    int Run(const std::string& script) {
+        fs::path file = dir_ / "script.txt";
+        std::ofstream(file) << script;
+        w16::automation::InstallScript(file.string());
+        return w16::user::RunTask(AskingWinMain, {(dir_ / "asking").string(), "", SW_SHOWNORMAL});
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ScriptDriver, LinesGoOnInsideAModalLoopThatAStepOpened) {
+    std::string dump = (dir_ / "after.json").string();
+    testing::internal::CaptureStderr();
+    int status = Run("type a\nendsession\nkey N\ntype b\ndump " + dump + "\n");
+    std::string errors = testing::internal::GetCapturedStderr();
+
+    // "N" answers the message box that WM_QUERYENDSESSION put up; the lines
+    // after it run once the session goes on; then the script runs out.
+    EXPECT_EQ(status, 3) << errors;
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"char a", "query: no", "char b", "destroy"}));
+    std::ifstream in(dump);
+    nlohmann::json state = nlohmann::json::parse(in);
+    ASSERT_EQ(state["messageboxes"].size(), 1u);
+    EXPECT_EQ(state["messageboxes"][0]["text"], "Save the list?");
+    EXPECT_EQ(state["messageboxes"][0]["caption"], "Ending");
+}
+
+TEST_F(ScriptDriver, AnErrorInsideAModalLoopStopsTheRunWithStatus2) {
+    testing::internal::CaptureStderr();
+    int status = Run("endsession\n\nmenu &File\n");
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(errors.find("script.txt:3: the active window has no menu"), std::string::npos) << errors;
+    // Nothing after the error: the message box was never answered.
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"destroy"}));
+}
+
+TEST_F(ScriptDriver, TheProgramsOwnEndKeepsItsStatus) {
+    int status = Run("endsession\nkey Y\nclose\n");
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"query: yes", "endsession: true", "destroy"}));
+}
