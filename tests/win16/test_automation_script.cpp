@@ -119,7 +119,7 @@ TEST_F(ScriptDriver, AnErrorInsideAModalLoopStopsTheRunWithStatus2) {
 }
 
 TEST_F(ScriptDriver, TheProgramsOwnEndKeepsItsStatus) {
-    int status = Run("endsession\nkey Y\nclose\n");
+    int status = Run("\xEF\xBB\xBF" "endsession\nkey Y\nclose\n");  // with an editor's UTF-8 mark
     EXPECT_EQ(status, 7);
     EXPECT_EQ(gEvents, (std::vector<std::string>{"query: yes", "endsession: true", "destroy"}));
 }

@@ -81,6 +81,8 @@ void InstallScript(const std::string& path) {
         std::exit(2);
     }
     for (std::string line; std::getline(in, line);) run->lines.push_back(line);
+    // An editor's UTF-8 mark is not part of the first command.
+    if (!run->lines.empty() && run->lines[0].rfind("\xEF\xBB\xBF", 0) == 0) run->lines[0].erase(0, 3);
     if (in.bad()) {
         std::fprintf(stderr, "W16_SCRIPT: cannot read %s\n", path.c_str());
         std::exit(2);
