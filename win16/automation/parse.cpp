@@ -1,6 +1,7 @@
 // The script line syntax: a command word, then blank-separated words; a word
 // in double quotes may hold blanks; a word that starts with '#' begins a
 // comment. `type` takes the rest of the line as it stands.
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
