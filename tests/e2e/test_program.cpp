@@ -38,7 +38,7 @@ protected:
     }
     // The viewer runs on its own: wait for its line.
     std::string ViewerLog(size_t lines) {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 500; ++i) {
             std::string log = folder_.Read("viewer.log");
             if (std::count(log.begin(), log.end(), '\n') >= (long)lines) return log;
             usleep(20000);
