@@ -23,6 +23,7 @@ struct Logged {
 // State of the little program below; the test reads it between steps.
 std::vector<Logged> gLog;
 int gTicks = 0;
+bool gDestroyOnTick = false;
 HWND gMain = 0;
 RECT gPlace{20, 20, 420, 320};
 
@@ -35,7 +36,11 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_TIMER:
         ++gTicks;
+        if (gDestroyOnTick) DestroyWindow(hwnd);
         return 0;
+    case WM_MENUCHAR:  // 'q' in a popup stands for its second item
+        if (LOWORD(wParam) == 'q' && (LOWORD(lParam) & MF_POPUP)) return MAKELONG(1, 2);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_USER:  // a context menu of the Help popup's items at the screen point in lParam
         TrackPopupMenu(GetSubMenu(GetMenu(hwnd), 4), 0, LOWORD(lParam), HIWORD(lParam), 0, hwnd, nullptr);
         return 0;
@@ -309,6 +314,26 @@ TEST_F(MenuTrack, NestedPopupsOpenToTheSideAndCloseOneLevelAtATime) {
     Click(recent, 0);
     EXPECT_EQ(Commands(), std::vector<UINT>{4030});
     task->Call([&] { EXPECT_TRUE(PopupWindows().empty()); });
+}
+
+TEST_F(MenuTrack, AnUnknownLetterIsOfferedToTheWindowAsMenuChar) {
+    task->Key("ALT+F");
+    task->Key("Z");  // nobody's mnemonic: a beep, the menu stays
+    EXPECT_TRUE(w16::menu::IsTracking());
+    task->Key("Q");  // the window answers with its second item
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_EQ(Commands(), std::vector<UINT>{4001});
+}
+
+TEST_F(MenuTrack, AWindowDestroyedWhileItsMenuIsOpenEndsTheMenu) {
+    Click(bar, 0);
+    ASSERT_TRUE(w16::menu::IsTracking());
+    gDestroyOnTick = true;
+    task->Wait(1.0);
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_TRUE(task->Finished());  // its WM_DESTROY ended the program
+    EXPECT_EQ(task->ExitCode(), 0);
+    EXPECT_TRUE(Commands().empty());
 }
 
 TEST_F(MenuTrack, TimersGoOnWhileAMenuIsOpen) {
