@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "user/menu_internal.h"
 
@@ -158,6 +159,18 @@ TEST_F(MenuApi, BarWrapsIntoRowsWhenTheWindowIsNarrow) {
     EXPECT_EQ(w16::menu::BarHeight(bar, 1), 5 * rowHeight + 1);
     EXPECT_EQ(w16::menu::BarHeight(0, 640), 0);
     EXPECT_EQ(w16::menu::BarHeight(CreateMenu(), 640), oneRow);  // an empty bar still has its row
+
+    // An MF_HELP item and those after it go to the right end of their row.
+    HMENU helpBar = CreateMenu();
+    AppendMenu(helpBar, MF_STRING, 1, "&One");
+    AppendMenu(helpBar, MF_STRING | MF_HELP, 2, "&Help");
+    AppendMenu(helpBar, MF_STRING, 3, "&Last");
+    std::vector<RECT> rects = w16::menu::detail::LayoutBar(*w16::menu::detail::Find(helpBar), 400);
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_EQ(rects[0].left, 0);
+    EXPECT_GT(rects[1].left, rects[0].right);
+    EXPECT_EQ(rects[1].right, rects[2].left);
+    EXPECT_EQ(rects[2].right, 400);
 }
 
 }  // namespace
