@@ -473,6 +473,7 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: {
         if (GetFocus() != hwnd) SetFocus(hwnd);
+        if (Get(hwnd) != &lb) return 0;  // the focus notification's receiver destroyed the list
         const int hit = ItemAt(lb, static_cast<INT16>(HIWORD(lParam)));
         if (hit >= 0) SelectByUser(hwnd, lb, hit);
         SetCapture(hwnd);
