@@ -148,6 +148,27 @@ TEST_F(MessageBoxTest, AnOwnerNotYetShownStaysHiddenAndIsEnabledAfter) {
     EXPECT_FALSE(IsWindowVisible(owner));
 }
 
+TEST_F(MessageBoxTest, WithoutOwnerOnlyTaskModalDisablesTheOtherWindows) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "CtlOtherWindow";
+    RegisterClass(&wc);
+    HWND other = CreateWindow("CtlOtherWindow", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0,
+                              nullptr);
+    struct Case {
+        UINT flags;
+        bool otherEnabled;
+    } cases[] = {{MB_OK, true}, {MB_OK | MB_TASKMODAL, false}};
+    for (const Case& c : cases) {
+        Script script({[&] {
+            EXPECT_EQ(IsWindowEnabled(other) != 0, c.otherEnabled) << "flags " << c.flags;
+            Press(VK_RETURN, '\r');
+        }});
+        EXPECT_EQ(MessageBox(0, "text", "caption", c.flags), IDOK);
+        EXPECT_TRUE(IsWindowEnabled(other));
+    }
+}
+
 TEST_F(MessageBoxTest, SystemModalWithoutOwnerAndALongTextOnSeveralLines) {
     std::string text;
     for (int i = 0; i < 40; ++i) text += "word" + std::to_string(i) + " ";
