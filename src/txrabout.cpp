@@ -11,8 +11,8 @@ void AboutDlg(HWND hParentWnd)
     lpfnAboutDlgProc = MakeProcInstance(ABOUTDLGPROC, hInst);
     if (DialogBox(hInst, szAboutDlg, hParentWnd, lpfnAboutDlgProc) == -1)
         MessageBox(0, szDialogError, szSystemError, MB_SYSTEMMODAL | MB_ICONHAND);
-    else
-        FreeProcInstance(lpfnAboutDlgProc);
+    /* a dialog that could not be made needs its procedure instance no more either */
+    FreeProcInstance(lpfnAboutDlgProc);
 }
 
 void UpdateIntervalDlg(HWND hParentWnd)
@@ -22,8 +22,8 @@ void UpdateIntervalDlg(HWND hParentWnd)
     lpfnUpdateIntervalDlgProc = MakeProcInstance(UPDATEINTERVALDLGPROC, hInst);
     if (DialogBox(hInst, szIntervalDlg, hParentWnd, lpfnUpdateIntervalDlgProc) == -1)
         MessageBox(0, szDialogError, szSystemError, MB_SYSTEMMODAL | MB_ICONHAND);
-    else
-        FreeProcInstance(lpfnUpdateIntervalDlgProc);
+    /* a dialog that could not be made needs its procedure instance no more either */
+    FreeProcInstance(lpfnUpdateIntervalDlgProc);
 }
 
 BOOL FAR PASCAL ABOUTDLGPROC(HWND hDlg, UINT wMsg, WPARAM wParam, LPARAM lParam)

@@ -339,17 +339,19 @@ static void LayOutChildren(HWND hWnd, LPARAM lParam)
     ReleaseDC(hWnd, hDC);
 
     /* before the children exist there is nothing to lay out */
-    if (!hWndClient || !hWndHeader)
-        return;
-
-    MoveWindow(hWndClient, 0, wRowHeight, LOWORD(lParam), (INT16)(HIWORD(lParam) - wRowHeight), TRUE);
-    MoveWindow(hWndHeader, 0, 0, LOWORD(lParam), wRowHeight, TRUE);
-    InvalidateRect(hWndClient, NULL, TRUE);
-    /* the list box takes the platform's int, wider than the WORDs kept */
-    nTabStops[0] = wLBTabStops[0];
-    nTabStops[1] = wLBTabStops[1];
-    SendMessage(hWndClient, LB_SETTABSTOPS, 2, LPARAM_PTR(nTabStops));
-    SendMessage(hWndHeader, WM_HSCROLL, 0, 0L);
+    if (hWndClient)
+        MoveWindow(hWndClient, 0, wRowHeight, LOWORD(lParam), (INT16)(HIWORD(lParam) - wRowHeight), TRUE);
+    if (hWndHeader)
+        MoveWindow(hWndHeader, 0, 0, LOWORD(lParam), wRowHeight, TRUE);
+    if (hWndClient) {
+        InvalidateRect(hWndClient, NULL, TRUE);
+        /* the list box takes the platform's int, wider than the WORDs kept */
+        nTabStops[0] = wLBTabStops[0];
+        nTabStops[1] = wLBTabStops[1];
+        SendMessage(hWndClient, LB_SETTABSTOPS, 2, LPARAM_PTR(nTabStops));
+    }
+    if (hWndHeader)
+        SendMessage(hWndHeader, WM_HSCROLL, 0, 0L);
 }
 
 /* Exit, Close and the end of the Windows session all come here; the task's

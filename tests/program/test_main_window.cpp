@@ -322,7 +322,8 @@ TEST_F(Launch, NothingStartsWithoutASelectionOrForOtherNotifications) {
 TEST_F(Launch, ItemDataOutsideTheTableStartsNothing) {
     SetBindery(Station("ABALPHA") + Station("ABBRAVO"));
     StartLaidOut();
-    Send(hWndClient, LB_SETITEMDATA, 0, 2);
+    // far beyond the block: the address sanitizer sees any read of it
+    Send(hWndClient, LB_SETITEMDATA, 0, 9999);
     Select(0);
     task().Menu({"&View!"});
     EXPECT_TRUE(Execs(Dump()).empty());
