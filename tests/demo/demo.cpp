@@ -98,20 +98,20 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 
     (void)lpCmdLine;
     hInst = hInstance;
-    if (!hPrevInstance) {
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = DemoWndProc;
-        wc.cbClsExtra = 0;
-        wc.cbWndExtra = 0;
-        wc.hInstance = hInstance;
-        wc.hIcon = LoadIcon(0, IDI_APPLICATION);
-        wc.hCursor = LoadCursor(0, IDC_ARROW);
-        wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-        wc.lpszMenuName = "DemoMenu";
-        wc.lpszClassName = "W16Demo";
-        if (!RegisterClass(&wc))
-            return 1;
-    }
+    /* A previous instance is another process here, whose class this one
+       cannot share: register it in every instance. */
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = DemoWndProc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = hInstance;
+    wc.hIcon = LoadIcon(0, IDI_APPLICATION);
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszMenuName = "DemoMenu";
+    wc.lpszClassName = "W16Demo";
+    if (!RegisterClass(&wc) && !hPrevInstance)
+        return 1;
 
     hMainWnd = CreateWindow("W16Demo", "Demo - count 0", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                             320, 200, 0, 0, hInstance, NULL);

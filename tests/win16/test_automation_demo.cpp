@@ -51,6 +51,8 @@ protected:
             dup2(fd, 2);
             setenv("W16_SCRIPT", scriptName ? scriptName : "no-such-script.txt", 1);
             setenv("W16_DISPLAY", "headless", 1);
+            // A session of its own: runs in parallel must not see each other as previous instances.
+            setenv("W16_SESSION", (dir_ / "session").c_str(), 1);
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             execl(kDemo, "demo", static_cast<char*>(nullptr));
