@@ -335,6 +335,29 @@ TEST_F(DialogTest, ArrowsMoveWithinAGroupAndCheckRadioButtons) {
     EXPECT_EQ(Run("CTLGROUPDLG"), 204);
 }
 
+int g_privateMessages = 0;
+LRESULT CALLBACK PrivateDialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ++g_privateMessages;
+    return DefDlgProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(DialogTest, APrivateDialogClassReachesTheDialogProcedureThroughDefDlgProc) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PrivateDialogClassProc;
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = "CtlPrivateDialog";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    Script script({[] {
+        char name[32] = {};
+        GetClassName(GetActiveWindow(), name, sizeof name);
+        EXPECT_STREQ(name, "CtlPrivateDialog");
+        Press(VK_RETURN, '\r');
+    }});
+    EXPECT_EQ(Run("CTLPRIVATEDLG"), kOk);
+    EXPECT_GT(g_privateMessages, 0);
+    EXPECT_EQ(g_log.events.front(), "init");
+}
+
 TEST_F(DialogTest, GetDlgItemIntReadsUnsignedAndSignedNumbers) {
     HWND dlg = CreateDialog(0, "CTLTESTDLG", owner, proc);
     ASSERT_NE(dlg, 0);

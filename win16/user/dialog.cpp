@@ -24,6 +24,8 @@ struct Dialog {
     WORD defId = 0;             // 0: no default push button
     HWND lastFocus = 0;         // the control to give the focus back to
     std::vector<HWND> controls; // creation order
+    bool privateClass = false;  // its class procedure calls DefDlgProc, which calls `proc`
+    std::vector<UINT> inProc;   // messages `proc` is handling through DefDlgProc now
 };
 
 struct DialogManager {
@@ -218,8 +220,9 @@ HWND CreateDialogWindow(HWND owner, DWORD style, DWORD exStyle, const RECT& scre
     if (!dlg) return 0;
     if (!Get(dlg)) {
         // A private class whose procedure never reached ours: it still is a dialog
-        // for the dialog manager (its own procedure must call DefDlgProc).
+        // for the dialog manager, through its procedure's calls of DefDlgProc.
         m.dialogs[dlg] = unclaimed ? std::move(*unclaimed) : Dialog{};
+        m.dialogs[dlg].privateClass = true;
     }
     // The template gives the client area; grow the window by what the frame takes.
     RECT client, window;
@@ -349,6 +352,16 @@ void WINAPI EndDialog(HWND dlg, int result) {
 
 LRESULT WINAPI DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     ctl::Dialog* d = ctl::Get(dlg);
+    // A private dialog class reaches the dialog procedure only through here; a
+    // procedure that calls DefDlgProc itself does not get the same message again.
+    if (d && d->privateClass && d->proc && std::find(d->inProc.begin(), d->inProc.end(), msg) == d->inProc.end()) {
+        const w16::kernel::Procedure proc = *d->proc;
+        d->inProc.push_back(msg);
+        const LRESULT handled = ctl::CallProcedure(proc, dlg, msg, wParam, lParam);
+        d = ctl::Get(dlg);
+        if (d) d->inProc.pop_back();
+        if (handled) return handled;
+    }
     switch (msg) {
     case WM_CLOSE: {
         HWND cancel = GetDlgItem(dlg, IDCANCEL);
