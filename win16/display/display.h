@@ -33,6 +33,8 @@ struct Event {
         Minimize,   // the host minimised the window
         Restore,    // the host restored it
         Expose,     // the host lost the picture: present it again
+        Placed,     // the person moved or sized the host window: rect is its new screen rectangle
+        Activate,   // the host gave the window the input focus
     };
     Kind kind = Kind::None;
     HWND hwnd = 0;
@@ -41,6 +43,7 @@ struct Event {
     char character = 0;
     UINT message = 0;
     POINT point{};
+    RECT rect{};            // Placed: host frame and caption included, as WindowState::rect
 };
 
 class Display {

@@ -89,6 +89,23 @@ void HandleDisplayEvent(const display::Event& e) {
         if (Window* w = Find(e.hwnd); w && w->surface)
             PresentWindow(e.hwnd, RECT{0, 0, w->surface->width, w->surface->height});
         break;
+    case Kind::Placed:
+        if (Window* w = Find(e.hwnd); w && !w->isChild() && !EqualRect(&w->rect, &e.rect))
+            MoveWindow(e.hwnd, e.rect.left, e.rect.top, e.rect.right - e.rect.left, e.rect.bottom - e.rect.top, TRUE);
+        break;
+    case Kind::Activate: {
+        // A window that a modal loop disabled passes the activation to its
+        // enabled owned window (the dialog), as clicking it on the platform does.
+        HWND target = e.hwnd;
+        if (Window* w = Find(target); w && !w->enabled())
+            for (HWND h : TopLevels())
+                if (Window* o = Find(h); o && o->owner == target && o->enabled() && o->visible()) {
+                    target = h;
+                    break;
+                }
+        if (Window* w = Find(target); w && !w->isChild() && w->enabled()) SetActiveWindow(target);
+        break;
+    }
     case Kind::None: break;
     }
 }

@@ -1,0 +1,178 @@
+// What the window core tells a host display, and what it does with the host's
+// events: a recording display stands in for a desktop one.
+#include "test_user_support.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include "display/display.h"
+#include "user/user_internal.h"
+
+using namespace usertest;
+namespace display = w16::display;
+
+namespace {
+
+struct HostLog {
+    std::vector<std::string> calls;
+    std::map<HWND, display::WindowState> windows;
+    std::deque<display::Event> events;   // handed out one per wait
+    bool quitWhenIdle = true;
+    int waits = 0;
+    std::vector<long> timeouts;
+};
+
+HostLog& Host() {
+    static HostLog log;
+    return log;
+}
+
+class RecordingDisplay final : public display::Display {
+public:
+    const char* Name() const override { return "recording"; }
+    SIZE ScreenSize() const override { return SIZE{800, 600}; }
+    void WindowCreated(HWND h, const display::WindowState& s) override {
+        Host().calls.push_back("created " + s.title);
+        Host().windows[h] = s;
+    }
+    void WindowChanged(HWND h, const display::WindowState& s) override { Host().windows[h] = s; }
+    void WindowDestroyed(HWND h) override {
+        Host().calls.push_back("destroyed");
+        Host().windows.erase(h);
+    }
+    void Present(HWND, const w16::gdi::Surface&, const RECT&) override {}
+    void Raise(HWND) override {}
+    void SetCursor(const std::string& name) override { Host().calls.push_back("cursor " + name); }
+    bool WaitEvent(long timeoutMs, display::Event* event) override {
+        ++Host().waits;
+        Host().timeouts.push_back(timeoutMs);
+        if (Host().events.empty()) {
+            if (Host().quitWhenIdle) {
+                PostQuitMessage(0);   // nothing more from the person at the desktop
+            } else if (timeoutMs > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 100L)));
+            }
+            return false;
+        }
+        *event = Host().events.front();
+        Host().events.pop_front();
+        return true;
+    }
+    void Wake() override {}
+};
+
+// Runs the message loop on real time until the host has no more events.
+void RunLoop() {
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+}
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display::Select(std::make_unique<RecordingDisplay>());
+        w16::user::SetVirtualTime(false);
+        Register("Rec");
+        main = CreateWindow("Rec", "Main", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, 0, nullptr);
+        ShowWindow(main, SW_SHOWNORMAL);
+        Log().clear();
+    }
+    HWND main = 0;
+};
+
+TEST_F(DisplayTest, TheHostHearsOfTopLevelWindowsOnly) {
+    ASSERT_EQ(Host().windows.count(main), 1u);
+    const display::WindowState& s = Host().windows[main];
+    EXPECT_EQ(s.title, "Main");
+    EXPECT_TRUE(s.visible);
+    EXPECT_TRUE(s.caption);
+    EXPECT_TRUE(EqualRect(&s.rect, &(const RECT&)RECT{10, 10, 310, 210}));
+    EXPECT_TRUE(EqualRect(&s.surfaceRect, &(const RECT&)RECT{14, 34, 306, 206}));
+    CreateWindow("Rec", "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main, 1, 0, nullptr);
+    EXPECT_EQ(Host().windows.size(), 1u);
+    SetWindowText(main, "Renamed");
+    EXPECT_EQ(Host().windows[main].title, "Renamed");
+    ShowWindow(main, SW_MINIMIZE);
+    EXPECT_TRUE(Host().windows[main].iconic);
+    DestroyWindow(main);
+    EXPECT_TRUE(Host().windows.empty());
+}
+
+TEST_F(DisplayTest, HostEventsBecomeWhatTheProgramSees) {
+    HWND child = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, main, 1, 0, nullptr);
+    SetFocus(child);
+    Log().clear();
+    display::Event key;
+    key.kind = display::Event::Kind::Key;
+    key.vk = 'K';
+    key.down = true;
+    key.character = 'k';
+    display::Event placed;
+    placed.kind = display::Event::Kind::Placed;
+    placed.hwnd = main;
+    placed.rect = RECT{20, 30, 420, 330};
+    Host().events = {key, placed};
+    RunLoop();
+    std::vector<UINT> childMessages = Messages(child, false);
+    const std::vector<UINT> typed{WM_KEYDOWN, WM_CHAR};
+    EXPECT_NE(std::search(childMessages.begin(), childMessages.end(), typed.begin(), typed.end()), childMessages.end());
+    bool sized = false;
+    for (const Entry& e : Log())
+        if (e.hwnd == main && e.msg == WM_SIZE && e.lParam == MAKELONG(400 - 8, 300 - 28)) sized = true;
+    EXPECT_TRUE(sized);
+    RECT r;
+    GetWindowRect(main, &r);
+    EXPECT_TRUE(EqualRect(&r, &placed.rect));
+}
+
+TEST_F(DisplayTest, HostCloseIsScCloseAndActivatingADisabledOwnerActivatesItsDialog) {
+    HWND dialog = CreateWindow("Rec", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 100, 80, main, 0, 0, nullptr);
+    EnableWindow(main, FALSE);
+    SetActiveWindow(main);   // as if something had activated the owner
+    display::Event activate;
+    activate.kind = display::Event::Kind::Activate;
+    activate.hwnd = main;
+    Host().events = {activate};
+    RunLoop();
+    EXPECT_EQ(GetActiveWindow(), dialog);
+
+    EnableWindow(main, TRUE);
+    display::Event close;
+    close.kind = display::Event::Kind::Close;
+    close.hwnd = main;
+    Host().events = {close};
+    Log().clear();
+    RunLoop();
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_FALSE(IsWindow(dialog)) << "owned windows go with their owner";
+    bool scClose = false;
+    for (const Entry& e : Log())
+        if (e.hwnd == main && e.msg == WM_SYSCOMMAND && e.wParam == SC_CLOSE) scClose = true;
+    EXPECT_TRUE(scClose);
+}
+
+TEST_F(DisplayTest, AnIdleTaskWaitsForTheNextTimerWithoutSpinning) {
+    SetTimer(main, 1, 30, nullptr);
+    Host().quitWhenIdle = false;
+    Host().waits = 0;
+    MSG m;
+    int timers = 0;
+    while (timers < 2 && GetMessage(&m, 0, 0, 0)) {
+        if (m.message == WM_TIMER) ++timers;
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(timers, 2);
+    // One wait per timer (or a few around the due time), not thousands.
+    EXPECT_LE(Host().waits, 10);
+    ASSERT_FALSE(Host().timeouts.empty());
+    // Bounded by the timer: neither "forever" nor longer than its period.
+    EXPECT_GE(Host().timeouts.front(), 0);
+    EXPECT_LE(Host().timeouts.front(), 30);
+}
+
+}  // namespace
