@@ -98,6 +98,49 @@ TEST_P(Edition, AScriptThatEndsWhileTheProgramRunsEndsItWithStatus3) {
     EXPECT_NE(folder_.Read("txr.ini").find("[GENERAL]"), std::string::npos);
 }
 
+TEST_P(Edition, DialogPathsUnderAScript) {
+    std::string dumps = folder_.path();
+    int status = Run("menu &Help &About...\n"
+                     "dump " + dumps + "/about.json\n"
+                     "key ESCAPE\n"
+                     "menu &Configure &UpdateInterval...\n"
+                     "key END BACK BACK\n"
+                     "type 0\n"
+                     "key RETURN\n"
+                     "dump " + dumps + "/zero.json\n"
+                     "key RETURN\n"
+                     "key BACK\n"
+                     "type 45\n"
+                     "key RETURN\n"
+                     "menu &Configure &UpdateInterval...\n"
+                     "type 99\n"
+                     "close\n"
+                     "menu &Configure &AutoUpdate\n"
+                     "dump " + dumps + "/end.json\n"
+                     "menu &File E&xit\n");
+    ASSERT_EQ(status, 0);
+
+    json about = Dump("about.json");
+    std::string caption = Corvale() ? "Corvale Remote Support About" : "Spindar Remote Support About";
+    EXPECT_EQ(about["windows"][0]["text"], caption) << "the About box is the active, topmost window";
+
+    json zero = Dump("zero.json");
+    ASSERT_EQ(zero["messageboxes"].size(), 1u);
+    EXPECT_EQ(zero["messageboxes"][0]["text"], "Update Interval can not be zero");
+
+    json end = Dump("end.json");
+    EXPECT_EQ(end["windows"].size(), 1u) << "no dialog is left open";
+    bool grayed = false;
+    for (const auto& popup : end["windows"][0]["menu"])
+        for (const auto& item : popup.value("items", json::array()))
+            if (item["id"] == 4007) grayed = item["grayed"];
+    EXPECT_TRUE(grayed) << "AutoUpdate off greys UpdateInterval...";
+
+    std::string ini = folder_.Read("txr.ini");
+    EXPECT_NE(ini.find("UpdateInterval=45"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("UpdateState=0"), std::string::npos) << ini;
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, Edition, ::testing::Values("corvale", "spindar"));
 
 }  // namespace
