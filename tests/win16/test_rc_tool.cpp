@@ -228,10 +228,13 @@ TEST_F(RcTool, IncludeSearchDefinesAndDepfile) {
           "#ifdef EDITION_TWO\n"
           "Two MENU { }\n"
           "#endif\n");
-    Write("inc/more.rc", "P ICON \"pic.ico\"\n");
+    Write("inc/more.rc", "P ICON \"pic.ico\"\nQ ICON \"only_on_path.ico\"\n");
+    fs::create_directories(dir_ / "path");
+    fs::copy_file(icon, dir_ / "path" / "only_on_path.ico");
     const fs::path out = dir_ / "gen" / "main res.cpp";
     fs::create_directories(out.parent_path());
-    const Outcome r = Compiler({"-I", (dir_ / "inc").string(), "-D", "FROM_COMMAND_LINE=33", "-DEDITION_TWO",
+    const Outcome r = Compiler({"-I", (dir_ / "inc").string(), "-I", (dir_ / "path").string(), "-D",
+                                "FROM_COMMAND_LINE=33", "-DEDITION_TWO",
                             "--depfile", (dir_ / "gen" / "main.d").string(), "-o", out.string(),
                             (dir_ / "near" / "main.rc").string()});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -240,11 +243,12 @@ TEST_F(RcTool, IncludeSearchDefinesAndDepfile) {
     EXPECT_NE(cpp.find("MenuItem{\"b\", 33,"), std::string::npos) << cpp;
     EXPECT_NE(cpp.find("Register(\"Two\""), std::string::npos);
     EXPECT_NE(cpp.find("Register(\"P\""), std::string::npos);
+    EXPECT_NE(cpp.find("Register(\"Q\""), std::string::npos);
 
     // Make syntax, blanks escaped, every file read listed.
     const std::string dep = Slurp(dir_ / "gen" / "main.d");
     EXPECT_EQ(dep.rfind((dir_ / "gen").string() + "/main\\ res.cpp:", 0), 0u) << dep;
-    for (const char* f : {"near/main.rc", "near/ids.h", "inc/more.rc", "inc/pic.ico"})
+    for (const char* f : {"near/main.rc", "near/ids.h", "inc/more.rc", "inc/pic.ico", "path/only_on_path.ico"})
         EXPECT_NE(dep.find((dir_ / f).string()), std::string::npos) << f << "\n" << dep;
     EXPECT_EQ(dep.find("inc/ids.h"), std::string::npos) << "the shadowed header was not read";
 }
@@ -363,7 +367,8 @@ const char* const kDefinition =
     "    KERNEL.GlobalAlloc\n"
     "    USER.CreateWindow\n"
     "    kernel.GlobalFree\n"
-    "    NET=NWNETAPI.ScanBinderyObject\n";
+    "    NET=NWNETAPI.ScanBinderyObject\n"
+    "    WIN87EM\n";
 
 TEST_F(RcTool, ModuleDefinitionBecomesRegisteredTableAndNeedsEveryExport) {
     const fs::path def = Write("prog.def", kDefinition);
@@ -376,7 +381,7 @@ TEST_F(RcTool, ModuleDefinitionBecomesRegisteredTableAndNeedsEveryExport) {
          {"m.name = \"TESTPROG\";", "m.description = \"Test program for 'Windows'\";", "m.heapSize = 1024;",
           "m.stackSize = 7168;", "{\"FIRSTPROC\", 1, reinterpret_cast<const void*>(&FIRSTPROC)}",
           "{\"SecondName\", 2, reinterpret_cast<const void*>(&SECONDPROC)}",
-          "m.imports = {\"KERNEL\", \"USER\", \"NWNETAPI\"};"})
+          "m.imports = {\"KERNEL\", \"USER\", \"NWNETAPI\", \"WIN87EM\"};"})
         EXPECT_NE(cpp.find(expected), std::string::npos) << expected << "\n" << cpp;
 
     if (std::system("command -v c++ >/dev/null 2>&1") != 0) GTEST_SKIP() << "no C++ compiler on PATH";
