@@ -134,13 +134,12 @@ TEST_F(DialogTest, TemplateMakesControlsInOrderPlacedInDialogUnits) {
                        GetClientRect(dlg, &client);
                        EXPECT_EQ(client.right, 320);
                        EXPECT_EQ(client.bottom, 120);
-                       POINT origin{0, 0}, ownerOrigin{0, 0};
+                       POINT ownerOrigin{0, 0};
                        ClientToScreen(owner, &ownerOrigin);
                        RECT window;
                        GetWindowRect(dlg, &window);
                        EXPECT_EQ(window.left - ownerOrigin.x, 40);
                        EXPECT_EQ(window.top - ownerOrigin.y, 20);
-                       (void)origin;
                        HWND edit = GetDlgItem(dlg, kValue);
                        RECT r;
                        GetWindowRect(edit, &r);
