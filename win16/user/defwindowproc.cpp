@@ -145,8 +145,10 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         }
         keys.altAlone = false;
         keys.f10 = wParam == VK_F10;
+        // Posted, as the platform does: the window this key came to may be
+        // one that the close destroys, and its procedure is still running.
         if (wParam == VK_F4 && (lParam & (1L << 29)))
-            SendMessage(w16::user::TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+            PostMessage(w16::user::TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSKEYUP: {
         const bool open = (wParam == VK_MENU && keys.altAlone) || (wParam == VK_F10 && keys.f10);
