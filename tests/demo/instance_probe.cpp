@@ -52,12 +52,12 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     wc.hInstance = hInstance;
     wc.lpszClassName = "ProbeClass";
     if (!RegisterClass(&wc)) return 1;
-    HWND hWnd = CreateWindow("ProbeClass", "Probe", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, NULL, NULL, hInstance, NULL);
+    HWND hWnd = CreateWindow("ProbeClass", "Probe", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, 0, 0, hInstance, NULL);
     ShowWindow(hWnd, SW_SHOWMINNOACTIVE);
     std::printf("ready prev=%d\n", hPrevInstance != 0);
     std::fflush(stdout);
     MSG msg;
-    while (GetMessage(&msg, NULL, 0, 0)) {
+    while (GetMessage(&msg, 0, 0, 0)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

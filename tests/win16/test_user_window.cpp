@@ -154,8 +154,11 @@ TEST_F(WindowTest, MoveWindowSendsMoveAndSizeOnlyForWhatChanged) {
         MoveWindow(c, k.x, k.y, k.w, k.h, TRUE);
         std::vector<Entry> log = Log();
         EXPECT_EQ(Messages(c), k.expected) << k.x << "," << k.y << " " << k.w << "x" << k.h;
-        for (const Entry& e : log)
-            if (e.msg == WM_SIZE) EXPECT_EQ(e.lParam, k.sizeParam);
+        for (const Entry& e : log) {
+            if (e.msg == WM_SIZE) {
+                EXPECT_EQ(e.lParam, k.sizeParam);
+            }
+        }
     }
 }
 

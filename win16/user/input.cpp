@@ -50,7 +50,6 @@ UINT ButtonKey(UINT message) {
 }
 
 bool IsPress(UINT m) { return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN; }
-bool IsRelease(UINT m) { return m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP; }
 
 WPARAM MouseKeys(const std::array<bool, 256>& keys) {
     WPARAM k = 0;
