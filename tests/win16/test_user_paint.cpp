@@ -202,3 +202,22 @@ TEST_F(PaintTest, AHiddenWindowGetsNoPaintUntilShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintTest, MoveWindowRepaintsOnlyWhenAsked) {
+    HWND c = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 40, 40, main, 1, 0, nullptr);
+    Pump();
+    RECT update;
+    MoveWindow(c, 20, 10, 50, 40, FALSE);
+    EXPECT_FALSE(GetUpdateRect(c, &update, FALSE));
+    EXPECT_FALSE(GetUpdateRect(main, &update, FALSE));
+    MoveWindow(c, 100, 10, 50, 40, TRUE);
+    EXPECT_TRUE(GetUpdateRect(c, &update, FALSE));
+    EXPECT_TRUE(EqualRect(&update, &(const RECT&)RECT{0, 0, 50, 40}));
+    // The place it left is the parent's to repaint.
+    EXPECT_TRUE(GetUpdateRect(main, &update, FALSE));
+    EXPECT_TRUE(EqualRect(&update, &(const RECT&)RECT{20, 10, 70, 50}));
+}
+
+}  // namespace
