@@ -1,0 +1,203 @@
+// Settings campaign. The real program file is killed with SIGKILL at seeded
+// random points of its shutdown: txr.ini always reads, each setting holds
+// its old or its new value, and every other line is as it was. A read-only
+// file or folder: the shutdown completes, the file is untouched, and no
+// message is shown.
+#include "program_fixture.h"
+
+#include "../../win16/kernel/records.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+extern char** environ;
+
+using namespace txrtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kIni[] =
+    "; help desk settings\n"
+    "[Desk]\n"
+    "Owner=second line\n"
+    "\n"
+    "[GENERAL]\n"
+    "bAudible=1\n"
+    "UpdateInterval=45\n"
+    "UpdateState=1\n"
+    "\n"
+    "[Other]\n"
+    "Notes = keep this ; as written\n";
+
+// The lines outside [GENERAL], in order.
+std::vector<std::string> OtherLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    bool general = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') general = lstrcmpi(line.c_str(), "[GENERAL]") == 0;
+        if (!general) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Every line is blank, a comment, a section header or key=value.
+bool Parses(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[' && line.back() == ']') continue;
+        if (line.find('=') == std::string::npos || line[0] == '=') return false;
+    }
+    return true;
+}
+
+std::string ToDos(const std::string& host) { return w16::kernel::ToDosPath(host).value_or(""); }
+
+std::string ProgramFile() { return std::string(TXR_BUILD_DIR) + (IsCorvale() ? "/corvale/txrem" : "/spindar/txrem"); }
+
+class SettingsKill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(ProgramFile())) GTEST_SKIP() << "needs the program file " << ProgramFile();
+        // The program keeps txr.ini beside itself: a copy of its own here,
+        // with the platform library where its run path looks.
+        fs::create_directories(folder_.File("bin"));
+        fs::copy_file(ProgramFile(), folder_.File("bin/txrem"));
+        fs::create_directory_symlink(std::string(TXR_BUILD_DIR) + "/lib", folder_.File("lib"));
+        fs::create_directories(folder_.File("session"));
+        fs::permissions(folder_.File("session"), fs::perms::owner_all);
+        folder_.Write("bindery.txt", Station("ABFRONTDESK"));
+        // toggle the audible indicator, then close: one new value to save
+        folder_.Write("run.script", "menu &Configure &AudibleIndicator\nclose\n");
+    }
+
+    pid_t Start() {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            if (entry.rfind("W16_", 0) == 0 || entry.rfind("NWNET_", 0) == 0) continue;
+            env.push_back(entry);
+        }
+        env.push_back("W16_DISPLAY=headless");
+        env.push_back("W16_SCRIPT=" + folder_.File("run.script"));
+        env.push_back("W16_SESSION=" + folder_.File("session"));
+        env.push_back("W16_WINDIR=" + folder_.File("windows"));
+        env.push_back("NWNET_BINDERY=" + folder_.File("bindery.txt"));
+        std::vector<char*> envp;
+        for (auto& entry : env) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = folder_.File("bin/txrem");
+        char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    static int Wait(pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+    std::string Ini() const { return folder_.Read("bin/txr.ini"); }
+
+    TempFolder folder_;
+};
+
+TEST_F(SettingsKill, AnyKillPointLeavesOldOrNewValuesAndOtherLinesIntact) {
+    // A whole run first: how long it takes, and what it saves.
+    // The median of three, so one slow start does not skew the kill points.
+    std::vector<std::chrono::steady_clock::duration> runs;
+    for (int i = 0; i < 3; ++i) {
+        folder_.Write("bin/txr.ini", kIni);
+        auto start = std::chrono::steady_clock::now();
+        int status = Wait(Start());
+        runs.push_back(std::chrono::steady_clock::now() - start);
+        ASSERT_TRUE(WIFEXITED(status));
+    }
+    std::sort(runs.begin(), runs.end());
+    const auto whole = runs[1];
+    const std::string saved = Ini();
+    ASSERT_NE(saved, kIni) << "the run saves the toggled setting";
+    EXPECT_EQ(GetPrivateProfileInt("GENERAL", "bAudible", 9, ToDos(folder_.File("bin/txr.ini")).c_str()), 0u);
+
+    // Kill points from before the shutdown to past its end, so that some
+    // runs are cut before, some during and some after the writes.
+    std::mt19937 random(20261221);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+    std::uniform_int_distribution<long> when(span * 6 / 10, span + span / 10);
+    int killed = 0, oldSeen = 0, newSeen = 0;
+    for (int run = 0; run < 100; ++run) {
+        folder_.Write("bin/txr.ini", kIni);
+        const pid_t pid = Start();
+        const long at = when(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(at));
+        if (kill(pid, SIGKILL) == 0) ++killed;
+        Wait(pid);
+
+        const std::string text = Ini();
+        SCOPED_TRACE("run " + std::to_string(run) + " killed at " + std::to_string(at) + " us:\n" + text);
+        ASSERT_TRUE(Parses(text));
+        EXPECT_EQ(OtherLines(text), OtherLines(kIni));
+        const std::string dos = ToDos(folder_.File("bin/txr.ini"));
+        const UINT audible = GetPrivateProfileInt("GENERAL", "bAudible", 9, dos.c_str());
+        EXPECT_TRUE(audible == 0 || audible == 1) << audible;
+        (audible == 1 ? oldSeen : newSeen)++;
+        EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateInterval", 9, dos.c_str()), 45u);
+        EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateState", 9, dos.c_str()), 1u);
+    }
+    RecordProperty("killed_runs", killed);
+    EXPECT_GT(oldSeen, 0) << "some kills fall before the save";
+    EXPECT_GT(newSeen, 0) << "some kills fall after the save";
+}
+
+enum class ReadOnly { File, Folder };
+
+class SettingsReadOnly : public ProgramTest, public ::testing::WithParamInterface<ReadOnly> {
+protected:
+    void TearDown() override {
+        fs::permissions(folder_.path(), fs::perms::owner_all);
+        ProgramTest::TearDown();
+    }
+};
+
+TEST_P(SettingsReadOnly, ShutdownCompletesFileUntouchedNothingShown) {
+    SetBindery(Station("ABFRONTDESK"));
+    SetIni(kIni);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    if (GetParam() == ReadOnly::File)
+        fs::permissions(folder_.File("txr.ini"), readOnly);
+    else
+        fs::permissions(folder_.path(), readOnly | fs::perms::owner_exec);
+    StartProgram();
+    Command(IDM_AUDIBLE);  // a new value the shutdown would save
+    task().Close();
+    ASSERT_TRUE(task().Finished()) << "the shutdown completes";
+    EXPECT_EQ(task().ExitCode(), 0);
+    EXPECT_TRUE(w16::records::MessageBoxes().empty()) << "nothing is reported";
+    EXPECT_EQ(Ini(), kIni) << "the file is as it was";
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(folder_.path())) entries += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 2u) << "no file left beside it (txr.ini and the bindery only)";
+}
+
+std::string ReadOnlyName(const ::testing::TestParamInfo<ReadOnly>& info) {
+    return info.param == ReadOnly::File ? "File" : "Folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsReadOnly, ::testing::Values(ReadOnly::File, ReadOnly::Folder), ReadOnlyName);
+
+}  // namespace
