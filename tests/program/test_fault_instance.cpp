@@ -1,0 +1,94 @@
+// Single instance: the session entry a crashed first instance leaves behind
+// (its socket, nobody listening) does not stop a new start.
+#include "program_fixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+using namespace txrtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ProgramFile() { return std::string(TXR_BUILD_DIR) + (IsCorvale() ? "/corvale/txrem" : "/spindar/txrem"); }
+
+class StaleSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(ProgramFile())) GTEST_SKIP() << "needs the program file " << ProgramFile();
+        fs::create_directories(folder_.File("bin"));
+        fs::copy_file(ProgramFile(), folder_.File("bin/txrem"));
+        fs::create_directory_symlink(std::string(TXR_BUILD_DIR) + "/lib", folder_.File("lib"));
+        fs::create_directories(folder_.File("session"));
+        fs::permissions(folder_.File("session"), fs::perms::owner_all);
+        folder_.Write("bindery.txt", Station("ABFRONTDESK"));
+    }
+
+    // script empty: the headless program runs on real time until killed
+    pid_t Start(const std::string& script) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            if (entry.rfind("W16_", 0) == 0 || entry.rfind("NWNET_", 0) == 0) continue;
+            env.push_back(entry);
+        }
+        env.push_back("W16_DISPLAY=headless");
+        env.push_back("W16_SESSION=" + folder_.File("session"));
+        env.push_back("W16_WINDIR=" + folder_.File("windows"));
+        env.push_back("NWNET_BINDERY=" + folder_.File("bindery.txt"));
+        if (!script.empty()) env.push_back("W16_SCRIPT=" + script);
+        std::vector<char*> envp;
+        for (auto& entry : env) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = folder_.File("bin/txrem");
+        char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    std::vector<std::string> SessionEntries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder_.File("session"))) names.push_back(e.path().filename());
+        return names;
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(StaleSession, ASocketLeftByACrashedFirstInstanceDoesNotStopANewStart) {
+    const pid_t first = Start("");
+    // it registers once it is up
+    for (int i = 0; i < 500 && SessionEntries().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(SessionEntries().empty()) << "the first instance registered in the session folder";
+    kill(first, SIGKILL);
+    int status = 0;
+    waitpid(first, &status, 0);
+    ASSERT_FALSE(SessionEntries().empty()) << "the crash leaves its entry behind";
+
+    folder_.Write("run.script", "dump " + folder_.File("dump.json") + "\n");
+    const pid_t second = Start(folder_.File("run.script"));
+    waitpid(second, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 0 would be a hand-over to the dead first instance; 3 is a run of its
+    // own that the script ended
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    json dump = json::parse(folder_.Read("dump.json"));
+    ASSERT_EQ(dump["windows"].size(), 1u);
+    EXPECT_EQ(dump["windows"][0]["class"], szClass);
+    EXPECT_TRUE(dump["windows"][0]["visible"]);
+    EXPECT_EQ(dump["windows"][0]["children"][0]["items"].size(), 1u);
+}
+
+}  // namespace
