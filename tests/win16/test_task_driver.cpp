@@ -2,6 +2,7 @@
 // stepped from the test at its idle point, on virtual time.
 #include "test_user_support.h"
 
+#include <stdexcept>
 #include <thread>
 
 #include "automation/test_driver.h"
@@ -62,6 +63,13 @@ int PASCAL EndInDestroyMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     g_main = CreateWindow("Ending", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, inst, nullptr);
     Log().clear();
     return 7;
+}
+
+int PASCAL ThrowingMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
+    Register("Thrower");
+    g_main = CreateWindow("Thrower", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, inst, nullptr);
+    Log().clear();
+    throw std::runtime_error("the program failed");
 }
 
 class ThrowingAction final : public w16::automation::Action {
@@ -168,6 +176,13 @@ TEST(TaskDriver, AnActionThatCannotBeDoneThrowsInTheTest) {
     g_timers = 0;
     task.Wait(1);
     EXPECT_EQ(g_timers, 1) << "the task goes on";
+}
+
+TEST(TaskDriver, AnExceptionOutOfWinMainReachesTheTestAfterTheTaskEnd) {
+    w16::testing::Task task(ThrowingMain);
+    EXPECT_THROW(task.Start(), std::runtime_error);
+    EXPECT_TRUE(task.Finished());
+    EXPECT_EQ(Messages(g_main), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
 }
 
 TEST(TaskDriver, ATaskWithoutAProgramPathGetsAFolderOfItsOwn) {

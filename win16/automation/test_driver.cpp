@@ -109,8 +109,15 @@ struct Task::Impl {
             changed.wait(lock, [this] { return turn == Turn::Task; });
         }
         user::SetIdleHook([this] { Idle(); });
-        const int status = user::RunTask(winMain, {options.programPath, options.cmdLine, options.cmdShow});
+        int status = -1;
+        std::exception_ptr escaped;
+        try {
+            status = user::RunTask(winMain, {options.programPath, options.cmdLine, options.cmdShow});
+        } catch (...) {
+            escaped = std::current_exception();   // for the test thread, not a dead process
+        }
         std::lock_guard lock(mutex);
+        if (escaped) failure = escaped;
         exitCode = status;
         finished = true;
         turn = Turn::Test;
@@ -159,6 +166,11 @@ void Task::Start() {
     user::SetVirtualTime(true);
     impl_->thread = std::thread([this] { impl_->Main(); });
     impl_->RunTask();
+    if (impl_->failure) {
+        std::exception_ptr f = impl_->failure;
+        impl_->failure = nullptr;
+        std::rethrow_exception(f);
+    }
 }
 
 void Task::Do(std::unique_ptr<automation::Action> action) { impl_->Do(std::move(action)); }

@@ -45,19 +45,27 @@ int RunTask(WinMainFn winMain, const TaskStart& start) {
 
     std::vector<char> cmdLine(start.cmdLine.begin(), start.cmdLine.end());
     cmdLine.push_back(0);
+    // Whatever way WinMain is left, the task ends as Windows ends one.
+    struct Ending {
+        ~Ending() {
+            EndWindows();
+            detail::LeaveSession();
+            detail::ResetTimers();
+            detail::ResetQueue();
+            detail::ResetInput();
+            detail::ResetCursor();
+            SetIdleHook(nullptr);
+        }
+    };
     int status = 0;
-    try {
-        status = winMain(instance, previous, cmdLine.data(), start.cmdShow);
-    } catch (const TaskEnd& end) {
-        status = end.status;
+    {
+        Ending ending;
+        try {
+            status = winMain(instance, previous, cmdLine.data(), start.cmdShow);
+        } catch (const TaskEnd& end) {
+            status = end.status;
+        }
     }
-    EndWindows();
-    detail::LeaveSession();
-    detail::ResetTimers();
-    detail::ResetQueue();
-    detail::ResetInput();
-    detail::ResetCursor();
-    SetIdleHook(nullptr);
     W16_TRACE(Kernel, "task end status=%d", status);
     return status;
 }
