@@ -219,6 +219,16 @@ TEST_F(Automation, MenuChoosesByTextThroughTheMenusOwnHandling) {
     EXPECT_TRUE(Take({WM_COMMAND}).empty());
 }
 
+TEST_F(Automation, TheSameBarCommandTwiceInARowRunsTwice) {
+    // No virtual time passes between the two choices; they must not make a double click.
+    task_.Menu({"&Now!"});
+    task_.Menu({"&Now!"});
+    task_.Menu({"&Now!"});
+    std::vector<WPARAM> commands;
+    for (const Msg& m : Take({WM_COMMAND})) commands.push_back(m.wParam);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{206, 206, 206}));
+}
+
 TEST_F(Automation, ImpossibleActionsAreErrors) {
     EXPECT_EQ(FirstStepError(auto_::Menu({"&Nothing"})), "no such menu item: \"&Nothing\"");
     EXPECT_EQ(FirstStepError(auto_::Menu({"&Now!", "More"})), "not a popup menu: \"&Now!\"");

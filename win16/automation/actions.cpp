@@ -47,6 +47,31 @@ void ClickAtScreen(POINT screen, bool doubleClick) {
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
+// Two menu choices in a row press the same spot at the same virtual moment,
+// which the queue rightly takes for a double click; a person's second choice
+// would come later. So a press that would land where the last one did steps
+// aside, staying inside the item.
+struct MenuClicks {
+    POINT last{-10000, -10000};
+};
+
+MenuClicks& TheMenuClicks() {
+    static MenuClicks clicks;
+    return clicks;
+}
+
+POINT MenuClickPoint(const RECT& item) {
+    POINT p = Centre(item);
+    POINT& last = TheMenuClicks().last;
+    int reach = GetSystemMetrics(SM_CXDOUBLECLK);
+    if (std::abs(p.x - last.x) <= reach && std::abs(p.y - last.y) <= GetSystemMetrics(SM_CYDOUBLECLK)) {
+        int step = reach + 1;
+        p.x = p.x + step < item.right ? p.x + step : p.x - step;
+    }
+    last = p;
+    return p;
+}
+
 std::string ClassOf(HWND hwnd) {
     char name[128] = {};
     GetClassName(hwnd, name, sizeof name);
@@ -142,7 +167,7 @@ public:
         if (!sub && !last) throw ActionError("not a popup menu: " + Path(clicked_));
         RECT r{};
         if (!menu::ItemScreenRect(menu, pos, &r)) throw ActionError("menu item not on screen: " + Path(clicked_));
-        ClickAtScreen(Centre(r), false);
+        ClickAtScreen(MenuClickPoint(r), false);
         endedOnPopup_ = last && sub;
         ++clicked_;
         return false;
