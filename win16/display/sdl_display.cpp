@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,8 +160,10 @@ public:
     void Raise(HWND hwnd) override {
         auto it = windows_.find(hwnd);
         if (it == windows_.end() || !it->second.shown) return;
+        // A popup is mapped on top of the others already.
+        if (it->second.popup) return;
         SDL_RaiseWindow(it->second.window);
-        if (!it->second.popup) Focus(it->second);
+        Focus(it->second);
     }
 
     void SetCursor(const std::string& name) override {
@@ -283,6 +286,11 @@ private:
         if (gdi::WritePng(surface, partial)) std::rename(partial.c_str(), presentPng_.c_str());
     }
 
+    bool IsPopup(Uint32 id) const {
+        auto it = windows_.find(WindowOf(id));
+        return it != windows_.end() && it->second.popup;
+    }
+
     HWND WindowOf(Uint32 id) const {
         auto it = byId_.find(id);
         return it == byId_.end() ? 0 : it->second;
@@ -315,7 +323,10 @@ private:
                 // press goes in as a press.
                 return Mouse(e.button.windowID, e.button.x, e.button.y, message, event);
             }
-            case SDL_WINDOWEVENT: return TranslateWindow(e.window, event);
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && IsPopup(e.window.windowID))
+                    popupFocused_ = e.window.timestamp;
+                return TranslateWindow(e.window, event);
             default: return Outcome::Ignored;
         }
     }
@@ -330,6 +341,26 @@ private:
         return Outcome::Event;
     }
 
+    static bool IsModifier(UINT vk) { return vk == VK_MENU || vk == VK_CONTROL || vk == VK_SHIFT; }
+
+    // Without a window manager SDL gives the keyboard to each window it
+    // shows, popup menus included, and then brings its key state in line with
+    // the X server's: a modifier of the chord that opened the menu comes again
+    // as pressed, in the same instant as the focus. Alt pressed and released
+    // works the menu, so that press is held back until the key proves pressed
+    // (SDL reports a real press that follows as a repeat); without one, its
+    // release is dropped too.
+    bool EchoOfFocus(const SDL_KeyboardEvent& key, bool down) {
+        if (!down) return echoes_.erase(key.keysym.sym) > 0;
+        if (key.repeat) {
+            echoes_.erase(key.keysym.sym);
+            return false;
+        }
+        if (key.timestamp - popupFocused_ > 2) return false;
+        echoes_.insert(key.keysym.sym);
+        return true;
+    }
+
     Outcome TranslateKey(const SDL_KeyboardEvent& key, Event* event) {
         const UINT vk = sdl::VirtualKeyOf(key.keysym.sym);
         if (!vk) return Outcome::Ignored;
@@ -337,6 +368,7 @@ private:
         event->hwnd = WindowOf(key.windowID);
         event->vk = vk;
         event->down = key.state == SDL_PRESSED;
+        if (IsModifier(vk) && EchoOfFocus(key, event->down)) return Outcome::Ignored;
         if (!event->down) return Outcome::Event;
         // The host queues the text a key typed right behind its key-down.
         SDL_Event next;
@@ -426,6 +458,8 @@ private:
     SDL_Surface* icon_ = nullptr;
     bool iconTried_ = false;
     bool refocus_ = false;
+    Uint32 popupFocused_ = 0;              // SDL ticks when a popup last took the keyboard
+    std::set<SDL_Keycode> echoes_;         // modifier presses not passed on, until released
     std::string presentPng_;
 };
 
