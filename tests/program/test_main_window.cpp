@@ -4,6 +4,8 @@
 
 #include "../../win16/kernel/records.h"
 
+#include <map>
+
 using namespace txrtest;
 
 namespace {
@@ -40,6 +42,23 @@ TEST_F(Startup, FirstShownWithTheSortedStationsAndLineZeroSelected) {
     EXPECT_EQ(ListBox(dump)["cursel"], 0);
     EXPECT_FALSE(MenuItem(dump, IDM_VIEW)["grayed"]);
     EXPECT_EQ(dump["focus"], hWndClient) << "the focus goes on to the list";
+}
+
+TEST_F(Startup, TheTaskIsTheModuleItsDefinitionNames) {
+    StartProgram();
+    json module = Dump()["module"];
+    ASSERT_TRUE(module.is_object());
+    EXPECT_EQ(module["name"], "TarvexRemote");
+    EXPECT_EQ(module["description"], "Tarvex Remote for Windows");
+    EXPECT_EQ(module["heapsize"], 1024);
+    EXPECT_EQ(module["stacksize"], 7168);
+    std::map<std::string, int> exports;
+    for (const auto& e : module["exports"]) exports[e["name"]] = e["ordinal"];
+    EXPECT_EQ(exports, (std::map<std::string, int>{{"UPDATEINTERVALDLGPROC", 1},
+                                                   {"HEADERWNDPROC", 2},
+                                                   {"BLDMAINWNDPROC", 3},
+                                                   {"ABOUTDLGPROC", 4},
+                                                   {"LISTPROC", 5}}));
 }
 
 TEST_F(Startup, NoStationsGiveAnEmptyListAndAGreyedView) {

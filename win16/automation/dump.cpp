@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "../kernel/records.h"
+#include "../kernel/resources.h"
 #include "../user/control_internal.h"
 #include "../user/user_internal.h"
 #include "actions.h"
@@ -173,6 +174,20 @@ private:
     std::string path_;
 };
 
+// The task's module as its module definition names it (null without one).
+json Module() {
+    const res::ModuleDefinition* def = res::Module();
+    if (!def) return nullptr;
+    json exports = json::array();
+    for (const auto& e : def->exports) exports.push_back({{"name", e.name}, {"ordinal", e.ordinal}});
+    return {{"name", Utf8(def->name)},
+            {"description", Utf8(def->description)},
+            {"heapsize", def->heapSize},
+            {"stacksize", def->stackSize},
+            {"exports", std::move(exports)},
+            {"imports", def->imports}};
+}
+
 json OrderedState() {
     json windows = json::array();
     for (HWND h = GetTopWindow(0); h; h = GetWindow(h, GW_HWNDNEXT)) windows.push_back(TopLevel(h));
@@ -199,6 +214,7 @@ json OrderedState() {
         {"messageboxes", std::move(boxes)},
         {"help", std::move(help)},
         {"exec", std::move(exec)},
+        {"module", Module()},
     };
 }
 
