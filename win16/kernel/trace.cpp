@@ -20,10 +20,10 @@ constexpr NamedChannel kChannels[] = {
     {"profile", Channel::Profile}, {"exec", Channel::Exec},
 };
 
-unsigned Parse(const char* spec) {
-    if (spec == nullptr) return 0;
+unsigned Parse(const char* setting) {
+    if (setting == nullptr) return 0;
     unsigned mask = 0;
-    std::string_view rest(spec);
+    std::string_view rest(setting);
     while (!rest.empty()) {
         size_t comma = rest.find(',');
         std::string_view word = rest.substr(0, comma);

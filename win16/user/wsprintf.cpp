@@ -52,7 +52,7 @@ private:
     const unsigned char* at_;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zeros = false;
     bool prefix = false;
@@ -96,18 +96,18 @@ std::string Digits(DWORD value, unsigned base, bool upper) {
 }
 
 // sign and prefix, then zeros, then digits, padded to the width.
-void PutNumber(Output& out, const Spec& spec, std::string_view sign, std::string digits) {
-    if (spec.precision) {
-        if (*spec.precision == 0 && digits == "0") digits.clear();
-        if (digits.size() < *spec.precision) digits.insert(0, *spec.precision - digits.size(), '0');
+void PutNumber(Output& out, const Conversion& conv, std::string_view sign, std::string digits) {
+    if (conv.precision) {
+        if (*conv.precision == 0 && digits == "0") digits.clear();
+        if (digits.size() < *conv.precision) digits.insert(0, *conv.precision - digits.size(), '0');
     }
     size_t length = sign.size() + digits.size();
-    size_t fill = spec.width > length ? spec.width - length : 0;
-    if (spec.left) {
+    size_t fill = conv.width > length ? conv.width - length : 0;
+    if (conv.left) {
         out.Put(sign);
         out.Put(digits);
         out.Pad(fill, ' ');
-    } else if (spec.zeros && !spec.precision) {
+    } else if (conv.zeros && !conv.precision) {
         out.Put(sign);
         out.Pad(fill, '0');
         out.Put(digits);
@@ -118,12 +118,12 @@ void PutNumber(Output& out, const Spec& spec, std::string_view sign, std::string
     }
 }
 
-void PutText(Output& out, const Spec& spec, std::string_view text) {
-    if (spec.precision && text.size() > *spec.precision) text = text.substr(0, *spec.precision);
-    size_t fill = spec.width > text.size() ? spec.width - text.size() : 0;
-    if (!spec.left) out.Pad(fill, ' ');
+void PutText(Output& out, const Conversion& conv, std::string_view text) {
+    if (conv.precision && text.size() > *conv.precision) text = text.substr(0, *conv.precision);
+    size_t fill = conv.width > text.size() ? conv.width - text.size() : 0;
+    if (!conv.left) out.Pad(fill, ' ');
     out.Put(text);
-    if (spec.left) out.Pad(fill, ' ');
+    if (conv.left) out.Pad(fill, ' ');
 }
 
 size_t ReadNumber(const char*& at) {
@@ -142,20 +142,20 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
             continue;
         }
         ++at;
-        Spec spec;
+        Conversion conv;
         for (;; ++at) {
-            if (*at == '-') spec.left = true;
-            else if (*at == '0') spec.zeros = true;
-            else if (*at == '#') spec.prefix = true;
+            if (*at == '-') conv.left = true;
+            else if (*at == '0') conv.zeros = true;
+            else if (*at == '#') conv.prefix = true;
             else break;
         }
-        spec.width = ReadNumber(at);
+        conv.width = ReadNumber(at);
         if (*at == '.') {
             ++at;
-            spec.precision = ReadNumber(at);
+            conv.precision = ReadNumber(at);
         }
         if (*at == 'l' || *at == 'L') {
-            spec.isLong = true;
+            conv.isLong = true;
             ++at;
         } else if (*at == 'h') {
             ++at;
@@ -164,31 +164,31 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
             case '\0': return out.Finish();
             case 'd':
             case 'i': {
-                LONG value = spec.isLong ? static_cast<LONG>(args.Long()) : static_cast<INT16>(args.Word());
+                LONG value = conv.isLong ? static_cast<LONG>(args.Long()) : static_cast<INT16>(args.Word());
                 DWORD magnitude = value < 0 ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value);
-                PutNumber(out, spec, value < 0 ? "-" : "", Digits(magnitude, 10, false));
+                PutNumber(out, conv, value < 0 ? "-" : "", Digits(magnitude, 10, false));
                 break;
             }
             case 'u': {
-                DWORD value = spec.isLong ? args.Long() : args.Word();
-                PutNumber(out, spec, "", Digits(value, 10, false));
+                DWORD value = conv.isLong ? args.Long() : args.Word();
+                PutNumber(out, conv, "", Digits(value, 10, false));
                 break;
             }
             case 'x':
             case 'X': {
                 bool upper = *at == 'X';
-                DWORD value = spec.isLong ? args.Long() : args.Word();
-                PutNumber(out, spec, spec.prefix && value ? (upper ? "0X" : "0x") : "", Digits(value, 16, upper));
+                DWORD value = conv.isLong ? args.Long() : args.Word();
+                PutNumber(out, conv, conv.prefix && value ? (upper ? "0X" : "0x") : "", Digits(value, 16, upper));
                 break;
             }
             case 'c': {
                 char c = static_cast<char>(args.Word() & 0xFF);
-                PutText(out, spec, std::string_view(&c, 1));
+                PutText(out, conv, std::string_view(&c, 1));
                 break;
             }
             case 's': {
                 const char* text = args.String();
-                PutText(out, spec, text ? text : "(null)");
+                PutText(out, conv, text ? text : "(null)");
                 break;
             }
             default:
