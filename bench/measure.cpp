@@ -52,9 +52,14 @@ int WaitFor(pid_t pid, rusage* usage) {
     return status;
 }
 
-// utime + stime of a live process, in seconds.
+// CPU time of a live process, in seconds: schedstat's nanoseconds on the CPU
+// (every thread), else utime + stime in clock ticks.
 double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream sched(proc + "/schedstat");
+    unsigned long long ns = 0;
+    if (sched >> ns) return static_cast<double>(ns) / 1e9;
+    std::ifstream in(proc + "/stat");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = all.rfind(')');
     if (close == std::string::npos) return -1;
@@ -96,7 +101,7 @@ int Idle(double seconds, const char* program) {
         std::fprintf(stderr, "txr_measure: the program ended before the idle period was over\n");
         return 1;
     }
-    std::printf("idle_cpu_seconds %.3f\nidle_wall_seconds %.1f\nidle_cpu_percent %.4f\n", after - before, wall,
+    std::printf("idle_cpu_seconds %.4f\nidle_wall_seconds %.1f\nidle_cpu_percent %.4f\n", after - before, wall,
                 100.0 * (after - before) / wall);
     return 0;
 }
