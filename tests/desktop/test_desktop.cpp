@@ -233,6 +233,10 @@ std::string ViewerArgument(const Station& s, const char* flags) {
     return std::string("0003") + s.address + "8138000003A101024512084512045414084E3108531F08" + flags + "001000";
 }
 
+struct Offset {
+    int x, y;
+};
+
 struct Edition {
     const char* folder;
     const char* title;
@@ -609,6 +613,43 @@ TEST_F(Desktop, SecondStartRaisesTheFirstAndExits) {
     EXPECT_TRUE(Eventually([&] { auto s = Stacking(); return !s.empty() && s.front() == window; }, 5s))
         << "the first instance's window was not raised";
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended";
+}
+
+// The desktop resizes and moves the window (here xdotool, as a window
+// manager would): the program lays its list out for the new size and opens
+// its menus where the window now is.
+TEST_F(Desktop, HostResizeAndMoveReachTheProgram) {
+    Install(kCorvale);
+    pid_t pid = 0;
+    const std::string window = StartAndWait(kCorvale, &pid);
+    ASSERT_EQ(RunTool({"xdotool", "windowsize", "--sync", window, "300", "200"}, XEnv()).status, 0);
+    std::string difference;
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<Picture> own = ReadPng(dir_ / "present.png");
+        return own && own->width == 300 && own->height == 200 && (difference = Difference(window, 1)).empty();
+    })) << "the program did not take the new size over: " << difference;
+
+    // Where the Configure popup opens relative to the window, before and
+    // after the move.
+    auto popupOffset = [&]() -> std::optional<Offset> {
+        Keys(window, {"alt+c"});
+        const std::string popup = WaitOtherWindow(pid, window);
+        if (popup.empty()) return std::nullopt;
+        const Geometry menu = GeometryOf(popup), main = GeometryOf(window);
+        Keys(window, {"Escape", "Escape"});
+        if (!Eventually([&] { return OtherWindows(pid, window).empty(); })) return std::nullopt;
+        return Offset{menu.x - main.x, menu.y - main.y};
+    };
+    const auto offset = popupOffset();
+    ASSERT_TRUE(offset) << "no Configure popup";
+    const Geometry before = GeometryOf(window);
+    ASSERT_EQ(RunTool({"xdotool", "windowmove", "--sync", window, std::to_string(before.x + 100),
+                       std::to_string(before.y + 50)}, XEnv()).status, 0);
+    ASSERT_TRUE(Eventually([&] { return GeometryOf(window).x == before.x + 100; }));
+    const auto moved = popupOffset();
+    ASSERT_TRUE(moved) << "no Configure popup after the move";
+    EXPECT_EQ(moved->x, offset->x) << "the popup opened where the window was before";
+    EXPECT_EQ(moved->y, offset->y);
 }
 
 // The X server's own picture of the window against the program's picture of

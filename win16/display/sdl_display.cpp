@@ -71,7 +71,8 @@ public:
         for (auto& [name, cursor] : cursors_)
             if (cursor) SDL_FreeCursor(cursor);
         if (icon_) SDL_FreeSurface(icon_);
-        SDL_Quit();
+        // No SDL_Quit: this runs as the process exits, and unloading the X
+        // and D-Bus libraries SDL opened would only hide what they keep.
     }
 
     const char* Name() const override { return "sdl"; }
