@@ -414,3 +414,15 @@ TEST_F(DialogTest, GetDlgItemIntReadsUnsignedAndSignedNumbers) {
 }
 
 }  // namespace
+
+TEST(DialogUnits, MapDialogRectRoundsAsTheTemplatesArePlaced) {
+    // With a base width of 7 a quarter unit is 1.75 pixels: 46 units are 80.5
+    // pixels, which must round up so a text measured for 81 pixels still fits.
+    w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed7);
+    RECT r{1, 1, 46, 3};
+    MapDialogRect(0, &r);
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.right, 81);
+    EXPECT_EQ(r.bottom, 6);
+}

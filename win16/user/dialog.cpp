@@ -103,8 +103,9 @@ HWND CreateFromTemplate(HINSTANCE inst, const res::DialogTemplate& t, HWND owner
                         LPARAM param, bool* focusFirst) {
     const LONG units = GetDialogBaseUnits();
     const int bw = LOWORD(units), bh = HIWORD(units);
-    auto px = [bw](int x) { return x * bw / 4; };
-    auto py = [bh](int y) { return y * bh / 8; };
+    // Dialog units become pixels as MapDialogRect makes them, rounded.
+    auto px = [bw](int x) { return MulDiv(x, bw, 4); };
+    auto py = [bh](int y) { return MulDiv(y, bh, 8); };
 
     // The template places the dialog relative to its owner's client area.
     POINT origin{0, 0};

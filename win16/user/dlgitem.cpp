@@ -129,8 +129,8 @@ void WINAPI MapDialogRect(HWND, LPRECT rect) {
     if (!rect) return;
     const LONG units = GetDialogBaseUnits();
     const int bw = LOWORD(units), bh = HIWORD(units);
-    rect->left = rect->left * bw / 4;
-    rect->right = rect->right * bw / 4;
-    rect->top = rect->top * bh / 8;
-    rect->bottom = rect->bottom * bh / 8;
+    rect->left = MulDiv(rect->left, bw, 4);
+    rect->right = MulDiv(rect->right, bw, 4);
+    rect->top = MulDiv(rect->top, bh, 8);
+    rect->bottom = MulDiv(rect->bottom, bh, 8);
 }

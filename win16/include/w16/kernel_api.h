@@ -51,3 +51,7 @@ void WINAPI FreeProcInstance(FARPROC proc);
 
 DWORD WINAPI GetTickCount(void);
 DWORD WINAPI GetCurrentTime(void);
+
+// a * b / c with a 32-bit intermediate, rounded to the nearest integer (halves
+// away from zero); -1 when c is 0 or the result does not fit 16 bits.
+int WINAPI MulDiv(int a, int b, int c);
