@@ -53,12 +53,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // Starts a program found on PATH; `outFd` becomes its stdout when given, and
-// `passFd` is handed on as descriptor 3.
+// `passFd` is handed on as descriptor 3; `errorsToo` sends stderr to `outFd` too.
 pid_t Spawn(std::vector<std::string> argv, const std::map<std::string, std::string>& env, int outFd = -1,
-            int passFd = -1) {
+            int passFd = -1, bool errorsToo = false) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    if (outFd >= 0 && errorsToo) posix_spawn_file_actions_adddup2(&actions, outFd, 2);
     if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
     std::vector<std::string> envStrings = EnvironmentWith(env);
     auto args = Pointers(argv);
@@ -97,10 +98,10 @@ struct Output {
 
 // Runs a tool to its end (killed after `patience`) and keeps what it printed.
 Output RunTool(std::vector<std::string> argv, const std::map<std::string, std::string>& env,
-           std::chrono::milliseconds patience = kPatience) {
+           std::chrono::milliseconds patience = kPatience, bool errorsToo = false) {
     int fds[2];
     if (pipe(fds) != 0) return {};
-    pid_t pid = Spawn(std::move(argv), env, fds[1]);
+    pid_t pid = Spawn(std::move(argv), env, fds[1], -1, errorsToo);
     close(fds[1]);
     Output out;
     if (pid < 0) {
@@ -650,6 +651,25 @@ TEST_F(Desktop, HostResizeAndMoveReachTheProgram) {
     ASSERT_TRUE(moved) << "no Configure popup after the move";
     EXPECT_EQ(moved->x, offset->x) << "the popup opened where the window was before";
     EXPECT_EQ(moved->y, offset->y);
+}
+
+// Without a desktop the SDL display does not start and the program runs on
+// the headless display instead, saying so.
+TEST(DesktopFallback, SdlWithoutADesktopRunsHeadless) {
+    char pattern[] = "/tmp/txr-desktop-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    std::ofstream(dir / "exit.script") << "menu &File E&xit\n";
+    fs::create_directories(dir / "corvale");
+    fs::copy_file(fs::path(TXR_BUILD_DIR) / "corvale" / "txrem", dir / "corvale" / "txrem");
+    Output run = RunTool({(dir / "corvale" / "txrem").string()},
+                         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"W16_DISPLAY", "sdl"},
+                          {"W16_SCRIPT", (dir / "exit.script").string()}, {"W16_SESSION", (dir / "session").string()},
+                          {"LD_LIBRARY_PATH", (fs::path(TXR_BUILD_DIR) / "lib").string()}},
+                         kPatience, true);
+    EXPECT_EQ(run.status, 0) << run.text;
+    EXPECT_NE(run.text.find("using the headless display"), std::string::npos) << run.text;
+    fs::remove_all(dir);
 }
 
 // The X server's own picture of the window against the program's picture of

@@ -476,6 +476,14 @@ std::unique_ptr<Display> CreateSdl() {
         std::fprintf(stderr, "win16: SDL: %s\n", SDL_GetError());
         return nullptr;
     }
+    // Without a desktop SDL falls back to drivers that show nothing; the
+    // headless display does that better (and says so).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        std::fprintf(stderr, "win16: SDL found no desktop to show windows on (driver %s)\n", driver ? driver : "none");
+        SDL_Quit();
+        return nullptr;
+    }
     const Uint32 wake = SDL_RegisterEvents(1);
     if (wake == static_cast<Uint32>(-1)) {
         SDL_Quit();
