@@ -53,7 +53,13 @@ const std::vector<HWND>& TopLevels() { return Table().topLevels; }
 void RaiseTopLevel(HWND hwnd) {
     auto& list = Table().topLevels;
     auto it = std::find(list.begin(), list.end(), hwnd);
-    if (it == list.end() || it == list.begin()) return;
+    if (it == list.end()) return;
+    // First in our own order is not first on the host: other programs'
+    // windows may cover it, so the host is asked to raise it in any case.
+    if (it == list.begin()) {
+        display::Current().Raise(hwnd);
+        return;
+    }
     list.erase(it);
     list.insert(list.begin(), hwnd);
     // Owned windows stay above their owner.
