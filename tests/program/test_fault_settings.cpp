@@ -82,7 +82,9 @@ protected:
         folder_.Write("run.script", "menu &Configure &AudibleIndicator\nclose\n");
     }
 
-    pid_t Start() {
+    // With `trace`, the child's profile trace comes back through a pipe, so
+    // the test can follow its shutdown line by line.
+    pid_t Start(int* trace = nullptr) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
@@ -94,6 +96,7 @@ protected:
         env.push_back("W16_SESSION=" + folder_.File("session"));
         env.push_back("W16_WINDIR=" + folder_.File("windows"));
         env.push_back("NWNET_BINDERY=" + folder_.File("bindery.txt"));
+        if (trace) env.push_back("W16_TRACE=profile");
         std::vector<char*> envp;
         for (auto& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
@@ -101,11 +104,40 @@ protected:
         char* argv[] = {program.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int fds[2] = {-1, -1};
+        if (trace && pipe2(fds, O_CLOEXEC) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        }
         pid_t pid = -1;
         EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
+        if (trace) {
+            close(fds[1]);
+            *trace = fds[0];
+        }
         return pid;
+    }
+    // Reads the trace until the end of start-up (the last of the three
+    // settings read) when `writes` is 0, else until that many settings have
+    // been written; or until the child ends.
+    static void FollowTrace(int fd, int writes) {
+        std::string text;
+        char buffer[4096];
+        for (;;) {
+            int reads = 0, written = 0;
+            for (size_t at = text.find("GetPrivateProfileInt"); at != std::string::npos;
+                 at = text.find("GetPrivateProfileInt", at + 1))
+                ++reads;
+            for (size_t at = text.find("WritePrivateProfileString"); at != std::string::npos;
+                 at = text.find("WritePrivateProfileString", at + 1))
+                ++written;
+            if (writes == 0 ? reads >= 3 : written >= writes) return;
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) return;
+            text.append(buffer, static_cast<size_t>(n));
+        }
     }
     static int Wait(pid_t pid) {
         int status = 0;
@@ -118,38 +150,34 @@ protected:
 };
 
 TEST_F(SettingsKill, AnyKillPointLeavesOldOrNewValuesAndOtherLinesIntact) {
-    // A whole run first: how long it takes, and what it saves.
-    // The median of three, so one slow start does not skew the kill points.
-    std::vector<std::chrono::steady_clock::duration> runs;
-    for (int i = 0; i < 3; ++i) {
-        folder_.Write("bin/txr.ini", kIni);
-        auto start = std::chrono::steady_clock::now();
-        int status = Wait(Start());
-        runs.push_back(std::chrono::steady_clock::now() - start);
-        ASSERT_TRUE(WIFEXITED(status));
-    }
-    std::sort(runs.begin(), runs.end());
-    const auto whole = runs[1];
+    // A whole run first: what it saves.
+    folder_.Write("bin/txr.ini", kIni);
+    ASSERT_TRUE(WIFEXITED(Wait(Start())));
     const std::string saved = Ini();
     ASSERT_NE(saved, kIni) << "the run saves the toggled setting";
     EXPECT_EQ(GetPrivateProfileInt("GENERAL", "bAudible", 9, ToDos(folder_.File("bin/txr.ini")).c_str()), 0u);
 
-    // Kill points from before the shutdown to past its end, so that some
-    // runs are cut before, some during and some after the writes.
+    // Kill points: the end of start-up, or after the first, second or third
+    // setting is saved, each plus a random delay, so that runs are cut
+    // before, between and after the writes.
     std::mt19937 random(20261221);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
-    std::uniform_int_distribution<long> when(span * 6 / 10, span + span / 10);
+    std::uniform_int_distribution<int> writesBefore(0, 3);
+    std::uniform_int_distribution<int> delayUs(0, 400);
     int killed = 0, oldSeen = 0, newSeen = 0;
     for (int run = 0; run < 100; ++run) {
         folder_.Write("bin/txr.ini", kIni);
-        const pid_t pid = Start();
-        const long at = when(random);
-        std::this_thread::sleep_for(std::chrono::microseconds(at));
+        int trace = -1;
+        const pid_t pid = Start(&trace);
+        const int writes = writesBefore(random), delay = delayUs(random);
+        FollowTrace(trace, writes);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
         if (kill(pid, SIGKILL) == 0) ++killed;
+        close(trace);
         Wait(pid);
 
         const std::string text = Ini();
-        SCOPED_TRACE("run " + std::to_string(run) + " killed at " + std::to_string(at) + " us:\n" + text);
+        SCOPED_TRACE("run " + std::to_string(run) + " killed " + std::to_string(delay) + " us after " +
+                     std::to_string(writes) + " writes:\n" + text);
         ASSERT_TRUE(Parses(text));
         EXPECT_EQ(OtherLines(text), OtherLines(kIni));
         const std::string dos = ToDos(folder_.File("bin/txr.ini"));
@@ -160,8 +188,10 @@ TEST_F(SettingsKill, AnyKillPointLeavesOldOrNewValuesAndOtherLinesIntact) {
         EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateState", 9, dos.c_str()), 1u);
     }
     RecordProperty("killed_runs", killed);
+    RecordProperty("old_values", oldSeen);
+    RecordProperty("new_values", newSeen);
     EXPECT_GT(oldSeen, 0) << "some kills fall before the save";
-    EXPECT_GT(newSeen, 0) << "some kills fall after the save";
+    EXPECT_GT(newSeen, 0) << "a kill after the first write finds the new value";
 }
 
 enum class ReadOnly { File, Folder };
