@@ -154,9 +154,26 @@ Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostre
         while (!Usable(id) || ids.count(id)) ++id;
         ids.insert(id);
         object.id = id;
+        bindery.byId.emplace(id, bindery.objects.size());
+        bindery.byName[UpperName(object.name)].push_back(bindery.objects.size());
         bindery.objects.push_back(std::move(object));
     }
     return bindery;
+}
+
+std::string UpperName(std::string_view name) {
+    std::string upper;
+    upper.reserve(name.size());
+    for (char c : name) upper.push_back(static_cast<char>(Upper(c)));
+    return upper;
+}
+
+const BinderyObject* Bindery::Find(std::string_view name, uint16_t type, bool anyType) const {
+    auto it = byName.find(UpperName(name));
+    if (it == byName.end()) return nullptr;
+    for (size_t index : it->second)
+        if (anyType || objects[index].type == type) return &objects[index];
+    return nullptr;
 }
 
 Bindery LoadBindery(const std::string& path, std::ostream& warnings) {

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace nwnet {
@@ -21,7 +22,15 @@ struct BinderyObject {
 
 struct Bindery {
     std::vector<BinderyObject> objects;  // in file order
+    // Where each object stands, so that a scan and its property reads cost
+    // one look-up per call, not a walk through the file.
+    std::unordered_map<uint32_t, size_t> byId;
+    std::unordered_map<std::string, std::vector<size_t>> byName;  // upper-case name -> its objects, file order
+
+    const BinderyObject* Find(std::string_view name, uint16_t type, bool anyType) const;
 };
+
+std::string UpperName(std::string_view name);
 
 // Reads a bindery from `in`; every malformed line is skipped with one warning
 // on `warnings` that names `sourceName` and the line number.

@@ -33,10 +33,7 @@ BinderyState& State() {
 bool TypeMatches(uint16_t wanted, uint16_t type) { return wanted == OT_WILD || wanted == type; }
 
 const nwnet::BinderyObject* FindObject(const nwnet::Bindery& bindery, const char* name, uint16_t type) {
-    for (const auto& object : bindery.objects) {
-        if (TypeMatches(type, object.type) && nwnet::SameName(object.name, name)) return &object;
-    }
-    return nullptr;
+    return bindery.Find(name, type, type == OT_WILD);
 }
 
 constexpr std::string_view kNetAddress = "NET_ADDRESS";
@@ -54,9 +51,9 @@ extern "C" uint16_t ScanBinderyObject(const char* searchName, uint16_t objectTyp
 
     size_t start = 0;
     if (after != 0xFFFFFFFFu) {
-        while (start < bindery.objects.size() && bindery.objects[start].id != after) ++start;
-        if (start == bindery.objects.size()) return NW_NO_SUCH_OBJECT;  // not an object of this snapshot
-        ++start;
+        auto found = bindery.byId.find(after);
+        if (found == bindery.byId.end()) return NW_NO_SUCH_OBJECT;  // not an object of this snapshot
+        start = found->second + 1;
     }
     for (size_t k = start; k < bindery.objects.size(); ++k) {
         const auto& object = bindery.objects[k];
