@@ -117,7 +117,9 @@ TEST_F(ProgramTest, FirstFailureOfARefreshLeavesTheListAsBefore) {
         FailNthMemoryCall(c.call, 0);
         EXPECT_TRUE(Lines(Dump()).empty()) << "the refresh went ahead without its table";
         EXPECT_EQ(wRemoteCount, 0);
-        if (hStation) EXPECT_EQ(LockCount(hStation), 0);
+        if (hStation) {
+            EXPECT_EQ(LockCount(hStation), 0);
+        }
     }
 }
 
