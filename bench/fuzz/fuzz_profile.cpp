@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -70,6 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = mkdtemp(pattern);
     dosFile = *w16::kernel::ToDosPath(folder + "/txr.ini");
     setenv("W16_WINDIR", folder.c_str(), 1);
+    std::atexit([] { std::filesystem::remove_all(folder); });
     return 0;
 }
 

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = mkdtemp(pattern);
     // a header the script may include, as the program's scripts do
     std::ofstream(folder / "ids.h") << "#define IDC_ONE 4000\n#define IDM_TWO 4001\n";
+    std::atexit([] { std::filesystem::remove_all(folder); });
     return 0;
 }
 
