@@ -8,6 +8,7 @@
 #include <cctype>
 #include <map>
 #include <new>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct Item {
 };
 
 struct ListBox {
-    std::vector<Item> items;
+    // Held by pointer, so that a sorted insert near the top of a long list
+    // moves pointers rather than whole lines.
+    std::vector<std::unique_ptr<Item>> items;
     int cursel = -1;
     int top = 0;
     int hpos = 0;          // horizontal scroll position, pixels
@@ -185,7 +188,7 @@ bool Store(ListBox& lb, size_t at, std::string text) {
     ListBoxes& all = All();
     if (all.storeFaultCountdown > 0 && --all.storeFaultCountdown == 0) return false;
     try {
-        lb.items.insert(lb.items.begin() + static_cast<std::ptrdiff_t>(at), Item{std::move(text), 0});
+        lb.items.insert(lb.items.begin() + static_cast<std::ptrdiff_t>(at), std::make_unique<Item>(Item{std::move(text), 0}));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -198,8 +201,8 @@ LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* text, bool sorted) {
     if (sorted) {
         // After every line that does not sort after it: equal lines keep their order.
         const std::string key = text;
-        const auto after = std::upper_bound(lb.items.begin(), lb.items.end(), key, [](const std::string& k, const Item& item) {
-            return Compare(k, item.text) < 0;
+        const auto after = std::upper_bound(lb.items.begin(), lb.items.end(), key, [](const std::string& k, const std::unique_ptr<Item>& item) {
+            return Compare(k, item->text) < 0;
         });
         at = static_cast<int>(after - lb.items.begin());
     } else if (at < 0 || at > count) {
@@ -234,7 +237,7 @@ void Paint(HWND hwnd, ListBox& lb) {
         const bool selected = i == lb.cursel;
         detail::FillSolid(dc, line, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        const std::string& text = lb.items[static_cast<size_t>(i)].text;
+        const std::string& text = lb.items[static_cast<size_t>(i)]->text;
         const int x = -lb.hpos;
         if (tabs) {
             TabbedTextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()), static_cast<int>(lb.tabPixels.size()),
@@ -315,7 +318,7 @@ void CharTyped(HWND hwnd, ListBox& lb, char c) {
     const char prefix[2] = {c, '\0'};
     for (int step = 1; step <= count; ++step) {
         const int i = ((lb.cursel < 0 ? -1 : lb.cursel) + step) % count;
-        if (StartsWith(lb.items[static_cast<size_t>(i)].text, prefix)) {
+        if (StartsWith(lb.items[static_cast<size_t>(i)]->text, prefix)) {
             SelectByUser(hwnd, lb, i);
             return;
         }
@@ -329,7 +332,7 @@ LRESULT Find(const ListBox& lb, WPARAM start, const char* prefix, bool exact) {
     if (from < -1 || from >= count) from = -1;
     for (int step = 1; step <= count; ++step) {
         const int i = (from + step) % count;
-        const std::string& text = lb.items[static_cast<size_t>(i)].text;
+        const std::string& text = lb.items[static_cast<size_t>(i)]->text;
         const bool match = exact ? Compare(text, prefix) == 0 : StartsWith(text, prefix);
         if (match) return i;
     }
@@ -365,7 +368,7 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         return count;
     case LB_GETTEXT: {
         if (!valid) return LB_ERR;
-        const std::string& text = lb.items[static_cast<size_t>(index)].text;
+        const std::string& text = lb.items[static_cast<size_t>(index)]->text;
         if (char* buffer = PointerFromLParam<char>(lParam)) {
             std::copy(text.begin(), text.end(), buffer);
             buffer[text.size()] = '\0';
@@ -373,13 +376,13 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>(text.size());
     }
     case LB_GETTEXTLEN:
-        return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)].text.size()) : LB_ERR;
+        return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)]->text.size()) : LB_ERR;
     case LB_SETITEMDATA:
         if (!valid) return LB_ERR;
-        lb.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
+        lb.items[static_cast<size_t>(index)]->data = static_cast<DWORD>(lParam);
         return LB_OKAY;
     case LB_GETITEMDATA:
-        return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)].data) : LB_ERR;
+        return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)]->data) : LB_ERR;
     case LB_GETCURSEL:
         return lb.cursel < 0 ? LB_ERR : lb.cursel;
     case LB_SETCURSEL:
