@@ -199,3 +199,16 @@ TEST(TaskDriver, ATaskWithoutAProgramPathGetsAFolderOfItsOwn) {
 }
 
 }  // namespace
+
+TEST(TaskEndDeathTest, AProcessThatExitsWhileItsTaskRunsEndsWithItsStatus) {
+    // Xlib exits the process when the X server goes away, with the task
+    // running and its session listener alive: that must not become an abort.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            w16::testing::Task task(LoopMain);
+            task.Start();
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}

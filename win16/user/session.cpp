@@ -58,7 +58,29 @@ struct Session {
     std::deque<Request*> pending;
     std::atomic<bool> havePending{false};
     std::map<HWND, Remote> remotes;
+
+    void StopListening();
+    // A process that exits while its task runs (an X server that goes away
+    // makes Xlib exit) must not leave a running thread behind it.
+    ~Session() { StopListening(); }
 };
+
+void Session::StopListening() {
+    if (listener.joinable()) {
+        (void)!write(stopPipe[1], "x", 1);
+        listener.join();
+    }
+    if (listenFd >= 0) {
+        close(listenFd);
+        unlink(socketPath.c_str());
+        listenFd = -1;
+    }
+    for (int& fd : stopPipe)
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+}
 
 Session& TheSession() {
     static Session session;
@@ -310,20 +332,7 @@ HINSTANCE JoinSession(const std::string& programHostPath, HINSTANCE instance) {
 
 void LeaveSession() {
     Session& s = TheSession();
-    if (s.listener.joinable()) {
-        (void)!write(s.stopPipe[1], "x", 1);
-        s.listener.join();
-    }
-    if (s.listenFd >= 0) {
-        close(s.listenFd);
-        unlink(s.socketPath.c_str());
-        s.listenFd = -1;
-    }
-    for (int& fd : s.stopPipe)
-        if (fd >= 0) {
-            close(fd);
-            fd = -1;
-        }
+    s.StopListening();
     for (auto& [h, r] : s.remotes) ReleaseHandle(h);
     s.remotes.clear();
 }
