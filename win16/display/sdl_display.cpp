@@ -466,6 +466,8 @@ private:
 
 }  // namespace
 
+void IgnoreXErrors();   // sdl_xerrors.cpp: Xlib's headers clash with ours
+
 std::unique_ptr<Display> CreateSdl() {
     // The program runs its own signal handling and lets the screen saver be.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -484,6 +486,7 @@ std::unique_ptr<Display> CreateSdl() {
         SDL_Quit();
         return nullptr;
     }
+    if (std::strcmp(driver, "x11") == 0) IgnoreXErrors();
     const Uint32 wake = SDL_RegisterEvents(1);
     if (wake == static_cast<Uint32>(-1)) {
         SDL_Quit();

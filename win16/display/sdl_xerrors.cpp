@@ -1,0 +1,25 @@
+// Xlib's own answer to an error reply is to end the process. A request that
+// names a window the server has just destroyed (a popup menu closing while an
+// event for it is on its way) is harmless here, so it is noted, not fatal.
+#include <X11/Xlib.h>
+
+#include <cstdio>
+
+#include "kernel/trace.h"
+
+namespace w16::display {
+namespace {
+
+int NoteXError(::Display* display, XErrorEvent* error) {
+    char text[128] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    W16_TRACE(Message, "X error ignored: %s (request %d, resource 0x%lx)", text, error->request_code,
+              static_cast<unsigned long>(error->resourceid));
+    return 0;
+}
+
+}  // namespace
+
+void IgnoreXErrors() { XSetErrorHandler(NoteXError); }
+
+}  // namespace w16::display
