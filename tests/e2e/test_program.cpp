@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -76,15 +78,20 @@ TEST_P(Edition, ListsTheSampleStationsAndStartsTheViewerForTheChosenOne) {
     EXPECT_EQ(names, expected);
     EXPECT_EQ(start["windows"][0]["text"], Corvale() ? "Corvale Remote Support" : "Spindar Remote Support");
 
-    // Line 3 is FRONTDESK, the line below it HELPDESK.
-    std::string log = ViewerLog(2);
-    EXPECT_EQ(log,
-              "000300001A2B0000C04E129F8138000003A101024512084512045414084E3108531F085D001000\n"
-              "000300001A2C00AA00112A3B8138000003A101024512084512045414084E3108531F085D001000\n");
+    // Line 3 is FRONTDESK, the line below it HELPDESK. The two viewers run
+    // side by side, so their log lines may come in either order; the order of
+    // the launches is the program's, in the dump.
+    const std::string frontdesk = "000300001A2B0000C04E129F8138000003A101024512084512045414084E3108531F085D001000";
+    const std::string helpdesk = "000300001A2C00AA00112A3B8138000003A101024512084512045414084E3108531F085D001000";
+    std::vector<std::string> logged;
+    std::istringstream log(ViewerLog(2));
+    for (std::string line; std::getline(log, line);) logged.push_back(line);
+    std::sort(logged.begin(), logged.end());
+    EXPECT_EQ(logged, (std::vector<std::string>{frontdesk, helpdesk}));
     json end = Dump("end.json");
     ASSERT_EQ(end["exec"].size(), 2u);
-    EXPECT_EQ(end["exec"][0]["cmdline"],
-              "viewer.exe 000300001A2B0000C04E129F8138000003A101024512084512045414084E3108531F085D001000");
+    EXPECT_EQ(end["exec"][0]["cmdline"], "viewer.exe " + frontdesk);
+    EXPECT_EQ(end["exec"][1]["cmdline"], "viewer.exe " + helpdesk);
 
     std::string ini = folder_.Read("txr.ini");
     EXPECT_NE(ini.find("bAudible=0"), std::string::npos) << ini;
