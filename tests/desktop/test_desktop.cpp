@@ -334,13 +334,30 @@ protected:
         ASSERT_EQ(RunTool(keys, XEnv()).status, 0);
     }
 
+    // Keys that open a popup menu; pressed again when no menu shows, as a
+    // person would whose key went to a window still taking the focus (seen
+    // on a loaded two-core machine). The popup's id, or empty.
+    std::string OpenPopupByKeys(pid_t pid, const std::string& window, const std::vector<std::string>& open) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (auto others = OtherWindows(pid, window); !others.empty()) return others.front();
+            Keys(window, open);
+            std::string found;
+            Eventually([&] {
+                auto others = OtherWindows(pid, window);
+                if (!others.empty()) found = others.front();
+                return !found.empty();
+            }, 3s);
+            if (!found.empty()) return found;
+        }
+        return {};
+    }
+
     // Keys that open a popup menu, then the keys for it once it is on the
     // screen, as a person waits to see the menu before choosing from it.
     void MenuKeys(pid_t pid, const std::string& window, std::vector<std::string> open,
                   std::vector<std::string> choose) {
         ASSERT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); })) << "a popup is still open";
-        Keys(window, std::move(open));
-        ASSERT_FALSE(WaitOtherWindow(pid, window).empty()) << "no popup menu opened";
+        ASSERT_FALSE(OpenPopupByKeys(pid, window, open).empty()) << "no popup menu opened";
         choose.insert(choose.begin(), {"xdotool", "key", "--delay", "100"});
         ASSERT_EQ(RunTool(choose, XEnv()).status, 0);
     }
@@ -494,7 +511,9 @@ TEST_F(Desktop, EachEditionOpensItsWindowWithItsTitle) {
         SCOPED_TRACE(edition.folder);
         Install(edition);
         pid_t pid = Start(edition);
-        const std::string window = WaitWindow(edition.title);
+        // Shown and drawn: the host may still replace a window it has just
+        // made, so keys wait until the picture is on the screen.
+        const std::string window = WaitIdleWindow(edition);
         ASSERT_FALSE(window.empty()) << "no shown window titled " << edition.title;
         Keys(window, {"alt+F4"});
         EXPECT_EQ(WaitExit(pid, kPatience), 0);
@@ -527,8 +546,7 @@ TEST_F(Desktop, AudibleIndicatorToggledByMouseAndByKeyboardChangesTheFlags) {
     EXPECT_EQ(ViewerLog()[0], ViewerArgument(kAlpha, "1D"));
 
     // Find the Configure popup's place once by keyboard, then work it by mouse.
-    Keys(window, {"alt+c"});
-    const std::string popup = WaitOtherWindow(pid, window);
+    const std::string popup = OpenPopupByKeys(pid, window, {"alt+c"});
     ASSERT_FALSE(popup.empty()) << "Alt+C opened no popup";
     const Geometry menu = GeometryOf(popup), main = GeometryOf(window);
     Keys(window, {"Escape", "Escape"});
@@ -633,8 +651,7 @@ TEST_F(Desktop, HostResizeAndMoveReachTheProgram) {
     // Where the Configure popup opens relative to the window, before and
     // after the move.
     auto popupOffset = [&]() -> std::optional<Offset> {
-        Keys(window, {"alt+c"});
-        const std::string popup = WaitOtherWindow(pid, window);
+        const std::string popup = OpenPopupByKeys(pid, window, {"alt+c"});
         if (popup.empty()) return std::nullopt;
         const Geometry menu = GeometryOf(popup), main = GeometryOf(window);
         Keys(window, {"Escape", "Escape"});
