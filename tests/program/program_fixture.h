@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -207,6 +208,24 @@ protected:
 inline std::string Station(const std::string& objectName, const std::string& net = "00001A2B",
                            const std::string& node = "0000C04E129F") {
     return objectName + " 0458 " + net + node + "4000\n";
+}
+
+// The program file this edition's build made (tests that run it as a process).
+inline std::string BuiltProgramFile() {
+    return std::string(TXR_BUILD_DIR) + (IsCorvale() ? "/corvale/txrem" : "/spindar/txrem");
+}
+
+// A copy of the program file in `folder`/bin, since the program keeps txr.ini
+// beside itself; with the platform library where its run path looks, a
+// session folder of its own and a one-station bindery.
+inline void InstallProgramCopy(const TempFolder& folder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.File("bin"));
+    fs::copy_file(BuiltProgramFile(), folder.File("bin/txrem"));
+    fs::create_directory_symlink(std::string(TXR_BUILD_DIR) + "/lib", folder.File("lib"));
+    fs::create_directories(folder.File("session"));
+    fs::permissions(folder.File("session"), fs::perms::owner_all);
+    folder.Write("bindery.txt", Station("ABFRONTDESK"));
 }
 
 }  // namespace txrtest

@@ -18,18 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ProgramFile() { return std::string(TXR_BUILD_DIR) + (IsCorvale() ? "/corvale/txrem" : "/spindar/txrem"); }
-
 class StaleSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(ProgramFile())) GTEST_SKIP() << "needs the program file " << ProgramFile();
-        fs::create_directories(folder_.File("bin"));
-        fs::copy_file(ProgramFile(), folder_.File("bin/txrem"));
-        fs::create_directory_symlink(std::string(TXR_BUILD_DIR) + "/lib", folder_.File("lib"));
-        fs::create_directories(folder_.File("session"));
-        fs::permissions(folder_.File("session"), fs::perms::owner_all);
-        folder_.Write("bindery.txt", Station("ABFRONTDESK"));
+        if (!fs::exists(BuiltProgramFile())) GTEST_SKIP() << "needs the program file " << BuiltProgramFile();
+        InstallProgramCopy(folder_);
     }
 
     // script empty: the headless program runs on real time until killed

@@ -64,20 +64,11 @@ bool Parses(const std::string& text) {
 
 std::string ToDos(const std::string& host) { return w16::kernel::ToDosPath(host).value_or(""); }
 
-std::string ProgramFile() { return std::string(TXR_BUILD_DIR) + (IsCorvale() ? "/corvale/txrem" : "/spindar/txrem"); }
-
 class SettingsKill : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(ProgramFile())) GTEST_SKIP() << "needs the program file " << ProgramFile();
-        // The program keeps txr.ini beside itself: a copy of its own here,
-        // with the platform library where its run path looks.
-        fs::create_directories(folder_.File("bin"));
-        fs::copy_file(ProgramFile(), folder_.File("bin/txrem"));
-        fs::create_directory_symlink(std::string(TXR_BUILD_DIR) + "/lib", folder_.File("lib"));
-        fs::create_directories(folder_.File("session"));
-        fs::permissions(folder_.File("session"), fs::perms::owner_all);
-        folder_.Write("bindery.txt", Station("ABFRONTDESK"));
+        if (!fs::exists(BuiltProgramFile())) GTEST_SKIP() << "needs the program file " << BuiltProgramFile();
+        InstallProgramCopy(folder_);
         // toggle the audible indicator, then close: one new value to save
         folder_.Write("run.script", "menu &Configure &AudibleIndicator\nclose\n");
     }
