@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace {
@@ -218,6 +220,42 @@ std::optional<Picture> ParseXwd(const std::string& data) {
         }
     return p;
 }
+
+// ---- The X server's own account of the windows ----
+
+// Top-level windows made and unmade, as the X server tells every client that
+// asks: a window replaced behind the back of those who found it shows here.
+class XWindowLog {
+public:
+    explicit XWindowLog(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
+        if (!x_) return;
+        XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+        XSync(x_, False);   // watching before anything the test starts
+    }
+    ~XWindowLog() {
+        if (x_) XCloseDisplay(x_);
+    }
+    XWindowLog(const XWindowLog&) = delete;
+    XWindowLog& operator=(const XWindowLog&) = delete;
+
+    bool Watching() const { return x_ != nullptr; }
+
+    // Reads what the server has sent so far.
+    void Catch() {
+        XSync(x_, False);
+        while (XPending(x_)) {
+            XEvent event;
+            XNextEvent(x_, &event);
+            if (event.type == CreateNotify) created.push_back(std::to_string(event.xcreatewindow.window));
+            if (event.type == DestroyNotify) destroyed.push_back(std::to_string(event.xdestroywindow.window));
+        }
+    }
+
+    std::vector<std::string> created, destroyed;   // window ids as xdotool writes them
+
+private:
+    ::Display* x_;
+};
 
 // ---- The stations of the fixture bindery ----
 
@@ -507,17 +545,26 @@ protected:
 };
 
 TEST_F(Desktop, EachEditionOpensItsWindowWithItsTitle) {
+    XWindowLog server(display_);
+    ASSERT_TRUE(server.Watching()) << "cannot watch " << display_;
     for (const Edition& edition : {kCorvale, kSpindar}) {
         SCOPED_TRACE(edition.folder);
         Install(edition);
         pid_t pid = Start(edition);
-        // Shown and drawn: the host may still replace a window it has just
-        // made, so keys wait until the picture is on the screen.
         const std::string window = WaitIdleWindow(edition);
         ASSERT_FALSE(window.empty()) << "no shown window titled " << edition.title;
+        // The window made first is the one drawn in: nobody who found it
+        // early (a window manager, a test) is left holding a dead id.
+        server.Catch();
+        EXPECT_EQ(server.created, std::vector<std::string>{window});
+        EXPECT_EQ(server.destroyed, std::vector<std::string>{});
         Keys(window, {"alt+F4"});
         EXPECT_EQ(WaitExit(pid, kPatience), 0);
         Forget(pid);
+        server.Catch();
+        EXPECT_EQ(server.destroyed, std::vector<std::string>{window});
+        server.created.clear();
+        server.destroyed.clear();
     }
 }
 

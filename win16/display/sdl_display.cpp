@@ -474,6 +474,10 @@ std::unique_ptr<Display> CreateSdl() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Pictures are drawn in memory and copied; a texture framebuffer would
+    // make SDL replace each X window with an OpenGL one at its first paint,
+    // under a new id, after others (a window manager, xdotool) have seen it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "win16: SDL: %s\n", SDL_GetError());
         return nullptr;
