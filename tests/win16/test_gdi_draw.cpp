@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +51,9 @@ TEST(GdiDraw, EveryCallStaysInsideTheClip) {
         {"InvertRect", [](HDC dc) { RECT r{-50, -50, 50, 50}; InvertRect(dc, &r); }},
         {"Rectangle", [](HDC dc) { SelectObject(dc, GetStockObject(GRAY_BRUSH)); Rectangle(dc, -3, -3, 30, 30); }},
         {"LineTo", [](HDC dc) { MoveTo(dc, -10, -10); LineTo(dc, 40, 40); MoveTo(dc, 40, 0); LineTo(dc, -5, 12); }},
+        {"LineTo straight", [](HDC dc) {
+             for (int i = -4; i < 20; i += 3) { MoveTo(dc, -9, i); LineTo(dc, 30, i); MoveTo(dc, i, 30); LineTo(dc, i, -9); }
+         }},
         {"PatBlt", [](HDC dc) { PatBlt(dc, -20, -20, 60, 60, BLACKNESS); }},
         {"SetPixel", [](HDC dc) { for (int y = -5; y < 25; ++y) for (int x = -5; x < 25; ++x) SetPixel(dc, x, y, 0); }},
         {"TextOut", [](HDC dc) { TextOut(dc, -6, 0, "XXXXXXXX", 8); }},
@@ -175,6 +180,25 @@ TEST(GdiDraw, LinesLeaveOutTheEndPointAndRectanglesUsePenAndBrush) {
     for (int x = 1; x < 6; ++x) EXPECT_EQ(canvas.surface.at(x, 2), 0u) << x;
     EXPECT_EQ(canvas.surface.at(6, 2), kPaper) << "the end point is not drawn";
     EXPECT_EQ(MoveTo(canvas.dc, 0, 0), static_cast<DWORD>(MAKELONG(6, 2))) << "LineTo moves the position";
+
+    // Every direction: the start drawn, the end left out.
+    struct Line {
+        POINT from, to;
+    } lines[] = {{{7, 1}, {2, 1}}, {{3, 1}, {3, 8}}, {{5, 8}, {5, 2}}, {{4, 4}, {4, 4}}};
+    for (const Line& line : lines) {
+        Canvas one(10, 10);
+        MoveTo(one.dc, line.from.x, line.from.y);
+        LineTo(one.dc, line.to.x, line.to.y);
+        const int steps = std::max(std::abs(line.to.x - line.from.x), std::abs(line.to.y - line.from.y));
+        const int dx = (line.to.x > line.from.x) - (line.to.x < line.from.x);
+        const int dy = (line.to.y > line.from.y) - (line.to.y < line.from.y);
+        int drawn = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) drawn += one.surface.at(x, y) == 0u;
+        EXPECT_EQ(drawn, steps) << line.from.x << "," << line.from.y << " to " << line.to.x << "," << line.to.y;
+        for (int i = 0; i < steps; ++i)
+            EXPECT_EQ(one.surface.at(line.from.x + i * dx, line.from.y + i * dy), 0u) << "step " << i;
+    }
 
     Canvas box(10, 10);
     SelectObject(box.dc, GetStockObject(LTGRAY_BRUSH));

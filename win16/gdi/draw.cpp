@@ -87,6 +87,14 @@ BOOL WINAPI LineTo(HDC dc, int x, int y) {
 
     // Bresenham, leaving out the end point as the platform does.
     const uint32_t pixel = PixelOf(pen->color);
+    if (pen->style == PS_SOLID && pen->width <= 1 && (from.x == x || from.y == y)) {
+        // The common case, a rule or a frame side, as one rectangle.
+        if (from.x == x && from.y == y) return TRUE;
+        const RECT run = from.y == y ? (from.x < x ? RECT{from.x, y, x, y + 1} : RECT{x + 1, y, from.x + 1, y + 1})
+                                     : (from.y < y ? RECT{x, from.y, x + 1, y} : RECT{x, y + 1, x + 1, from.y + 1});
+        painter.fill(run, pixel);
+        return TRUE;
+    }
     const int half = pen->width / 2;
     const int dx = std::abs(x - from.x), dy = -std::abs(y - from.y);
     const int sx = from.x < x ? 1 : -1, sy = from.y < y ? 1 : -1;

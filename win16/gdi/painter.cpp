@@ -42,12 +42,40 @@ void Painter::invert(const RECT& logical, uint32_t mask) {
         }
 }
 
+namespace {
+
+bool Holds(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+}  // namespace
+
 uint32_t* Painter::at(int x, int y) const {
     if (!context_ || !context_->surface) return nullptr;
     const int sx = x + context_->origin.x, sy = y + context_->origin.y;
-    if (!clip_.contains(sx, sy)) return nullptr;
+    if (!Holds(lastHit_, sx, sy)) {
+        const auto& rects = clip_.rects();
+        const auto hit = std::find_if(rects.begin(), rects.end(), [&](const RECT& r) { return Holds(r, sx, sy); });
+        if (hit == rects.end()) return nullptr;
+        lastHit_ = *hit;
+    }
     Surface& s = *context_->surface;
     return s.pixels.data() + static_cast<size_t>(sy) * s.width + sx;
+}
+
+void Painter::stamp(int left, int top, int width, int rows, const uint8_t* mask, uint32_t pixel) {
+    if (!context_ || !context_->surface || width <= 0 || rows <= 0) return;
+    const int sx = left + context_->origin.x, sy = top + context_->origin.y;
+    Surface& s = *context_->surface;
+    // The clip's rectangles do not overlap, so each pixel is set once.
+    for (const RECT& r : clip_.rects()) {
+        const int x0 = std::max<int>(sx, r.left), x1 = std::min<int>(sx + width, r.right);
+        const int y0 = std::max<int>(sy, r.top), y1 = std::min<int>(sy + rows, r.bottom);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* in = mask + static_cast<size_t>(y - sy) * width;
+            uint32_t* out = s.pixels.data() + static_cast<size_t>(y) * s.width;
+            for (int x = x0; x < x1; ++x)
+                if (in[x - sx]) out[x] = pixel;
+        }
+    }
 }
 
 void Painter::plot(int x, int y, uint32_t pixel) {

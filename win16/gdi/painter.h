@@ -4,6 +4,8 @@
 
 #include "handles.h"
 
+#include <cstdint>
+
 namespace w16::gdi::detail {
 
 class Painter {
@@ -20,6 +22,9 @@ public:
     void fill(const RECT& logical, uint32_t pixel);
     void invert(const RECT& logical, uint32_t mask);
     void plot(int x, int y, uint32_t pixel);
+    // Sets `pixel` wherever the width x rows `mask` is non-zero, its top
+    // left corner at logical (left, top): a glyph, clipped as a whole.
+    void stamp(int left, int top, int width, int rows, const uint8_t* mask, uint32_t pixel);
     void invertPixel(int x, int y, uint32_t mask);
     bool read(int x, int y, uint32_t* pixel) const;
 
@@ -28,6 +33,9 @@ private:
 
     DeviceContext* context_ = nullptr;
     Region clip_;                       // surface coordinates
+    // The clip rectangle that held the last pixel asked for: a run of
+    // pixels mostly falls in one, so it is tried first.
+    mutable RECT lastHit_{0, 0, 0, 0};
 };
 
 }  // namespace w16::gdi::detail

@@ -47,11 +47,7 @@ int EndOf(const char* text, int count, int x, const TabStops* tabs) {
 }
 
 void DrawGlyph(Painter& painter, const detail::Glyph& g, int penX, int baseline, uint32_t pixel) {
-    const int left = penX + g.left;
-    const int top = baseline - g.top;
-    for (int gy = 0; gy < g.rows; ++gy)
-        for (int gx = 0; gx < g.width; ++gx)
-            if (g.ink[static_cast<size_t>(gy) * g.width + gx]) painter.plot(left + gx, top + gy, pixel);
+    painter.stamp(penX + g.left, baseline - g.top, g.width, g.rows, g.ink.data(), pixel);
 }
 
 // Draws a run at (x, y), the top of the cell, and returns where the pen ends.
