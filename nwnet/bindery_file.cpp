@@ -1,11 +1,12 @@
 #include "bindery_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <optional>
 #include <ostream>
-#include <unordered_set>
 
 namespace nwnet {
 namespace {
@@ -24,17 +25,27 @@ std::optional<int> HexDigit(char c) {
     return std::nullopt;
 }
 
-// Splits a line into blank-separated fields; a field that begins with '#'
-// starts a comment that runs to the end of the line.
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
+// A line's blank-separated fields; a field that begins with '#' starts a
+// comment that runs to the end of the line. More than three is an error, so
+// only the count is kept past the third.
+struct Fields {
+    std::array<std::string_view, 3> field;
+    size_t count = 0;
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    std::string_view operator[](size_t i) const { return field[i]; }
+};
+
+Fields Split(std::string_view line) {
+    Fields fields;
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && IsBlank(line[i])) ++i;
         if (i == line.size() || line[i] == '#') break;
         size_t start = i;
         while (i < line.size() && !IsBlank(line[i])) ++i;
-        fields.push_back(line.substr(start, i - start));
+        if (fields.count < fields.field.size()) fields.field[fields.count] = line.substr(start, i - start);
+        ++fields.count;
     }
     return fields;
 }
@@ -56,7 +67,7 @@ uint32_t HashId(std::string_view name, uint16_t type) {
 bool Usable(uint32_t id) { return id != 0 && id != 0xFFFFFFFFu; }
 
 // Why the fields cannot make an object, or nullopt when they can.
-std::optional<std::string> Parse(const std::vector<std::string_view>& fields, BinderyObject& object) {
+std::optional<std::string> Parse(const Fields& fields, BinderyObject& object) {
     if (fields.size() < 2) return "an object needs a name and a type";
     if (fields.size() > 3) return "more than three fields";
     std::string_view name = fields[0];
@@ -87,15 +98,6 @@ std::optional<std::string> Parse(const std::vector<std::string_view>& fields, Bi
         object.hasAddress = true;
     }
     return std::nullopt;
-}
-
-std::string Key(const BinderyObject& object) {
-    std::string key;
-    for (char c : object.name) key.push_back(static_cast<char>(Upper(c)));
-    key.push_back('\0');
-    key.push_back(static_cast<char>(object.type >> 8));
-    key.push_back(static_cast<char>(object.type & 0xFF));
-    return key;
 }
 
 }  // namespace
@@ -130,19 +132,40 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostream& warnings) {
+Bindery ParseBindery(std::string_view text, const std::string& sourceName, std::ostream& warnings) {
     Bindery bindery;
-    std::unordered_set<std::string> identities;
-    std::unordered_set<uint32_t> ids;
-    std::string line;
-    for (long lineNo = 1; std::getline(in, line); ++lineNo) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        auto fields = Fields(line);
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    bindery.objects.reserve(lines);
+    bindery.nextOfName.reserve(lines);
+    bindery.byId.reserve(lines);
+    bindery.byName.reserve(lines);
+    size_t at = 0;
+    for (long lineNo = 1; at < text.size(); ++lineNo) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const Fields fields = Split(line);
         if (fields.empty()) continue;
         BinderyObject object;
         auto problem = Parse(fields, object);
-        if (!problem && !identities.insert(Key(object)).second) {
-            problem = "the same name and type stand on an earlier line";
+        size_t* lastOfName = nullptr;   // where this object joins its name's chain
+        std::string upper;
+        if (!problem) {
+            upper = UpperName(object.name);
+            auto named = bindery.byName.find(upper);
+            if (named != bindery.byName.end()) {
+                for (lastOfName = &named->second; ; lastOfName = &bindery.nextOfName[*lastOfName]) {
+                    if (bindery.objects[*lastOfName].type == object.type) {
+                        problem = "the same name and type stand on an earlier line";
+                        break;
+                    }
+                    if (bindery.nextOfName[*lastOfName] == Bindery::kNoObject) {
+                        lastOfName = &bindery.nextOfName[*lastOfName];
+                        break;
+                    }
+                }
+            }
         }
         if (problem) {
             warnings << "nwnet: " << sourceName << ":" << lineNo << ": " << *problem << "; line skipped\n";
@@ -151,14 +174,21 @@ Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostre
         // The rare clash of two hashes is settled in file order, so an id
         // stays the same while the file does.
         uint32_t id = HashId(object.name, object.type);
-        while (!Usable(id) || ids.count(id)) ++id;
-        ids.insert(id);
+        while (!Usable(id) || bindery.byId.count(id)) ++id;
         object.id = id;
-        bindery.byId.emplace(id, bindery.objects.size());
-        bindery.byName[UpperName(object.name)].push_back(bindery.objects.size());
+        const size_t index = bindery.objects.size();
+        bindery.byId.emplace(id, index);
+        if (lastOfName) *lastOfName = index;
+        else bindery.byName.emplace(std::move(upper), index);
+        bindery.nextOfName.push_back(Bindery::kNoObject);
         bindery.objects.push_back(std::move(object));
     }
     return bindery;
+}
+
+Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostream& warnings) {
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ParseBindery(std::string_view(text), sourceName, warnings);
 }
 
 std::string UpperName(std::string_view name) {
@@ -171,7 +201,7 @@ std::string UpperName(std::string_view name) {
 const BinderyObject* Bindery::Find(std::string_view name, uint16_t type, bool anyType) const {
     auto it = byName.find(UpperName(name));
     if (it == byName.end()) return nullptr;
-    for (size_t index : it->second)
+    for (size_t index = it->second; index != kNoObject; index = nextOfName[index])
         if (anyType || objects[index].type == type) return &objects[index];
     return nullptr;
 }
@@ -180,7 +210,11 @@ Bindery LoadBindery(const std::string& path, std::ostream& warnings) {
     if (path.empty()) return {};
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
-    return ParseBindery(file, path, warnings);
+    // All of it first, then parsed: the snapshot is the file of one moment.
+    std::string text;
+    char chunk[1 << 16];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) text.append(chunk, static_cast<size_t>(file.gcount()));
+    return ParseBindery(std::string_view(text), path, warnings);
 }
 
 }  // namespace nwnet

@@ -25,15 +25,21 @@ struct Bindery {
     // Where each object stands, so that a scan and its property reads cost
     // one look-up per call, not a walk through the file.
     std::unordered_map<uint32_t, size_t> byId;
-    std::unordered_map<std::string, std::vector<size_t>> byName;  // upper-case name -> its objects, file order
+    // Upper-case name -> its first object; the others of that name follow
+    // through `nextOfName` in file order (kNoObject ends the chain).
+    std::unordered_map<std::string, size_t> byName;
+    std::vector<size_t> nextOfName;   // parallel to objects
+    static constexpr size_t kNoObject = static_cast<size_t>(-1);
 
     const BinderyObject* Find(std::string_view name, uint16_t type, bool anyType) const;
 };
 
 std::string UpperName(std::string_view name);
 
-// Reads a bindery from `in`; every malformed line is skipped with one warning
-// on `warnings` that names `sourceName` and the line number.
+// Reads a bindery from `text` (or all of `in`); every malformed line is
+// skipped with one warning on `warnings` that names `sourceName` and the line
+// number.
+Bindery ParseBindery(std::string_view text, const std::string& sourceName, std::ostream& warnings);
 Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostream& warnings);
 
 // Reads the file at `path`; an empty path or an unreadable file is an empty bindery.
