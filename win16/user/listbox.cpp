@@ -5,7 +5,8 @@
 #include "user_internal.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <new>
 #include <memory>
@@ -22,10 +23,50 @@ struct Item {
     DWORD data = 0;
 };
 
+// The lines in their order. The vector holds plain pointers, so that a
+// sorted insert near the top of a long list moves them in one memmove rather
+// than line by line; this class owns what they point to.
+class Lines {
+public:
+    Lines() = default;
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+    Lines(Lines&& other) noexcept : order_(std::move(other.order_)) { other.order_.clear(); }
+    Lines& operator=(Lines&& other) noexcept {
+        if (this != &other) {
+            clear();
+            order_ = std::move(other.order_);
+            other.order_.clear();
+        }
+        return *this;
+    }
+    ~Lines() { clear(); }
+
+    size_t size() const { return order_.size(); }
+    Item& operator[](size_t index) const { return *order_[index]; }
+    const std::vector<Item*>& order() const { return order_; }
+
+    // Throws std::bad_alloc with the lines as they were.
+    void insert(size_t at, std::string text) {
+        auto item = std::make_unique<Item>(Item{std::move(text), 0});
+        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), item.get());
+        item.release();
+    }
+    void erase(size_t at) {
+        delete order_[at];
+        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    void clear() {
+        for (Item* item : order_) delete item;
+        order_.clear();
+    }
+
+private:
+    std::vector<Item*> order_;
+};
+
 struct ListBox {
-    // Held by pointer, so that a sorted insert near the top of a long list
-    // moves pointers rather than whole lines.
-    std::vector<std::unique_ptr<Item>> items;
+    Lines items;
     int cursel = -1;
     int top = 0;
     int hpos = 0;          // horizontal scroll position, pixels
@@ -62,11 +103,18 @@ LONG Style(HWND hwnd) { return GetWindowLong(hwnd, GWL_STYLE); }
 
 // Order of characters without regard to case: every character that is neither
 // letter nor digit first (by its code), then the digits, then the letters.
-int CollationKey(unsigned char c) {
-    if (c < 128 && std::isdigit(c)) return 0x100 + c;
-    if (c < 128 && std::isalpha(c)) return 0x200 + std::toupper(c);
-    return c;
-}
+constexpr std::array<uint16_t, 256> kCollation = [] {
+    std::array<uint16_t, 256> keys{};
+    for (int c = 0; c < 256; ++c) {
+        if (c >= '0' && c <= '9') keys[c] = static_cast<uint16_t>(0x100 + c);
+        else if (c >= 'a' && c <= 'z') keys[c] = static_cast<uint16_t>(0x200 + c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z') keys[c] = static_cast<uint16_t>(0x200 + c);
+        else keys[c] = static_cast<uint16_t>(c);
+    }
+    return keys;
+}();
+
+int CollationKey(unsigned char c) { return kCollation[c]; }
 
 int Compare(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
@@ -188,7 +236,7 @@ bool Store(ListBox& lb, size_t at, std::string text) {
     ListBoxes& all = All();
     if (all.storeFaultCountdown > 0 && --all.storeFaultCountdown == 0) return false;
     try {
-        lb.items.insert(lb.items.begin() + static_cast<std::ptrdiff_t>(at), std::make_unique<Item>(Item{std::move(text), 0}));
+        lb.items.insert(at, std::move(text));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -201,10 +249,11 @@ LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* text, bool sorted) {
     if (sorted) {
         // After every line that does not sort after it: equal lines keep their order.
         const std::string key = text;
-        const auto after = std::upper_bound(lb.items.begin(), lb.items.end(), key, [](const std::string& k, const std::unique_ptr<Item>& item) {
+        const auto& order = lb.items.order();
+        const auto after = std::upper_bound(order.begin(), order.end(), key, [](const std::string& k, const Item* item) {
             return Compare(k, item->text) < 0;
         });
-        at = static_cast<int>(after - lb.items.begin());
+        at = static_cast<int>(after - order.begin());
     } else if (at < 0 || at > count) {
         if (at != -1) return LB_ERR;
         at = count;
@@ -237,7 +286,7 @@ void Paint(HWND hwnd, ListBox& lb) {
         const bool selected = i == lb.cursel;
         detail::FillSolid(dc, line, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        const std::string& text = lb.items[static_cast<size_t>(i)]->text;
+        const std::string& text = lb.items[static_cast<size_t>(i)].text;
         const int x = -lb.hpos;
         if (tabs) {
             TabbedTextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()), static_cast<int>(lb.tabPixels.size()),
@@ -318,7 +367,7 @@ void CharTyped(HWND hwnd, ListBox& lb, char c) {
     const char prefix[2] = {c, '\0'};
     for (int step = 1; step <= count; ++step) {
         const int i = ((lb.cursel < 0 ? -1 : lb.cursel) + step) % count;
-        if (StartsWith(lb.items[static_cast<size_t>(i)]->text, prefix)) {
+        if (StartsWith(lb.items[static_cast<size_t>(i)].text, prefix)) {
             SelectByUser(hwnd, lb, i);
             return;
         }
@@ -332,7 +381,7 @@ LRESULT Find(const ListBox& lb, WPARAM start, const char* prefix, bool exact) {
     if (from < -1 || from >= count) from = -1;
     for (int step = 1; step <= count; ++step) {
         const int i = (from + step) % count;
-        const std::string& text = lb.items[static_cast<size_t>(i)]->text;
+        const std::string& text = lb.items[static_cast<size_t>(i)].text;
         const bool match = exact ? Compare(text, prefix) == 0 : StartsWith(text, prefix);
         if (match) return i;
     }
@@ -350,7 +399,7 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         return Insert(hwnd, lb, static_cast<INT16>(wParam), PointerFromLParam<const char>(lParam), false);
     case LB_DELETESTRING:
         if (!valid) return LB_ERR;
-        lb.items.erase(lb.items.begin() + index);
+        lb.items.erase(static_cast<size_t>(index));
         if (lb.cursel == index) lb.cursel = -1;
         else if (lb.cursel > index) --lb.cursel;
         Layout(hwnd, lb);
@@ -368,7 +417,7 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         return count;
     case LB_GETTEXT: {
         if (!valid) return LB_ERR;
-        const std::string& text = lb.items[static_cast<size_t>(index)]->text;
+        const std::string& text = lb.items[static_cast<size_t>(index)].text;
         if (char* buffer = PointerFromLParam<char>(lParam)) {
             std::copy(text.begin(), text.end(), buffer);
             buffer[text.size()] = '\0';
@@ -376,13 +425,13 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>(text.size());
     }
     case LB_GETTEXTLEN:
-        return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)]->text.size()) : LB_ERR;
+        return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)].text.size()) : LB_ERR;
     case LB_SETITEMDATA:
         if (!valid) return LB_ERR;
-        lb.items[static_cast<size_t>(index)]->data = static_cast<DWORD>(lParam);
+        lb.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
         return LB_OKAY;
     case LB_GETITEMDATA:
-        return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)]->data) : LB_ERR;
+        return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)].data) : LB_ERR;
     case LB_GETCURSEL:
         return lb.cursel < 0 ? LB_ERR : lb.cursel;
     case LB_SETCURSEL:
