@@ -1,5 +1,5 @@
 // The bindery file reader: any text; every object it delivers obeys the
-// file's rules, and every line it drops is named in a warning.
+// file's rules and can be found through both indexes.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -20,7 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (b != 0) __builtin_trap();
         if (!nwnet::SameName(object.name, object.name)) __builtin_trap();
         if (!nwnet::MatchesPattern("*", object.name)) __builtin_trap();
+        // Both indexes lead back to the object: a name and type stand once.
+        if (bindery.Find(object.name, object.type, false) != &object) __builtin_trap();
+        const auto byId = bindery.byId.find(object.id);
+        if (byId == bindery.byId.end() || &bindery.objects[byId->second] != &object) __builtin_trap();
     }
+    if (bindery.byId.size() != bindery.objects.size()) __builtin_trap();
     // the first line as a pattern against every name: must simply not fail
     std::string pattern = text.substr(0, text.find('\n'));
     for (const auto& object : bindery.objects) (void)nwnet::MatchesPattern(pattern, object.name);

@@ -189,6 +189,30 @@ TEST_F(BinderyTest, MalformedLinesAreSkippedWithOneWarningEach) {
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 8);
 }
 
+TEST_F(BinderyTest, ANameMayStandOnceForEachType) {
+    // Three types of one name, in mixed case; the fourth line repeats the second.
+    Use(Write("types.txt", "XXBOTH 0003 0000000A\nxxboth 0458 0000000B\nXxBoth 0004 0000000C\n"
+                           "XXBOTH 0458 0000000D\n"));
+    ::testing::internal::CaptureStderr();
+    const auto all = ScanAll("*", OT_WILD);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_NE(warnings.find("types.txt:4: the same name and type stand on an earlier line"), std::string::npos)
+        << warnings;
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+
+    uint8_t buffer[128], more, flags;
+    struct Case {
+        uint16_t type;
+        uint8_t first;   // first address byte of the object found
+    } cases[] = {{0x0003, 0x0A}, {0x0458, 0x0B}, {0x0004, 0x0C}, {OT_WILD, 0x0A}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(ReadPropertyValue("xXbOtH", c.type, "NET_ADDRESS", 1, buffer, &more, &flags), 0) << c.type;
+        EXPECT_EQ(buffer[3], c.first) << "type " << c.type;
+    }
+    EXPECT_EQ(ReadPropertyValue("XXBOTH", 0x0005, "NET_ADDRESS", 1, buffer, &more, &flags), NW_NO_SUCH_OBJECT);
+}
+
 TEST_F(BinderyTest, FieldLimits) {
     std::string name47(47, 'N');
     std::string longAddress(2 * 129, '0');
