@@ -372,6 +372,16 @@ protected:
         ASSERT_EQ(RunTool(keys, XEnv()).status, 0);
     }
 
+    // Alt+F4, and the exit status. Pressed once more when the program is
+    // still there after a while, as a person would: on two loaded cores the
+    // chord was seen lost about once in thirty runs.
+    std::optional<int> CloseByKeys(pid_t pid, const std::string& window) {
+        Keys(window, {"alt+F4"});
+        if (auto status = WaitExit(pid, 4s)) return status;
+        if (RunTool({"xdotool", "getwindowname", window}, XEnv()).status == 0) Keys(window, {"alt+F4"});
+        return WaitExit(pid, kPatience);
+    }
+
     // Keys that open a popup menu; pressed again when no menu shows, as a
     // person would whose key went to a window still taking the focus (seen
     // on a loaded two-core machine). The popup's id, or empty.
@@ -558,8 +568,7 @@ TEST_F(Desktop, EachEditionOpensItsWindowWithItsTitle) {
         server.Catch();
         EXPECT_EQ(server.created, std::vector<std::string>{window});
         EXPECT_EQ(server.destroyed, std::vector<std::string>{});
-        Keys(window, {"alt+F4"});
-        EXPECT_EQ(WaitExit(pid, kPatience), 0);
+        EXPECT_EQ(CloseByKeys(pid, window), 0);
         Forget(pid);
         server.Catch();
         EXPECT_EQ(server.destroyed, std::vector<std::string>{window});
@@ -655,8 +664,7 @@ TEST_F(Desktop, AltF4ClosesAndWritesTheSettings) {
     WriteSettings(kCorvale, "[Colours]\nframe=7\n[GENERAL]\nUpdateInterval=45\n");
     pid_t pid = 0;
     const std::string window = StartAndWait(kCorvale, &pid);
-    Keys(window, {"alt+F4"});
-    ASSERT_EQ(WaitExit(pid, kPatience), 0);
+    ASSERT_EQ(CloseByKeys(pid, window), 0);
     Forget(pid);
     EXPECT_EQ(Settings(kCorvale),
               "[Colours]\nframe=7\n[GENERAL]\nUpdateInterval=45\nbAudible=1\nUpdateState=1\n");
@@ -750,8 +758,7 @@ TEST_F(Desktop, XScreenshotEqualsTheProgramsPicture) {
         ASSERT_TRUE(own);
         EXPECT_EQ(g.width, own->width * scale);
         EXPECT_EQ(g.height, own->height * scale);
-        Keys(window, {"alt+F4"});
-        EXPECT_EQ(WaitExit(pid, kPatience), 0);
+        EXPECT_EQ(CloseByKeys(pid, window), 0);
         Forget(pid);
     }
 }

@@ -400,39 +400,44 @@ private:
                 host.iconic = false;
                 event->kind = Event::Kind::Restore;
                 return Outcome::Event;
-            case SDL_WINDOWEVENT_MOVED: return HostMoved(hwnd, host, we.data1, we.data2);
-            case SDL_WINDOWEVENT_SIZE_CHANGED: return HostResized(hwnd, host, we.data1, we.data2);
-            case SDL_WINDOWEVENT_FOCUS_GAINED: return HostFocused(hwnd, host);
+            case SDL_WINDOWEVENT_MOVED: return HostMoved(hwnd, host, we.data1, we.data2, event);
+            case SDL_WINDOWEVENT_SIZE_CHANGED: return HostResized(hwnd, host, we.data1, we.data2, event);
+            case SDL_WINDOWEVENT_FOCUS_GAINED: return HostFocused(hwnd, host, event);
             default: return Outcome::Ignored;
         }
     }
 
     // The host (a window manager) moved the window: the window core takes the
     // new place over, so menus and dialogs open where the window really is.
-    Outcome HostMoved(HWND hwnd, HostWindow& host, int x, int y) {
+    Outcome HostMoved(HWND hwnd, HostWindow& host, int x, int y, Event* event) {
         if ((x == host.x && y == host.y) || host.iconic || host.popup) return Outcome::Ignored;
         host.x = x;
         host.y = y;
         const WindowState& s = host.state;
         const int dx = FloorDiv(x, scale_) - s.surfaceRect.left, dy = FloorDiv(y, scale_) - s.surfaceRect.top;
         if (dx == 0 && dy == 0) return Outcome::Ignored;
-        MoveWindow(hwnd, s.rect.left + dx, s.rect.top + dy, Width(s.rect), Height(s.rect), FALSE);
-        return Outcome::Handled;
+        event->kind = Event::Kind::Placed;
+        event->hwnd = hwnd;
+        event->rect = RECT{s.rect.left + dx, s.rect.top + dy, s.rect.right + dx, s.rect.bottom + dy};
+        return Outcome::Event;
     }
 
-    // The user resized the host window: the same path as MoveWindow, so the
-    // program gets WM_SIZE with SIZE_RESTORED and the new client size.
-    Outcome HostResized(HWND hwnd, HostWindow& host, int w, int h) {
+    // The user resized the host window: the window core sizes the window as
+    // MoveWindow does, so the program gets WM_SIZE with the new client size.
+    Outcome HostResized(HWND hwnd, HostWindow& host, int w, int h, Event* event) {
         if ((w == host.w && h == host.h) || host.iconic) return Outcome::Ignored;
         host.w = w;
         host.h = h;
         const WindowState& s = host.state;
         const int frameW = Width(s.rect) - Width(s.surfaceRect), frameH = Height(s.rect) - Height(s.surfaceRect);
-        MoveWindow(hwnd, s.rect.left, s.rect.top, std::max(1, w / scale_) + frameW, std::max(1, h / scale_) + frameH, TRUE);
-        return Outcome::Handled;
+        event->kind = Event::Kind::Placed;
+        event->hwnd = hwnd;
+        event->rect = RECT{s.rect.left, s.rect.top, s.rect.left + std::max(1, w / scale_) + frameW,
+                           s.rect.top + std::max(1, h / scale_) + frameH};
+        return Outcome::Event;
     }
 
-    Outcome HostFocused(HWND hwnd, HostWindow& host) {
+    Outcome HostFocused(HWND hwnd, HostWindow& host, Event* event) {
         if (host.popup || !IsWindowVisible(hwnd)) return Outcome::Ignored;
         if (!IsWindowEnabled(hwnd)) {
             // The owner of an open dialog: the dialog comes up instead.
@@ -445,8 +450,9 @@ private:
             return Outcome::Ignored;
         }
         if (GetActiveWindow() == hwnd) return Outcome::Ignored;
-        SetActiveWindow(hwnd);
-        return Outcome::Handled;
+        event->kind = Event::Kind::Activate;
+        event->hwnd = hwnd;
+        return Outcome::Event;
     }
 
     Uint32 wakeEvent_;

@@ -90,8 +90,12 @@ void HandleDisplayEvent(const display::Event& e) {
             PresentWindow(e.hwnd, RECT{0, 0, w->surface->width, w->surface->height});
         break;
     case Kind::Placed:
-        if (Window* w = Find(e.hwnd); w && !w->isChild() && !EqualRect(&w->rect, &e.rect))
-            MoveWindow(e.hwnd, e.rect.left, e.rect.top, e.rect.right - e.rect.left, e.rect.bottom - e.rect.top, TRUE);
+        if (Window* w = Find(e.hwnd); w && !w->isChild() && !EqualRect(&w->rect, &e.rect)) {
+            // A move keeps the picture; only a new size has to be drawn again.
+            const bool sized = w->rect.right - w->rect.left != e.rect.right - e.rect.left ||
+                               w->rect.bottom - w->rect.top != e.rect.bottom - e.rect.top;
+            MoveWindow(e.hwnd, e.rect.left, e.rect.top, e.rect.right - e.rect.left, e.rect.bottom - e.rect.top, sized);
+        }
         break;
     case Kind::Activate: {
         // A window that a modal loop disabled passes the activation to its
