@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../win16/gdi/gdi_internal.h"
+#include "../../win16/gdi/painter.h"
 
 using namespace w16::gdi;
 
@@ -72,6 +73,18 @@ TEST(GdiDraw, EveryCallStaysInsideTheClip) {
             }
         EXPECT_GT(changedInside, 0) << c.name << " drew nothing at all";
     }
+}
+
+TEST(GdiDraw, ANarrowedClipHoldsForPixelsDrawnBeforeIt) {
+    Canvas canvas(10, 10);
+    detail::Painter painter(canvas.dc);
+    painter.plot(1, 1, 0);
+    painter.limitTo(RECT{5, 5, 10, 10});
+    painter.plot(2, 2, 0);
+    painter.plot(6, 6, 0);
+    EXPECT_EQ(canvas.surface.at(1, 1), 0u);
+    EXPECT_EQ(canvas.surface.at(2, 2), kPaper) << "drawn outside the narrowed clip";
+    EXPECT_EQ(canvas.surface.at(6, 6), 0u);
 }
 
 TEST(GdiDraw, StockAndSystemColourBrushes) {
