@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,8 @@
 
 #include "txr.h"
 #include "../../win16/kernel/kernel_internal.h"
+
+extern char** environ;
 
 namespace txrtest {
 
@@ -226,6 +230,36 @@ inline void InstallProgramCopy(const TempFolder& folder) {
     fs::create_directories(folder.File("session"));
     fs::permissions(folder.File("session"), fs::perms::owner_all);
     folder.Write("bindery.txt", Station("ABFRONTDESK"));
+}
+
+// Starts the copy headless with the folder's session, Windows directory and
+// bindery, none of the caller's own W16_ and NWNET_ settings, and `extra`
+// ("NAME=value") on top; its stderr goes to `errorFd`, or nowhere when -1.
+inline pid_t StartProgramCopy(const TempFolder& folder, const std::vector<std::string>& extra, int errorFd = -1) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("W16_", 0) == 0 || entry.rfind("NWNET_", 0) == 0) continue;
+        env.push_back(entry);
+    }
+    env.push_back("W16_DISPLAY=headless");
+    env.push_back("W16_SESSION=" + folder.File("session"));
+    env.push_back("W16_WINDIR=" + folder.File("windows"));
+    env.push_back("NWNET_BINDERY=" + folder.File("bindery.txt"));
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = folder.File("bin/txrem");
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (errorFd >= 0) posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 }  // namespace txrtest

@@ -4,14 +4,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-extern char** environ;
 
 using namespace txrtest;
 namespace fs = std::filesystem;
@@ -27,29 +24,8 @@ protected:
 
     // script empty: the headless program runs on real time until killed
     pid_t Start(const std::string& script) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            if (entry.rfind("W16_", 0) == 0 || entry.rfind("NWNET_", 0) == 0) continue;
-            env.push_back(entry);
-        }
-        env.push_back("W16_DISPLAY=headless");
-        env.push_back("W16_SESSION=" + folder_.File("session"));
-        env.push_back("W16_WINDIR=" + folder_.File("windows"));
-        env.push_back("NWNET_BINDERY=" + folder_.File("bindery.txt"));
-        if (!script.empty()) env.push_back("W16_SCRIPT=" + script);
-        std::vector<char*> envp;
-        for (auto& entry : env) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string program = folder_.File("bin/txrem");
-        char* argv[] = {program.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        if (script.empty()) return StartProgramCopy(folder_, {});
+        return StartProgramCopy(folder_, {"W16_SCRIPT=" + script});
     }
     std::vector<std::string> SessionEntries() const {
         std::vector<std::string> names;

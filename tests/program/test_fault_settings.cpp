@@ -9,15 +9,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <thread>
-
-extern char** environ;
 
 using namespace txrtest;
 namespace fs = std::filesystem;
@@ -76,36 +73,15 @@ protected:
     // With `trace`, the child's profile trace comes back through a pipe, so
     // the test can follow its shutdown line by line.
     pid_t Start(int* trace = nullptr) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            if (entry.rfind("W16_", 0) == 0 || entry.rfind("NWNET_", 0) == 0) continue;
-            env.push_back(entry);
-        }
-        env.push_back("W16_DISPLAY=headless");
-        env.push_back("W16_SCRIPT=" + folder_.File("run.script"));
-        env.push_back("W16_SESSION=" + folder_.File("session"));
-        env.push_back("W16_WINDIR=" + folder_.File("windows"));
-        env.push_back("NWNET_BINDERY=" + folder_.File("bindery.txt"));
-        if (trace) env.push_back("W16_TRACE=profile");
-        std::vector<char*> envp;
-        for (auto& entry : env) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string program = folder_.File("bin/txrem");
-        char* argv[] = {program.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
+        std::vector<std::string> extra{"W16_SCRIPT=" + folder_.File("run.script")};
         int fds[2] = {-1, -1};
-        if (trace && pipe2(fds, O_CLOEXEC) == 0) {
-            posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        }
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
         if (trace) {
-            close(fds[1]);
+            extra.push_back("W16_TRACE=profile");
+            if (pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
+        }
+        const pid_t pid = StartProgramCopy(folder_, extra, fds[1]);
+        if (trace) {
+            if (fds[1] >= 0) close(fds[1]);
             *trace = fds[0];
         }
         return pid;

@@ -17,7 +17,12 @@
 #include "user/control_internal.h"
 #include "user/user_internal.h"
 
+#include "modal_script.h"
+
 namespace {
+
+using usertest::Press;
+using usertest::Script;
 
 constexpr int kValue = 101, kOk = 10, kLater = 12, kNo = 11, kShowBox = 99;
 
@@ -61,32 +66,6 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// Runs one step each time the modal loop waits for input; out of steps, the
-// dialog is ended so a failing test cannot hang.
-class Script {
-public:
-    explicit Script(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
-        w16::user::SetIdleHook([this] {
-            if (next_ < steps_.size()) {
-                steps_[next_++]();
-                return;
-            }
-            ADD_FAILURE() << "the dialog still runs after the last step";
-            EndDialog(GetActiveWindow(), -99);
-        });
-    }
-    ~Script() { w16::user::SetIdleHook(nullptr); }
-    size_t done() const { return next_; }
-
-private:
-    std::vector<std::function<void()>> steps_;
-    size_t next_ = 0;
-};
-
-void Press(UINT vk, char c = 0) {
-    w16::user::InjectKey(vk, true, c);
-    w16::user::InjectKey(vk, false);
-}
 void PressWith(UINT modifier, UINT vk, char c = 0) {
     w16::user::InjectKey(modifier, true);
     Press(vk, c);

@@ -14,31 +14,14 @@
 #include "user/control_internal.h"
 #include "user/user_internal.h"
 
+#include "modal_script.h"
+
 namespace {
 
-void Press(UINT vk, char c = 0) {
-    w16::user::InjectKey(vk, true, c);
-    w16::user::InjectKey(vk, false);
-}
+using usertest::Press;
+using usertest::Script;
 
-class Script {
-public:
-    explicit Script(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
-        w16::user::SetIdleHook([this] {
-            if (next_ < steps_.size()) {
-                steps_[next_++]();
-                return;
-            }
-            ADD_FAILURE() << "the box still runs after the last step";
-            EndDialog(GetActiveWindow(), -99);
-        });
-    }
-    ~Script() { w16::user::SetIdleHook(nullptr); }
 
-private:
-    std::vector<std::function<void()>> steps_;
-    size_t next_ = 0;
-};
 
 std::vector<std::string> ChildTexts(HWND box, const char* cls) {
     std::vector<std::string> texts;
