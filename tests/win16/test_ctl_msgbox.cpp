@@ -21,8 +21,6 @@ namespace {
 using usertest::Press;
 using usertest::Script;
 
-
-
 std::vector<std::string> ChildTexts(HWND box, const char* cls) {
     std::vector<std::string> texts;
     for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
