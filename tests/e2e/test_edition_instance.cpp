@@ -3,7 +3,7 @@
 #include "e2e_support.h"
 
 #include "txr.h"
-#include "../../win16/automation/test_driver.h"
+#include "automation/test_driver.h"
 
 #include <chrono>
 #include <thread>

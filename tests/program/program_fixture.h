@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "txr.h"
-#include "../../win16/kernel/kernel_internal.h"
+#include "kernel/kernel_internal.h"
 
 extern char** environ;
 
@@ -108,9 +108,9 @@ inline int LockCount(HGLOBAL h) { return GlobalFlags(h) & GMEM_LOCKCOUNT; }
 
 // ---- Running the whole program on the headless platform ----
 
-#include "../../win16/automation/test_driver.h"
-#include "../../win16/gdi/gdi_internal.h"
-#include "../../win16/user/control_internal.h"
+#include "automation/test_driver.h"
+#include "gdi/gdi_internal.h"
+#include "user/controls/control_internal.h"
 
 #include <memory>
 

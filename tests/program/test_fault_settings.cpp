@@ -5,7 +5,7 @@
 // message is shown.
 #include "program_fixture.h"
 
-#include "../../win16/kernel/records.h"
+#include "kernel/records.h"
 
 #include <fcntl.h>
 #include <signal.h>

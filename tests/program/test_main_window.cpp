@@ -2,7 +2,7 @@
 // the whole program, run on the headless platform with real files.
 #include "program_fixture.h"
 
-#include "../../win16/kernel/records.h"
+#include "kernel/records.h"
 
 #include <map>
 

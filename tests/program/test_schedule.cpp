@@ -3,8 +3,8 @@
 // bindery file that changed since the last one.
 #include "program_fixture.h"
 
-#include "../../win16/kernel/trace.h"
-#include "../../win16/user/user_internal.h"
+#include "kernel/trace.h"
+#include "user/user_internal.h"
 
 using namespace txrtest;
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "../../win16/automation/actions.h"
-#include "../../win16/automation/test_driver.h"
-#include "../../win16/gdi/gdi_internal.h"
-#include "../../win16/kernel/records.h"
-#include "../../win16/user/menu_internal.h"
+#include "automation/actions.h"
+#include "automation/test_driver.h"
+#include "gdi/gdi_internal.h"
+#include "kernel/records.h"
+#include "user/menu/menu_internal.h"
 
 namespace auto_ = w16::automation;
 using nlohmann::json;

@@ -1,8 +1,8 @@
 // Script lines and key names, read without a running task.
 #include <gtest/gtest.h>
 
-#include "../../win16/automation/actions.h"
-#include "../../win16/automation/automation_internal.h"
+#include "automation/actions.h"
+#include "automation/automation_internal.h"
 
 using w16::automation::ActionError;
 using w16::automation::Command;

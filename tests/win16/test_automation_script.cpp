@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../../win16/automation/actions.h"
-#include "../../win16/display/display.h"
-#include "../../win16/user/user_internal.h"
+#include "automation/actions.h"
+#include "display/display.h"
+#include "user/user_internal.h"
 
 namespace fs = std::filesystem;
 

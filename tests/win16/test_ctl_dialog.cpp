@@ -14,7 +14,7 @@
 #include "automation/actions.h"
 #include "gdi/gdi_internal.h"
 #include "kernel/records.h"
-#include "user/control_internal.h"
+#include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 
 #include "modal_script.h"

@@ -10,7 +10,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "kernel/resources.h"
-#include "user/control_internal.h"
+#include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
-#include "user/control_internal.h"
+#include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../../win16/gdi/gdi_internal.h"
-#include "../../win16/gdi/painter.h"
+#include "gdi/gdi_internal.h"
+#include "gdi/painter.h"
 
 using namespace w16::gdi;
 

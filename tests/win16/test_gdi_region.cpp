@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../win16/gdi/gdi_internal.h"
+#include "gdi/gdi_internal.h"
 
 using w16::gdi::Region;
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../win16/gdi/gdi_internal.h"
+#include "gdi/gdi_internal.h"
 
 using namespace w16::gdi;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../../win16/kernel/kernel_internal.h"
+#include "kernel/kernel_internal.h"
 
 using w16::kernel::FailNthMemoryCall;
 using w16::kernel::LiveGlobalBlocks;

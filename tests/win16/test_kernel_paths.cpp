@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "../../win16/kernel/kernel_internal.h"
+#include "kernel/kernel_internal.h"
 
 namespace fs = std::filesystem;
 using w16::kernel::ToDosPath;

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "../../win16/kernel/kernel_internal.h"
+#include "kernel/kernel_internal.h"
 
 using w16::kernel::ProcInstanceFor;
 using w16::kernel::ResolveProcInstance;

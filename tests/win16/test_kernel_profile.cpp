@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "../../win16/kernel/kernel_internal.h"
+#include "kernel/kernel_internal.h"
 
 namespace fs = std::filesystem;
 

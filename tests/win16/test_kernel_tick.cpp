@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "../../win16/user/user_internal.h"
+#include "user/user_internal.h"
 
 TEST(TickCount, FollowsTheTasksClock) {
     DWORD before = GetTickCount();

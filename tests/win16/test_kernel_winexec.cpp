@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "../../win16/kernel/kernel_internal.h"
-#include "../../win16/kernel/records.h"
-#include "../../win16/kernel/trace.h"
+#include "kernel/kernel_internal.h"
+#include "kernel/records.h"
+#include "kernel/trace.h"
 
 namespace fs = std::filesystem;
 

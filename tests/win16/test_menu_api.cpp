@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "automation/test_driver.h"
 #include "gdi/gdi_internal.h"
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "automation/test_driver.h"
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "../../win16/kernel/resources.h"
+#include "kernel/resources.h"
 
 namespace res = w16::res;
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "../../win16/kernel/trace.h"
+#include "kernel/trace.h"
 
 using w16::trace::Channel;
 

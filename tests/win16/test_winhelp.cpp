@@ -15,7 +15,7 @@
 #include "automation/test_driver.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/records.h"
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // The actions a script or a test carries out, as a person at the keyboard and
 // mouse would: input goes in through the queue, never straight to a window
 // procedure, so the program sees what it would see on the platform.
-#include "actions.h"
+#include "automation/actions.h"
 
 #include <windows.h>
 
@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "../user/control_internal.h"
-#include "../user/menu_internal.h"
-#include "../user/user_internal.h"
-#include "automation_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/menu/menu_internal.h"
+#include "user/user_internal.h"
+#include "automation/automation_internal.h"
 
 namespace w16::automation {
 namespace {

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <strings.h>
 
-#include "../kernel/records.h"
-#include "../kernel/resources.h"
-#include "../user/control_internal.h"
-#include "../user/user_internal.h"
-#include "actions.h"
+#include "kernel/records.h"
+#include "kernel/resources.h"
+#include "user/controls/control_internal.h"
+#include "user/user_internal.h"
+#include "automation/actions.h"
 
 namespace w16::automation {
 namespace {

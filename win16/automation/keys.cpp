@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "automation_internal.h"
+#include "automation/automation_internal.h"
 
 namespace w16::automation {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "actions.h"
-#include "automation_internal.h"
+#include "automation/actions.h"
+#include "automation/automation_internal.h"
 
 namespace w16::automation {
 namespace {

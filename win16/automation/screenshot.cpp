@@ -2,9 +2,9 @@
 // bar and client area (the frame and caption are the host's).
 #include <windows.h>
 
-#include "../gdi/gdi_internal.h"
-#include "../user/user_internal.h"
-#include "actions.h"
+#include "gdi/gdi_internal.h"
+#include "user/user_internal.h"
+#include "automation/actions.h"
 
 namespace w16::automation {
 namespace {

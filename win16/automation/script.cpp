@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
-#include "../user/user_internal.h"
-#include "actions.h"
+#include "user/user_internal.h"
+#include "automation/actions.h"
 
 namespace w16::automation {
 namespace {

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "actions.h"
+#include "automation/actions.h"
 
 namespace w16::testing {
 

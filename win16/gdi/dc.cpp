@@ -1,5 +1,5 @@
 // Device contexts: creation, attributes, SaveDC/RestoreDC, device caps.
-#include "handles.h"
+#include "gdi/handles.h"
 
 namespace w16::gdi {
 namespace {

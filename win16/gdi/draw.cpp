@@ -1,5 +1,5 @@
 // Rectangles, lines and pixels.
-#include "painter.h"
+#include "gdi/painter.h"
 
 #include <algorithm>
 #include <cstdlib>

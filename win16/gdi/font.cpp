@@ -1,7 +1,7 @@
 // The system font: a FreeType face from a Debian font package, or one of the
 // fixed-metrics test fonts. Glyphs and advances are made once per font and
 // kept, so measuring a line is a sum of table lookups.
-#include "font.h"
+#include "gdi/font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

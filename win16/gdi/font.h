@@ -1,7 +1,7 @@
 // The glyphs of the system font currently selected.
 #pragma once
 
-#include "gdi_internal.h"
+#include "gdi/gdi_internal.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // share one 16-bit number space so that a handle names one kind of object.
 #pragma once
 
-#include "gdi_internal.h"
+#include "gdi/gdi_internal.h"
 
 #include <optional>
 #include <variant>

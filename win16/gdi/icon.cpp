@@ -1,5 +1,5 @@
 // Icons: decoded images behind an HICON, drawn with their transparency.
-#include "painter.h"
+#include "gdi/painter.h"
 
 namespace w16::gdi {
 

@@ -1,5 +1,5 @@
 // The handle table, the stock objects, brushes and pens.
-#include "handles.h"
+#include "gdi/handles.h"
 
 #include <unordered_map>
 

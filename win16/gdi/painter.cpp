@@ -1,4 +1,4 @@
-#include "painter.h"
+#include "gdi/painter.h"
 
 #include <algorithm>
 

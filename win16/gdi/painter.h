@@ -2,7 +2,7 @@
 // pixel checked against the context's clip and the surface's bounds.
 #pragma once
 
-#include "handles.h"
+#include "gdi/handles.h"
 
 #include <cstdint>
 

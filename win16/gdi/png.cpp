@@ -1,5 +1,5 @@
 // Screenshots: a surface as an 8-bit RGB PNG.
-#include "gdi_internal.h"
+#include "gdi/gdi_internal.h"
 
 #include <png.h>
 

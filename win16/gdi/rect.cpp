@@ -1,5 +1,5 @@
 // Rectangle arithmetic.
-#include "gdi_internal.h"
+#include "gdi/gdi_internal.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Regions as lists of non-overlapping rectangles.
-#include "gdi_internal.h"
+#include "gdi/gdi_internal.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Window surfaces and moving pixels within them.
-#include "gdi_internal.h"
+#include "gdi/gdi_internal.h"
 
 #include <algorithm>
 

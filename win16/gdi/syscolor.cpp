@@ -1,5 +1,5 @@
 // The system colours of the Windows 3.1 default colour scheme.
-#include "gdi_internal.h"
+#include "gdi/gdi_internal.h"
 
 DWORD WINAPI GetSysColor(int index) {
     static constexpr COLORREF kScheme[] = {

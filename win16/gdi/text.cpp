@@ -1,6 +1,6 @@
 // Text output and measurement with the system font, tab stops included.
-#include "font.h"
-#include "painter.h"
+#include "gdi/font.h"
+#include "gdi/painter.h"
 
 #include <algorithm>
 #include <cstring>

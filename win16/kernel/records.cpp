@@ -1,4 +1,4 @@
-#include "records.h"
+#include "kernel/records.h"
 
 namespace w16::records {
 namespace {

@@ -1,4 +1,4 @@
-#include "trace.h"
+#include "kernel/trace.h"
 
 #include <cstdio>
 #include <cstdlib>

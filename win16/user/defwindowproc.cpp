@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "user/control_internal.h"
-#include "user/menu_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

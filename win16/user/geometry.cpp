@@ -2,7 +2,7 @@
 // window, surface and screen, and which window is under a point.
 #include <algorithm>
 
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

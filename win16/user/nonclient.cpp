@@ -1,8 +1,8 @@
 // The parts of a window around its client area that win16 draws: borders of
 // child and captionless windows, the menu bar and the scroll bars; and the
 // hit test that tells them apart.
-#include "user/control_internal.h"
-#include "user/menu_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

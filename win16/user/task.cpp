@@ -6,7 +6,7 @@
 
 #include "kernel/kernel_internal.h"
 #include "kernel/trace.h"
-#include "user/control_internal.h"
+#include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

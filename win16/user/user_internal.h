@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "../gdi/gdi_internal.h"
+#include "gdi/gdi_internal.h"
 
 namespace w16::user {
 

@@ -4,8 +4,8 @@
 
 #include "display/display.h"
 #include "kernel/trace.h"
-#include "user/control_internal.h"
-#include "user/menu_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

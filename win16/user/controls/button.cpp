@@ -1,7 +1,7 @@
 // The predefined button (class "button"): push buttons with the default
 // look, check boxes, radio buttons and group boxes.
-#include "control_internal.h"
-#include "user_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/user_internal.h"
 
 #include <algorithm>
 #include <map>

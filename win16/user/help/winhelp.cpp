@@ -16,7 +16,7 @@
 #include "kernel/kernel_internal.h"
 #include "kernel/records.h"
 #include "kernel/trace.h"
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 
 namespace fs = std::filesystem;
 

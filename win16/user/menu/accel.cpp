@@ -7,7 +7,7 @@
 
 #include "kernel/resources.h"
 #include "kernel/trace.h"
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The predefined edit control (class "edit"), single line: typing, deleting,
 // the caret and the selection by keys and mouse, alignment, a length limit,
 // and EN_ notifications to the parent.
-#include "control_internal.h"
-#include "user_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/user_internal.h"
 
 #include <algorithm>
 #include <cctype>

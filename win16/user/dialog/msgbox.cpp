@@ -1,7 +1,7 @@
 // MessageBox: a modal dialog the platform builds itself: the icon, the text
 // wrapped to several lines, and the buttons of the MB_ type.
-#include "control_internal.h"
-#include "user_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/user_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../kernel/records.h"
-#include "../kernel/trace.h"
+#include "kernel/records.h"
+#include "kernel/trace.h"
 
 namespace w16::controls {
 namespace {

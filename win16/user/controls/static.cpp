@@ -1,12 +1,12 @@
 // The predefined static control (class "static"): text left, centred or
 // right, an icon named by its text, and filled or framed rectangles.
-#include "control_internal.h"
-#include "user_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/user_internal.h"
 
 #include <map>
 #include <string>
 
-#include "../kernel/kernel_internal.h"
+#include "kernel/kernel_internal.h"
 
 namespace w16::controls {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/trace.h"
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 
 namespace w16::menu::detail {

@@ -1,5 +1,5 @@
 // The predefined window classes and the drawing pieces the controls share.
-#include "control_internal.h"
+#include "user/controls/control_internal.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The menu bar: its height for a window width, and its painting.
 #include <windows.h>
 
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 
 namespace w16::menu {
 

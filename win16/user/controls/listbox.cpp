@@ -1,8 +1,8 @@
 // The predefined list box (class "listbox"): single selection, sorted or in
 // insertion order, tab stops in dialog units, item data, a horizontal extent
 // with its scroll bar, prefix search, the redraw switch and notifications.
-#include "control_internal.h"
-#include "user_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/user_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../kernel/trace.h"
+#include "kernel/trace.h"
 
 namespace w16::controls {
 namespace {

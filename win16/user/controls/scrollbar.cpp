@@ -1,7 +1,7 @@
 // Scroll bars: the bars of a window's non-client area (WS_HSCROLL /
 // WS_VSCROLL), the "scrollbar" control class (SB_CTL), and their API.
-#include "control_internal.h"
-#include "user_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/user_internal.h"
 
 #include <algorithm>
 #include <map>

@@ -10,7 +10,7 @@
 
 #include "kernel/resources.h"
 #include "kernel/trace.h"
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 
 namespace w16::menu::detail {

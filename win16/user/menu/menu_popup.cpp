@@ -3,7 +3,7 @@
 // painted from the tracking state.
 #include <windows.h>
 
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 
 namespace w16::menu::detail {
 namespace {

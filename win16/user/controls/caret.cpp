@@ -1,7 +1,7 @@
 // The caret: one per task, owned by one window. It is drawn steadily (no
 // blinking, so screenshots are repeatable) by its owner at the end of the
 // owner's painting; every change here invalidates the pixels it covers.
-#include "control_internal.h"
+#include "user/controls/control_internal.h"
 
 namespace w16::controls {
 namespace {

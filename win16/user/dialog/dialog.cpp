@@ -1,7 +1,7 @@
 // The dialog manager: dialogs from resource templates, the modal loop,
 // EndDialog, DefDlgProc and the dialog class's window procedure.
-#include "control_internal.h"
-#include "user_internal.h"
+#include "user/controls/control_internal.h"
+#include "user/user_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,9 +10,9 @@
 #include <string>
 #include <variant>
 
-#include "../kernel/kernel_internal.h"
-#include "../kernel/resources.h"
-#include "../kernel/trace.h"
+#include "kernel/kernel_internal.h"
+#include "kernel/resources.h"
+#include "kernel/trace.h"
 
 namespace w16::controls {
 namespace {

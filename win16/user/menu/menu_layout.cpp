@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "gdi/gdi_internal.h"
-#include "user/menu_internal.h"
+#include "user/menu/menu_internal.h"
 
 namespace w16::menu::detail {
 

@@ -1,6 +1,6 @@
 // Dialog items: finding controls by id, their text and numbers, buttons'
 // checks, the tab and group order, and dialog units.
-#include "control_internal.h"
+#include "user/controls/control_internal.h"
 
 #include <algorithm>
 #include <cstdio>
