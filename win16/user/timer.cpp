@@ -73,7 +73,7 @@ TIMERPROC TimerProcedure(HWND hwnd, UINT id) {
     return nullptr;
 }
 
-void KillWindowTimers(HWND hwnd) { std::erase_if(Table().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; }); }
+void ForgetTimers(HWND hwnd) { std::erase_if(Table().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; }); }
 
 void ResetTimers() {
     Table().timers.clear();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "gdi/gdi_internal.h"
@@ -61,6 +62,36 @@ RECT MenuBarRect(HWND hwnd);
 void RecalcNonClient(HWND hwnd);
 // Repaints the non-client parts (border, menu bar, scroll bars) now.
 void PaintNonClient(HWND hwnd);
+
+// ---- State a window carries for the parts beyond the core ----
+// Windows keeps a control's state in its own window (the extra bytes; a
+// dialog's in DLGWINDOWEXTRA). Here a window has one slot for the class that
+// owns it (a control, a dialog) and one for the scroll bars of its frame; the
+// window core destroys what they hold after WM_NCDESTROY.
+struct WindowState {
+    virtual ~WindowState() = default;
+};
+enum class StateSlot { Class, ScrollBars };
+// What the slot holds (null: nothing, or `hwnd` is no window of this task).
+WindowState* GetWindowState(HWND hwnd, StateSlot slot);
+// Puts `state` in the slot, destroying what it held; null when `hwnd` is no
+// window of this task.
+WindowState* SetWindowState(HWND hwnd, StateSlot slot, std::unique_ptr<WindowState> state);
+
+// CreateWindowEx with the class slot filled before WM_NCCREATE, for a class
+// whose procedure needs its state from the first message on (the dialog's).
+HWND CreateWindowWithState(std::unique_ptr<WindowState> classState, DWORD exStyle, LPCSTR className,
+                           LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                           HMENU menuOrId, HINSTANCE inst, LPVOID param);
+
+template <class T>
+T* StateOf(HWND hwnd, StateSlot slot = StateSlot::Class) {
+    return dynamic_cast<T*>(GetWindowState(hwnd, slot));
+}
+template <class T>
+T* NewState(HWND hwnd, StateSlot slot = StateSlot::Class) {
+    return static_cast<T*>(SetWindowState(hwnd, slot, std::make_unique<T>()));
+}
 
 // ---- Cursor ----
 // "arrow", "wait", "ibeam" or "none": the cursor last set.

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <new>
 #include <memory>
 #include <string>
@@ -65,7 +64,7 @@ private:
     std::vector<Item*> order_;
 };
 
-struct ListBox {
+struct ListBox : w16::user::WindowState {
     Lines items;
     int cursel = -1;
     int top = 0;
@@ -83,7 +82,6 @@ struct ListBox {
 };
 
 struct ListBoxes {
-    std::map<HWND, ListBox> boxes;
     int storeFaultCountdown = 0;  // FailNthListBoxStore
 };
 
@@ -92,10 +90,7 @@ ListBoxes& All() {
     return all;
 }
 
-ListBox* Get(HWND hwnd) {
-    auto it = All().boxes.find(hwnd);
-    return it == All().boxes.end() ? nullptr : &it->second;
-}
+ListBox* Get(HWND hwnd) { return w16::user::StateOf<ListBox>(hwnd); }
 
 int ItemHeight() { return std::max(1, w16::gdi::SystemFontMetrics().tmHeight); }
 
@@ -612,18 +607,16 @@ namespace detail {
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) {
-        ListBox& lb = All().boxes[hwnd];
-        lb = ListBox{};
+        ListBox* created = w16::user::NewState<ListBox>(hwnd);
+        if (!created) return 0;
+        ListBox& lb = *created;
         const LONG style = Style(hwnd);
         lb.wantH = (style & WS_HSCROLL) != 0;
         lb.wantV = (style & WS_VSCROLL) != 0;
         Layout(hwnd, lb);
         return 0;
     }
-    if (msg == WM_NCDESTROY) {
-        All().boxes.erase(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
+    if (msg == WM_NCDESTROY) return DefWindowProc(hwnd, msg, wParam, lParam);
     ListBox* lb = Get(hwnd);
     if (!lb) return DefWindowProc(hwnd, msg, wParam, lParam);
     const LRESULT result = Handle(hwnd, *lb, msg, wParam, lParam);
