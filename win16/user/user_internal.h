@@ -10,45 +10,14 @@
 #include <string>
 
 #include "gdi/gdi_internal.h"
+#include "w16/testing.h"
 
 namespace w16::user {
-
-// ---- Time ----
-// Milliseconds since the task started: virtual under a script or the test
-// driver (waiting is instant and exact), real otherwise.
-DWORD Now();
-void SetVirtualTime(bool on);
-bool IsVirtualTime();
-// Lets virtual time run to Now() + ms: the queue hands out every WM_TIMER that
-// falls due on the way, at its due time, before the idle hook runs again.
-void WaitVirtual(DWORD ms);
-// Moves virtual time on at once, as if the code running now had taken `ms`
-// (tests of what a slow handler leaves behind).
-void AdvanceClock(DWORD ms);
-
-// ---- Idle ----
-// Called on the task's thread when GetMessage/WaitMessage find nothing to
-// retrieve and (under virtual time) no wait is in progress: the script driver
-// and the test driver do their next step here. With no hook, real time sleeps
-// until the next timer or display event.
-using IdleHook = std::function<void()>;
-void SetIdleHook(IdleHook hook);
 
 // Ends the running task from inside it (script over, test done): unwinds out of
 // WinMain, destroys the windows that still exist as Windows does at task end,
 // and makes the task's exit status `status`.
 [[noreturn]] void EndTask(int status);
-
-// ---- Input, as the hardware would deliver it ----
-// Keys go to the focus window (Alt held: WM_SYSKEY*), the character is what
-// TranslateMessage makes of the key-down (0: none).
-void InjectKey(UINT vk, bool down, char character = 0);
-// WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, ... at a screen
-// point; the queue turns a second press within the double-click time and
-// distance into WM_LBUTTONDBLCLK for classes with CS_DBLCLKS.
-void InjectMouse(UINT message, POINT screen);
-// Modifier state the injected keys have left (for GetKeyState).
-bool KeyDown(UINT vk);
 
 // ---- Windows ----
 // The surface of a top-level window (menu bar and client area; the frame and
@@ -96,10 +65,6 @@ T* NewState(HWND hwnd, StateSlot slot = StateSlot::Class) {
 // ---- Cursor ----
 // "arrow", "wait", "ibeam" or "none": the cursor last set.
 std::string CursorName();
-
-// ---- Faults for tests ----
-// The n-th SetTimer call from now on (1 = the next) fails; 0 switches it off.
-void FailNthSetTimer(int n);
 
 }  // namespace w16::user
 

@@ -30,15 +30,6 @@ void TrackScrollBar(HWND hwnd, int bar, const RECT& barScreenRect, POINT screen)
 // The caret goes with the window that owns it.
 void ForgetCaret(HWND hwnd);
 
-// Faults for tests: the n-th DialogBox/CreateDialog from now on (1 = next) cannot
-// create its dialog and returns -1; 0 switches it off.
-void FailNthDialogCreation(int n);
-
-// Faults for tests: the n-th line a list box is asked to store from now on
-// (LB_ADDSTRING / LB_INSERTSTRING, 1 = next) finds no room and gets
-// LB_ERRSPACE; 0 switches it off.
-void FailNthListBoxStore(int n);
-
 // The caret of `hwnd` when it is shown now (client coordinates): the
 // window that owns it draws it at the end of its own painting.
 bool VisibleCaretRect(HWND hwnd, RECT* rect);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fault_point.h"
 #include "kernel/trace.h"
 
 namespace w16::controls {
@@ -80,15 +81,6 @@ struct ListBox : w16::user::WindowState {
     bool tracking = false;
     bool inLayout = false;
 };
-
-struct ListBoxes {
-    int storeFaultCountdown = 0;  // FailNthListBoxStore
-};
-
-ListBoxes& All() {
-    static ListBoxes all;
-    return all;
-}
 
 ListBox* Get(HWND hwnd) { return w16::user::StateOf<ListBox>(hwnd); }
 
@@ -228,8 +220,7 @@ void SelectByUser(HWND hwnd, ListBox& lb, int index) {
 
 // Every line goes through here, so a test can make the storage run out.
 bool Store(ListBox& lb, size_t at, std::string text) {
-    ListBoxes& all = All();
-    if (all.storeFaultCountdown > 0 && --all.storeFaultCountdown == 0) return false;
+    if (w16::kernel::PointOf(w16::testing::Fault::ListBoxStore).Fails()) return false;
     try {
         lb.items.insert(at, std::move(text));
     } catch (const std::bad_alloc&) {
@@ -600,8 +591,6 @@ void TraceMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT res
 }
 
 }  // namespace
-
-void FailNthListBoxStore(int n) { All().storeFaultCountdown = std::max(0, n); }
 
 namespace detail {
 

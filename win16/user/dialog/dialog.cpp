@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "kernel/fault_point.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/resources.h"
 #include "kernel/trace.h"
@@ -35,21 +36,9 @@ struct Dialog : w16::user::WindowState {
     std::unique_ptr<w16::user::WindowState> procState;  // what a platform dialog procedure keeps
 };
 
-struct DialogManager {
-    int failCountdown = 0;
-};
-
-DialogManager& Manager() {
-    static DialogManager manager;
-    return manager;
-}
-
 Dialog* Get(HWND hwnd) { return w16::user::StateOf<Dialog>(hwnd); }
 
-bool CreationFails() {
-    DialogManager& m = Manager();
-    return m.failCountdown > 0 && --m.failCountdown == 0;
-}
+bool CreationFails() { return kernel::PointOf(w16::testing::Fault::DialogCreation).Fails(); }
 
 LRESULT CallProcedure(const kernel::Procedure& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (const auto* dlgProc = std::get_if<DLGPROC>(&proc)) return *dlgProc ? (*dlgProc)(hwnd, msg, wParam, lParam) : 0;
@@ -173,8 +162,6 @@ bool ResolveDialogProc(FARPROC procInstance, DialogProcedure* proc) {
 }
 
 }  // namespace
-
-void FailNthDialogCreation(int n) { Manager().failCountdown = std::max(0, n); }
 
 namespace detail {
 
