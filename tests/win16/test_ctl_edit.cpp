@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
-#include "kernel/resources.h"
+#include "w16/resources.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 

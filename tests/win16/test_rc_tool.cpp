@@ -388,7 +388,9 @@ TEST_F(RcTool, ModuleDefinitionBecomesRegisteredTableAndNeedsEveryExport) {
     // Syntax and names only: enough to see a missing procedure.
     auto compiles = [&](const fs::path& source, std::string& errors) {
         const fs::path log = dir_ / "cxx.txt";
-        const std::string cmd = "c++ -std=c++20 -fsyntax-only " + Quote(source.string()) + " >" + Quote(log.string()) + " 2>&1";
+        // The generated code includes the platform's public "w16/resources.h".
+        const std::string cmd = "c++ -std=c++20 -fsyntax-only -I " + Quote(TXR_SOURCE_DIR "/win16/include") + " " +
+                                Quote(source.string()) + " >" + Quote(log.string()) + " 2>&1";
         const bool ok = std::system(cmd.c_str()) == 0;
         errors = Slurp(log);
         return ok;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "display/display.h"
-#include "kernel/resources.h"
+#include "w16/resources.h"
 #include "user/user_internal.h"
 
 using namespace usertest;

@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "kernel/records.h"
-#include "kernel/resources.h"
+#include "w16/resources.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 #include "automation/actions.h"

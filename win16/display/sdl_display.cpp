@@ -17,7 +17,7 @@
 
 #include "display/display.h"
 #include "display/sdl_keys.h"
-#include "kernel/resources.h"
+#include "w16/resources.h"
 
 namespace w16::display {
 namespace {
