@@ -19,6 +19,21 @@ struct PngWriter {
     ~PngWriter() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
+// False when libpng gives up: it jumps back to the setjmp here, in a frame
+// that changes no local after it.
+bool Encode(FILE* file, const Surface& surface, png_bytepp rows) {
+    PngWriter writer;
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (writer.png) writer.info = png_create_info_struct(writer.png);
+    if (!writer.png || !writer.info || setjmp(png_jmpbuf(writer.png)) != 0) return false;
+    png_init_io(writer.png, file);
+    png_set_IHDR(writer.png, writer.info, surface.width, surface.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(writer.png, writer.info, rows);
+    png_write_png(writer.png, writer.info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
 }  // namespace
 
 bool WritePng(const Surface& surface, const std::string& path) {
@@ -40,20 +55,7 @@ bool WritePng(const Surface& surface, const std::string& path) {
     std::vector<png_bytep> rowPointers(surface.height);
     for (int y = 0; y < surface.height; ++y) rowPointers[y] = &rows[static_cast<size_t>(y) * surface.width * 3];
 
-    bool ok = false;
-    {
-        PngWriter writer;
-        writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        if (writer.png) writer.info = png_create_info_struct(writer.png);
-        if (writer.png && writer.info && setjmp(png_jmpbuf(writer.png)) == 0) {
-            png_init_io(writer.png, file.get());
-            png_set_IHDR(writer.png, writer.info, surface.width, surface.height, 8, PNG_COLOR_TYPE_RGB,
-                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_set_rows(writer.png, writer.info, rowPointers.data());
-            png_write_png(writer.png, writer.info, PNG_TRANSFORM_IDENTITY, nullptr);
-            ok = true;
-        }
-    }
+    bool ok = Encode(file.get(), surface, rowPointers.data());
     ok = std::fclose(file.release()) == 0 && ok;
     if (ok && std::rename(partial.c_str(), path.c_str()) == 0) return true;
     std::remove(partial.c_str());
