@@ -1,6 +1,6 @@
 // Task end and the in-process test driver: WinMain on a thread of its own,
 // stepped from the test at its idle point, on virtual time.
-#include "test_user_support.h"
+#include "messages.h"
 
 #include <stdexcept>
 #include <thread>
@@ -9,7 +9,7 @@
 #include "w16/testing.h"
 #include "user/user_internal.h"
 
-using namespace usertest;
+using namespace txrtest;
 namespace user = w16::user;
 
 namespace {
