@@ -93,6 +93,16 @@ std::vector<UINT> Messages(HWND hwnd, bool clear) {
     return out;
 }
 
+int RunMessageLoop(HWND accelWindow, HACCEL accel) {
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (accel && TranslateAccelerator(accelWindow, accel, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
 int Pump() {
     MSG m;
     int n = 0;

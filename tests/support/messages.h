@@ -56,6 +56,10 @@ std::vector<Step> Steps(bool clear = true);
 // The messages of one window in the log, queries left out.
 std::vector<UINT> Messages(HWND hwnd, bool clear = true);
 
+// What a test program's WinMain ends with: the message loop until WM_QUIT,
+// the accelerators of `accelWindow` translated first. Returns WM_QUIT's wParam.
+int RunMessageLoop(HWND accelWindow = 0, HACCEL accel = 0);
+
 // Retrieves and dispatches what is ready now, without waiting; stops at
 // WM_QUIT. Returns how many messages it dispatched.
 int Pump();

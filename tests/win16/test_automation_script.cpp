@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "messages.h"
 #include "automation/actions.h"
 #include "display/display.h"
 #include "user/user_internal.h"
@@ -59,12 +60,7 @@ int PASCAL AskingWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     ShowWindow(gMain, show);
     UpdateWindow(gMain);
     SetFocus(gMain);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    return txrtest::RunMessageLoop();
 }
 
 class ScriptDriver : public ::testing::Test {

@@ -35,11 +35,7 @@ int PASCAL LoopMain(HINSTANCE inst, HINSTANCE, LPSTR, int cmdShow) {
     g_main = CreateWindow("DriverMain", "Driven", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0, 0, inst, nullptr);
     SetTimer(g_main, 1, 1000, nullptr);
     ShowWindow(g_main, cmdShow);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    RunMessageLoop();
     return 5;
 }
 

@@ -64,13 +64,7 @@ public:
 };
 
 // Runs the message loop on real time until the host has no more events.
-void RunLoop() {
-    MSG m;
-    while (GetMessage(&m, 0, 0, 0)) {
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-    }
-}
+void RunLoop() { RunMessageLoop(); }
 
 class DisplayTest : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "w16/testing.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/records.h"
@@ -40,12 +41,7 @@ int PASCAL HelpWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     RegisterClass(&wc);
     gMain = CreateWindow("HelpTest", "Help test", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, inst, nullptr);
     ShowWindow(gMain, show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return msg.wParam;
+    return txrtest::RunMessageLoop();
 }
 
 void Write(const fs::path& path, const std::string& text) {
