@@ -33,10 +33,10 @@ Display& Current() {
 
 void Select(std::unique_ptr<Display> display) { Choice().current = std::move(display); }
 
-// The SDL display's own file defines this when it is built; until then a
-// desktop session gets the headless display with a note. A weak reference
-// does not pull a member out of the static library, so that file must also
-// be referenced from here by name once it exists.
+// The SDL display's own file defines this when the program links win16_sdl;
+// without it a desktop session gets the headless display with a note. A weak
+// reference does not pull a member out of the static library, which is why
+// the SDL display is an object library the program links directly.
 std::unique_ptr<Display> CreateSdl() __attribute__((weak));
 
 std::unique_ptr<Display> FromEnvironment() {

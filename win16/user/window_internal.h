@@ -123,8 +123,8 @@ void ResizeSurface(Window& w);
 
 // ---- Painting (paint.cpp) ----
 void InvalidateWhole(HWND hwnd, bool erase);
-// Invalidates, in `parent`'s client (or for top-levels nothing), the part of
-// `rect` (parent client coordinates) that is not covered by child `except`.
+// Invalidates (and erases) `rectInParent`, in the parent's client coordinates,
+// in the parent of a child window; nothing for a top-level window.
 void InvalidateInParent(HWND child, const RECT& rectInParent);
 bool NeedsPaint(const Window& w);
 // The next window needing WM_PAINT in the filter (0: any), parents first.
