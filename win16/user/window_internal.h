@@ -171,7 +171,13 @@ void ResetInput();
 void ForgetInput(HWND hwnd);      // capture and the last press
 UINT HitTest(HWND hwnd, POINT screen);
 
+// ---- Placement (placement.cpp) ----
+// The host moved or sized a top-level window.
+void PlacedByHost(HWND hwnd, const RECT& rect);
+
 // ---- Focus and activation (focus.cpp) ----
+// The host activated a top-level window (a click on its frame, say).
+void ActivatedByHost(HWND hwnd);
 void ActivateAfterLoss(HWND lost);
 void ForgetFocus(HWND hwnd);
 // Takes focus and activation from a window that goes, with the messages.
