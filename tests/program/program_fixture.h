@@ -80,7 +80,6 @@ inline int LockCount(HGLOBAL h) { return GlobalFlags(h) & GMEM_LOCKCOUNT; }
 
 #include "w16/testing.h"
 #include "gdi/gdi_internal.h"
-#include "user/controls/control_internal.h"
 
 #include <memory>
 

@@ -12,7 +12,7 @@
 
 #include "temp_folder.h"
 #include "kernel/kernel_internal.h"
-#include "kernel/records.h"
+#include "w16/testing.h"
 #include "kernel/trace.h"
 
 namespace fs = std::filesystem;
