@@ -1,5 +1,5 @@
 // The two bindery calls of NWNETAPI over the bindery file named by
-// NWNET_BINDERY. A scan that starts from object ID -1 takes a fresh snapshot
+// NWNET_BINDERY or the client's configuration file. A scan that starts from object ID -1 takes a fresh snapshot
 // of the file; the rest of that scan, and property reads, use the snapshot.
 #include "nwnetapi.h"
 
@@ -10,16 +10,17 @@
 #include <optional>
 
 #include "bindery_file.h"
+#include "config.h"
 
 namespace {
 
 struct BinderyState {
     std::mutex mutex;
     std::optional<nwnet::Bindery> snapshot;
+    nwnet::BinderySource source;
 
     const nwnet::Bindery& Refresh() {
-        const char* path = std::getenv("NWNET_BINDERY");
-        snapshot = nwnet::LoadBindery(path ? path : "", std::cerr);
+        snapshot = nwnet::LoadBindery(source.Path(std::cerr), std::cerr);
         return *snapshot;
     }
     const nwnet::Bindery& Current() { return snapshot ? *snapshot : Refresh(); }
