@@ -46,6 +46,13 @@ function(txr_install_edition edition title)
   set(dir ${TXR_INSTALL_ROOT}/${edition})
   install(TARGETS txrem_${edition} RUNTIME DESTINATION ${dir})
   install(PROGRAMS $<TARGET_FILE:viewer> DESTINATION ${dir} RENAME viewer.exe)
+  # Installed under another name than the target's, so --strip (and the
+  # package) would leave it as built.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/viewer.exe\")
+    endif()
+  ")
   if(EXISTS ${CMAKE_SOURCE_DIR}/res/txr.hlp)
     install(FILES ${CMAKE_SOURCE_DIR}/res/txr.hlp DESTINATION ${dir})
   endif()
