@@ -43,7 +43,7 @@ uint8_t HexDigit(char c) { return kHex[static_cast<unsigned char>(c)]; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// SipHash-2-4 under a key drawn once per process: names that clash in the
+// SipHash-1-3 under a key drawn once per process: names that clash in the
 // indexes, or in object ids, cannot be made in advance.
 struct SipKey {
     uint64_t k0 = 0, k1 = 0;
@@ -86,17 +86,15 @@ uint64_t SipHash(const unsigned char* data, size_t length) {
         std::memcpy(&m, data + at, 8);  // little-endian hosts only; a hash, not a format
         v3 ^= m;
         SipRound(v0, v1, v2, v3);
-        SipRound(v0, v1, v2, v3);
         v0 ^= m;
     }
     uint64_t last = static_cast<uint64_t>(length) << 56;
     for (size_t k = 0; at + k < length; ++k) last |= static_cast<uint64_t>(data[at + k]) << (8 * k);
     v3 ^= last;
     SipRound(v0, v1, v2, v3);
-    SipRound(v0, v1, v2, v3);
     v0 ^= last;
     v2 ^= 0xFF;
-    for (int r = 0; r < 4; ++r) SipRound(v0, v1, v2, v3);
+    for (int r = 0; r < 3; ++r) SipRound(v0, v1, v2, v3);
     return v0 ^ v1 ^ v2 ^ v3;
 }
 
@@ -123,27 +121,6 @@ uint64_t NameHash(std::string_view name) {
 }
 
 bool Usable(uint32_t id) { return id != 0 && id != 0xFFFFFFFFu; }
-
-// A line's blank-separated fields; a field that begins with '#' starts a
-// comment that runs to the end of the line. More than three is an error, so
-// only the count is kept past the third.
-struct Fields {
-    std::array<std::string_view, 3> field;
-    size_t count = 0;
-};
-
-Fields Split(const char* at, const char* end) {
-    Fields fields;
-    while (at < end) {
-        while (at < end && IsBlank(*at)) ++at;
-        if (at == end || *at == '#') break;
-        const char* start = at;
-        while (at < end && !IsBlank(*at)) ++at;
-        if (fields.count < fields.field.size()) fields.field[fields.count] = std::string_view(start, at - start);
-        ++fields.count;
-    }
-    return fields;
-}
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -226,63 +203,83 @@ public:
     }
 
 private:
-    // Why the line cannot make an object, or null when it made one (or holds none).
+    // Why the line cannot make an object, or null when it made one (or holds
+    // none). One pass over each field: the name is checked and upper-cased,
+    // the address decoded, as they are scanned.
     const char* Line(const char* at, const char* end) {
-        const Fields fields = Split(at, end);
-        if (fields.count == 0) return nullptr;
-        if (fields.count < 2) return "an object needs a name and a type";
-        if (fields.count > 3) return "more than three fields";
+        auto skipBlanks = [&] {
+            while (at < end && IsBlank(*at)) ++at;
+            return at < end && *at != '#';  // another field follows
+        };
+        if (!skipBlanks()) return nullptr;
+
+        const char* const nameAt = at;
+        unsigned char upper[kMaxNameLength];
+        bool control = false;
+        for (size_t n = 0; at < end && !IsBlank(*at); ++at, ++n) {
+            const auto u = static_cast<unsigned char>(*at);
+            control |= u < 0x20 || u == 0x7F;
+            if (n < kMaxNameLength) upper[n] = kUpper[u];
+        }
+        const std::string_view name(nameAt, static_cast<size_t>(at - nameAt));
+        if (!skipBlanks()) return "an object needs a name and a type";
+
+        const char* const typeAt = at;
         BinderyObject object;
-        const std::string_view name = fields.field[0];
+        bool typeIsHex = true;
+        for (; at < end && !IsBlank(*at); ++at) {
+            const uint8_t digit = HexDigit(*at);
+            typeIsHex &= digit != kNotHex;
+            object.type = static_cast<uint16_t>(object.type << 4 | (digit & 15));
+        }
+        const size_t typeLength = static_cast<size_t>(at - typeAt);
+
+        uint8_t address[kAddressBytes];
+        size_t hexLength = 0;
+        bool hexIsHex = true;
+        const bool hasAddress = skipBlanks();
+        if (hasAddress) {
+            for (; at < end && !IsBlank(*at); ++at, ++hexLength) {
+                const uint8_t digit = HexDigit(*at);
+                hexIsHex &= digit != kNotHex;
+                const size_t byte = hexLength / 2;
+                if (byte < kAddressBytes) {
+                    if (hexLength % 2 == 0) address[byte] = static_cast<uint8_t>(digit << 4);
+                    else address[byte] = static_cast<uint8_t>(address[byte] | (digit & 15));
+                }
+            }
+            if (skipBlanks()) return "more than three fields";
+        }
         if (name.size() > kMaxNameLength) return "name longer than 47 characters";
-        for (char c : name) {
-            const auto u = static_cast<unsigned char>(c);
-            if (u < 0x20 || u == 0x7F) return "control character in the name";
-        }
-        const std::string_view type = fields.field[1];
-        if (type.size() != 4) return "type is not 4 hexadecimal digits";
-        for (char c : type) {
-            const uint8_t digit = HexDigit(c);
-            if (digit == kNotHex) return "type is not 4 hexadecimal digits";
-            object.type = static_cast<uint16_t>(object.type << 4 | digit);
-        }
+        if (control) return "control character in the name";
+        if (typeLength != 4 || !typeIsHex) return "type is not 4 hexadecimal digits";
         object.name = name;
         auto& addresses = bindery_.addresses_;
-        const size_t addressAt = addresses.size();
-        if (fields.count == 3) {
-            const std::string_view hex = fields.field[2];
-            if (hex.size() % 2 != 0) return "address has an odd number of hexadecimal digits";
-            if (hex.size() / 2 > kAddressBytes) return "address longer than 128 bytes";
-            for (size_t k = 0; k < hex.size(); k += 2) {
-                const uint8_t hi = HexDigit(hex[k]), lo = HexDigit(hex[k + 1]);
-                if (hi == kNotHex || lo == kNotHex) {
-                    addresses.resize(addressAt);
-                    return "address is not hexadecimal";
-                }
-                addresses.push_back(static_cast<uint8_t>(hi << 4 | lo));
-            }
+        if (hasAddress) {
+            if (hexLength % 2 != 0) return "address has an odd number of hexadecimal digits";
+            if (hexLength / 2 > kAddressBytes) return "address longer than 128 bytes";
+            if (!hexIsHex) return "address is not hexadecimal";
             object.hasAddress = true;
-            object.addressAt = static_cast<uint32_t>(addressAt);
-            object.addressLength = static_cast<uint8_t>(hex.size() / 2);
+            object.addressAt = static_cast<uint32_t>(addresses.size());
+            object.addressLength = static_cast<uint8_t>(hexLength / 2);
         }
         auto& objects = bindery_.objects;
-        object.nameHash = NameHash(name);
+        object.nameHash = SipHash(upper, name.size());
         const uint64_t nameType = NameTypeHash(object.nameHash, object.type);
         const auto same = bindery_.byNameType_.Find(nameType, [&](uint32_t i) {
             return objects[i].type == object.type && SameName(objects[i].name, name);
         });
-        if (same) {
-            addresses.resize(addressAt);
-            return "the same name and type stand on an earlier line";
-        }
+        if (same) return "the same name and type stand on an earlier line";
         // A clash of two ids is settled in file order, so an id stays the
         // same while the file does; the key leaves clashes to chance.
         uint32_t id = static_cast<uint32_t>(nameType);
         while (!Usable(id) || bindery_.IndexOf(id)) ++id;
         object.id = id;
-        const bool firstOfName = !bindery_.Find(name, 0, true);
+        const bool firstOfName =
+            !bindery_.byName_.Find(object.nameHash, [&](uint32_t i) { return SameName(objects[i].name, name); });
         const auto index = static_cast<uint32_t>(objects.size());
         objects.push_back(object);
+        if (object.hasAddress) addresses.insert(addresses.end(), address, address + object.addressLength);
         bindery_.byId_.Insert(IdHash(id), index);
         bindery_.byNameType_.Insert(nameType, index);
         if (firstOfName) bindery_.byName_.Insert(object.nameHash, index);
