@@ -62,10 +62,11 @@ struct Child {
         }
     }
 
-    // Its exit status once its output has ended.
-    int Exit() {
-        while (!Line(10000).empty()) {
-        }
+    // Its exit status once its output has ended; `rest` gets the lines
+    // that were still to come.
+    int Exit(std::vector<std::string>* rest = nullptr) {
+        for (std::string line = Line(10000); !line.empty(); line = Line(10000))
+            if (rest) rest->push_back(line);
         int status = 0;
         waitpid(pid, &status, 0);
         pid = -1;
@@ -350,6 +351,38 @@ TEST_F(InstanceTest, AFolderOpenToOthersIsClosedBeforeUse) {
     struct stat st {};
     ASSERT_EQ(stat(session.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A signal that ends the host's session is the platform's end of session.
+using SessionEndTest = InstanceTest;
+
+TEST_F(SessionEndTest, SigtermAndSighupAskEndTellThenEndTheTask) {
+    const struct {
+        int signo;
+        int status;
+    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signo));
+        Child probe;
+        Start(probe, kProbe, "session");
+        ASSERT_EQ(probe.Line(), "ready prev=0");
+        ASSERT_EQ(kill(probe.pid, c.signo), 0);
+        std::vector<std::string> lines;
+        EXPECT_EQ(probe.Exit(&lines), c.status);
+        EXPECT_EQ(lines, (std::vector<std::string>{"query", "endsession 1", "destroyed"}));
+    }
+}
+
+TEST_F(SessionEndTest, ASecondSignalDuringTheEndOfSessionEndsAtOnce) {
+    Child probe;
+    Start(probe, kProbe, "hold");
+    ASSERT_EQ(probe.Line(), "ready prev=0");
+    ASSERT_EQ(kill(probe.pid, SIGTERM), 0);
+    ASSERT_EQ(probe.Line(), "query");   // it now takes its time to answer
+    ASSERT_EQ(kill(probe.pid, SIGTERM), 0);
+    std::vector<std::string> lines;
+    EXPECT_EQ(probe.Exit(&lines), 143);
+    EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
 }  // namespace
