@@ -5,6 +5,8 @@
 // after the task has had its end of session.
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "display/display_loss.h"
@@ -21,10 +23,13 @@ int NoteXError(::Display* display, XErrorEvent* error) {
     return 0;
 }
 
-int EndOnLostConnection(::Display*) {
+[[noreturn]] int EndOnLostConnection(::Display*) {
     std::fprintf(stderr, "win16: the connection to the X server is lost\n");
     DisplayLost();
-    return 0;   // Xlib then ends the process
+    // Not exit(): what runs at exit would talk to the dead connection again,
+    // under a lock Xlib may still hold.
+    std::fflush(nullptr);
+    _exit(1);
 }
 
 }  // namespace
