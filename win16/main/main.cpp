@@ -8,6 +8,7 @@
 
 #include "automation/actions.h"
 #include "display/display.h"
+#include "main/session_signals.h"
 #include "user/user_internal.h"
 
 namespace {
@@ -32,5 +33,10 @@ int main(int argc, char** argv) {
         if (i > 1) cmdLine += ' ';
         cmdLine += argv[i];
     }
-    std::exit(w16::user::RunTask(WinMain, {ProgramFile(argc > 0 ? argv[0] : nullptr), cmdLine, SW_SHOWNORMAL}));
+    int status = 0;
+    {
+        w16::SessionSignals signals;
+        status = w16::user::RunTask(WinMain, {ProgramFile(argc > 0 ? argv[0] : nullptr), cmdLine, SW_SHOWNORMAL});
+    }
+    std::exit(status);
 }

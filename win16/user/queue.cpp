@@ -30,6 +30,7 @@ bool InRange(UINT message, UINT first, UINT last) {
 
 bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     ServeRemoteRequests();
+    EndSessionIfRequested();
     Queue& q = TheQueue();
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if ((filter && it->hwnd != filter) || !InRange(it->message, first, last)) continue;

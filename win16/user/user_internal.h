@@ -38,6 +38,15 @@ void SetIdleHook(IdleHook hook);
 // and makes the task's exit status `status`.
 [[noreturn]] void EndTask(int status);
 
+// ---- End of session ----
+// WM_QUERYENDSESSION to every top-level window, topmost first, stopping at
+// the first refusal; then WM_ENDSESSION to those that agreed (TRUE when all
+// did). True when all agreed.
+bool QueryEndSession();
+// From any thread: the task runs its end of session the next time it looks
+// at its queue, then ends with `status`.
+void RequestEndOfSession(int status);
+
 // ---- Input, as the hardware would deliver it ----
 // Keys go to the focus window (Alt held: WM_SYSKEY*), the character is what
 // TranslateMessage makes of the key-down (0: none).
