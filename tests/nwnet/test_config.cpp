@@ -167,6 +167,22 @@ TEST_F(ConfigTest, BadLinesAreOneWarningEachAndTheRestIsUsed) {
                            }));
 }
 
+TEST_F(ConfigTest, AConfiguredBinderyThatCannotBeReadIsSaidOncePerProcess) {
+    const fs::path config = Write("net.cfg", "# one line\nbindery = stations.txt\n");
+    setenv("NWNET_CONFIG", config.c_str(), 1);
+    const std::string bindery = (dir_ / "stations.txt").string();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ScanNames().empty());
+    Bindery("stations.txt", "BACK");
+    EXPECT_EQ(ScanNames(), std::vector<std::string>{"BACK"});
+    fs::remove(bindery);
+    EXPECT_TRUE(ScanNames().empty());   // gone again: already said
+    EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()),
+              std::vector<std::string>{"nwnet: " + bindery +
+                                       ": cannot be read (No such file or directory); the bindery is empty (named in " +
+                                       config.string() + ":2)"});
+}
+
 TEST_F(ConfigTest, NoBinderyIsSaidOncePerProcessNamingWhatWasLookedFor) {
     const std::string home = (dir_ / "home/.config/nwnet/net.cfg").string();
     const std::string xdg = (dir_ / "xdg/nwnet/net.cfg").string();
