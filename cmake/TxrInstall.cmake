@@ -65,6 +65,15 @@ function(txr_install_edition edition title)
   configure_file(${CMAKE_SOURCE_DIR}/install/launcher.in ${CMAKE_BINARY_DIR}/install/${edition}-remote @ONLY)
   install(PROGRAMS ${CMAKE_BINARY_DIR}/install/${edition}-remote DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+  # Its manual page, compressed without a time stamp as Debian wants.
+  string(TOUPPER ${edition} EDITION_UPPER)
+  set(page ${CMAKE_BINARY_DIR}/install/${edition}-remote.1)
+  configure_file(${CMAKE_SOURCE_DIR}/install/launcher.1.in ${page} @ONLY)
+  find_program(GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT ${page}.gz COMMAND ${GZIP} -9nkf ${page} DEPENDS ${page} VERBATIM)
+  add_custom_target(txr_manual_${edition} ALL DEPENDS ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
   # The desktop entry names the launcher by its full path: that is known only
   # when installing (--prefix).
   set(template ${CMAKE_SOURCE_DIR}/install/edition.desktop.in)

@@ -8,7 +8,6 @@ set(TXR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tarvexremote)
 # The package's own papers, as Debian wants them: copyright, and the
 # changelog compressed without a time stamp (native version: changelog.gz).
 configure_file(${CMAKE_SOURCE_DIR}/install/changelog.in ${CMAKE_BINARY_DIR}/install/changelog @ONLY)
-find_program(GZIP gzip REQUIRED)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/install/changelog.gz
   COMMAND ${GZIP} -9nkf ${CMAKE_BINARY_DIR}/install/changelog
   DEPENDS ${CMAKE_BINARY_DIR}/install/changelog
