@@ -11,9 +11,12 @@ function(fail)
 endfunction()
 
 # A prefix left read-only (or given away) by an earlier run must be removable.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 function(make_writable)
   if(EXISTS "${PREFIX}")
-    execute_process(COMMAND chown -R 0 "${PREFIX}" ERROR_QUIET)
+    if(uid EQUAL 0)
+      execute_process(COMMAND chown -R 0 "${PREFIX}")
+    endif()
     execute_process(COMMAND chmod -R u+w "${PREFIX}" ERROR_QUIET)
   endif()
 endfunction()
@@ -130,7 +133,6 @@ endforeach()
 # The install as a system's: read-only, and (for a root tester, whom no mode
 # stops) owned by another user.
 execute_process(COMMAND chmod -R a-w "${root}")
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(uid EQUAL 0)
   execute_process(COMMAND chown -R 65534 "${root}")
 endif()
