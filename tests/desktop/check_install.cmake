@@ -137,6 +137,13 @@ if(uid EQUAL 0)
   execute_process(COMMAND chown -R 65534 "${root}")
 endif()
 
+# Without a home there is no folder of the user's own: said, and no start.
+execute_process(COMMAND env -i "PATH=$ENV{PATH}" W16_DISPLAY=headless "${PREFIX}/bin/corvale-remote"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
+if(NOT rc EQUAL 1 OR NOT out MATCHES "corvale-remote: neither XDG_DATA_HOME nor HOME is set")
+  fail("a start without a home ended with ${rc}:\n${out}")
+endif()
+
 foreach(edition corvale spindar)
   foreach(pair "one;17" "two;42")
     list(GET pair 0 user)
