@@ -2,7 +2,9 @@
 // script driver when W16_SCRIPT asks for one, run the task, exit with its status.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -23,7 +25,14 @@ std::string ProgramFile(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    w16::display::Select(w16::display::FromEnvironment());
+    std::string error;
+    auto display = w16::display::FromEnvironment(&error);
+    if (!display) {
+        // Before the task registers: a later start must not find this one.
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+        return 1;
+    }
+    w16::display::Select(std::move(display));
     if (const char* script = std::getenv("W16_SCRIPT"); script && *script) {
         w16::user::SetVirtualTime(true);
         w16::automation::InstallScript(script);

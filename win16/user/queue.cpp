@@ -113,6 +113,11 @@ void HandleDisplayEvent(const display::Event& e) {
         if (Window* w = Find(target); w && !w->isChild() && w->enabled()) SetActiveWindow(target);
         break;
     }
+    case Kind::Wheel: InjectWheel(e.hwnd, e.point, e.wheelX, e.wheelY); break;
+    case Kind::Deactivate:
+        // As when another application activates: menus and captures end.
+        if (HWND active = GetActiveWindow()) SendMessage(active, WM_CANCELMODE, 0, 0);
+        break;
     case Kind::None: break;
     }
 }

@@ -55,6 +55,9 @@ void InjectKey(UINT vk, bool down, char character = 0);
 // point; the queue turns a second press within the double-click time and
 // distance into WM_LBUTTONDBLCLK for classes with CS_DBLCLKS.
 void InjectMouse(UINT message, POINT screen);
+// Wheel notches over `topLevel` at a screen point (up and right positive):
+// three lines each through the scroll messages of the window under it.
+void InjectWheel(HWND topLevel, POINT screen, int notchesRight, int notchesUp);
 // Modifier state the injected keys have left (for GetKeyState).
 bool KeyDown(UINT vk);
 
