@@ -1,7 +1,7 @@
 // Which bindery the client reads: NWNET_BINDERY, else the configuration file
 // found through NWNET_CONFIG or the user's XDG folder; and what it says on
-// stderr when there is none. Each test case runs in a process of its own, so
-// "once per process" starts afresh in each.
+// stderr when there is none. The configuration is read once per process, so
+// each case uses the library in a child process of its own.
 #include <nwnetapi.h>
 
 #include <gtest/gtest.h>
@@ -87,16 +87,6 @@ protected:
         return Write(relative, name + " 0458 00001A2B0000C04E129F4000\n");
     }
 
-    // What two scans find, and what the library said meanwhile.
-    std::vector<std::string> ScanTwice(std::string& said) {
-        testing::internal::CaptureStderr();
-        std::vector<std::string> first = ScanNames();
-        std::vector<std::string> second = ScanNames();
-        said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(first, second);
-        return first;
-    }
-
     fs::path dir_;
 };
 
@@ -138,9 +128,13 @@ TEST_F(ConfigTest, TheFirstConfigurationFoundNamesTheBindery) {
 TEST_F(ConfigTest, ARelativeBinderyIsFoundBesideTheConfiguration) {
     Bindery("etc/data/stations.txt", "BESIDE");
     Bindery("stations.txt", "CURRENTDIR");
-    setenv("NWNET_CONFIG", Write("etc/net.cfg", "bindery = data/stations.txt\n").c_str(), 1);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);   // not where the relative name is looked up
-    EXPECT_EQ(ScanNames(), std::vector<std::string>{"BESIDE"});
+    const fs::path config = Write("etc/net.cfg", "bindery = data/stations.txt\n");
+    const ChildResult child = InChild([&] {
+        setenv("NWNET_CONFIG", config.c_str(), 1);
+        return chdir(dir_.c_str()) == 0 &&   // not where the relative name is looked up
+               ScanNames() == std::vector<std::string>{"BESIDE"};
+    });
+    EXPECT_TRUE(child.passed) << child.said;
 }
 
 TEST_F(ConfigTest, BadLinesAreOneWarningEachAndTheRestIsUsed) {
@@ -154,11 +148,14 @@ TEST_F(ConfigTest, BadLinesAreOneWarningEachAndTheRestIsUsed) {
                                   "bindery =\n"
                                   "  BINDERY = a#b.txt   # blank before '#': a comment\n"
                                   "bindery = other.txt\n");
-    setenv("NWNET_CONFIG", config.c_str(), 1);
-    std::string said;
-    EXPECT_EQ(ScanTwice(said), std::vector<std::string>{"HASHNAME"});
+    const ChildResult child = InChild([&] {
+        setenv("NWNET_CONFIG", config.c_str(), 1);
+        const std::vector<std::string> expected{"HASHNAME"};
+        return ScanNames() == expected && ScanNames() == expected;
+    });
+    EXPECT_TRUE(child.passed) << "not the bindery of line 7";
     const std::string file = config.string();
-    EXPECT_EQ(Lines(said), (std::vector<std::string>{
+    EXPECT_EQ(Lines(child.said), (std::vector<std::string>{
                                "nwnet: " + file + ":3: unknown setting \"frame type\"; line ignored",
                                "nwnet: " + file + ":4: not a setting (KEY = VALUE); line ignored",
                                "nwnet: " + file + ":5: not a setting (KEY = VALUE); line ignored",
@@ -169,15 +166,17 @@ TEST_F(ConfigTest, BadLinesAreOneWarningEachAndTheRestIsUsed) {
 
 TEST_F(ConfigTest, AConfiguredBinderyThatCannotBeReadIsSaidOncePerProcess) {
     const fs::path config = Write("net.cfg", "# one line\nbindery = stations.txt\n");
-    setenv("NWNET_CONFIG", config.c_str(), 1);
     const std::string bindery = (dir_ / "stations.txt").string();
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(ScanNames().empty());
-    Bindery("stations.txt", "BACK");
-    EXPECT_EQ(ScanNames(), std::vector<std::string>{"BACK"});
-    fs::remove(bindery);
-    EXPECT_TRUE(ScanNames().empty());   // gone again: already said
-    EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()),
+    const ChildResult child = InChild([&] {
+        setenv("NWNET_CONFIG", config.c_str(), 1);
+        if (!ScanNames().empty()) return false;
+        Bindery("stations.txt", "BACK");
+        if (ScanNames() != std::vector<std::string>{"BACK"}) return false;
+        fs::remove(bindery);
+        return ScanNames().empty();   // gone again: already said
+    });
+    EXPECT_TRUE(child.passed);
+    EXPECT_EQ(Lines(child.said),
               std::vector<std::string>{"nwnet: " + bindery +
                                        ": cannot be read (No such file or directory); the bindery is empty (named in " +
                                        config.string() + ":2)"});
