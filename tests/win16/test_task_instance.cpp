@@ -320,16 +320,17 @@ TEST_F(InstanceTest, AProgramFolderWithANewlineInItsPathStillHasOneInstance) {
     ExpectHandOver(first, odd + "/probe");
 }
 
-// The first is busy past the listener's patience while it restores: the
-// request it works on must still be there when it answers.
+// The first is busy past the listener's patience while it restores, and
+// the raise asked next times out too. The restore's answer, once it comes,
+// must go to the restore's own request (outliving the listener's wait), not
+// into the memory the next request took: the raise is not reported done.
 TEST_F(InstanceTest, ARequestOutlivesAListenerThatGaveUpOnIt) {
     Child first;
     Start(first, kProbe, "slow");
     ASSERT_EQ(first.Line(), "ready prev=0");
     Child second;
     Start(second, kProbe, "second");
-    const std::string line = second.Line(20000);
-    EXPECT_EQ(line.rfind("prev=1 found=1 iconic=1 ", 0), 0u) << line;
+    EXPECT_EQ(second.Line(20000), "prev=1 found=1 iconic=1 top=0");
     EXPECT_EQ(second.Exit(), 0);
     EXPECT_EQ(first.Line(), "restored");
     EXPECT_EQ(first.Line(), "top=1 iconic=0");
