@@ -248,6 +248,25 @@ TEST_F(MenuTrack, EscapeBacksOutOneLevelAndAltLeaves) {
     EXPECT_TRUE(Commands().empty());
 }
 
+// As when another application activates: WM_CANCELMODE to the window whose
+// menu is open ends the tracking, its popups gone and nothing chosen.
+TEST_F(MenuTrack, CancelModeEndsTrackingWithoutAChoice) {
+    task->Key("F10");
+    task->Key("DOWN");
+    ASSERT_NE(w16::menu::OpenPopup(0), 0);
+    task->Call([&] { SendMessage(gMain, WM_CANCELMODE, 0, 0); });
+    EXPECT_FALSE(w16::menu::IsTracking());
+    task->Call([&] {
+        EXPECT_TRUE(PopupWindows().empty());
+        EXPECT_EQ(GetCapture(), 0);
+    });
+    EXPECT_TRUE(Commands().empty());
+    // The menu works as before afterwards.
+    task->Key("ALT+F");
+    task->Key("X");
+    EXPECT_EQ(Commands(), std::vector<UINT>{4001});
+}
+
 TEST_F(MenuTrack, MnemonicsOpenPopupsAndChooseCommands) {
     struct Case {
         std::vector<std::string> keys;

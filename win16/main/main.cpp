@@ -1,18 +1,31 @@
 // The process entry point of a win16 program: choose the display, install the
 // script driver when W16_SCRIPT asks for one, run the task, exit with its status.
+#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "automation/actions.h"
 #include "display/display.h"
+#include "main/session_signals.h"
 #include "user/user_internal.h"
 
 namespace {
 
+// The program file by the name it was started as, when that name leads to
+// the running file: a link in a user's own program folder names that folder,
+// as Windows names the path a program was loaded from.
 std::string ProgramFile(const char* argv0) {
+    const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    struct stat asStarted {}, running {};
+    if (started && *started && stat(started, &asStarted) == 0 && stat("/proc/self/exe", &running) == 0 &&
+        asStarted.st_dev == running.st_dev && asStarted.st_ino == running.st_ino)
+        return started;
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n > 0) return std::string(buffer, static_cast<size_t>(n));
@@ -22,7 +35,14 @@ std::string ProgramFile(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    w16::display::Select(w16::display::FromEnvironment());
+    std::string error;
+    auto display = w16::display::FromEnvironment(&error);
+    if (!display) {
+        // Before the task registers: a later start must not find this one.
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+        return 1;
+    }
+    w16::display::Select(std::move(display));
     if (const char* script = std::getenv("W16_SCRIPT"); script && *script) {
         w16::user::SetVirtualTime(true);
         w16::automation::InstallScript(script);
@@ -32,5 +52,10 @@ int main(int argc, char** argv) {
         if (i > 1) cmdLine += ' ';
         cmdLine += argv[i];
     }
-    std::exit(w16::user::RunTask(WinMain, {ProgramFile(argc > 0 ? argv[0] : nullptr), cmdLine, SW_SHOWNORMAL}));
+    int status = 0;
+    {
+        w16::SessionSignals signals;
+        status = w16::user::RunTask(WinMain, {ProgramFile(argc > 0 ? argv[0] : nullptr), cmdLine, SW_SHOWNORMAL});
+    }
+    std::exit(status);
 }

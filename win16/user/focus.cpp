@@ -64,6 +64,11 @@ void ActivatedByHost(HWND hwnd) {
     if (Window* w = Find(target); w && !w->isChild() && w->enabled()) SetActiveWindow(target);
 }
 
+void DeactivatedByHost() {
+    // As when another application activates: menus and captures end.
+    if (HWND active = GetActiveWindow()) SendMessage(active, WM_CANCELMODE, 0, 0);
+}
+
 }  // namespace w16::user::detail
 
 using namespace w16::user::detail;

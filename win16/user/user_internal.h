@@ -19,6 +19,20 @@ namespace w16::user {
 // and makes the task's exit status `status`.
 [[noreturn]] void EndTask(int status);
 
+// ---- End of session ----
+// WM_QUERYENDSESSION to every top-level window, topmost first, stopping at
+// the first refusal; then WM_ENDSESSION to those that agreed (TRUE when all
+// did). True when all agreed.
+bool QueryEndSession();
+// From any thread: the task runs its end of session the next time it looks
+// at its queue, then ends with `status`.
+void RequestEndOfSession(int status);
+
+// ---- Input ----
+// Wheel notches over `topLevel` at a screen point (up and right positive):
+// three lines each through the scroll messages of the window under it.
+void InjectWheel(HWND topLevel, POINT screen, int notchesRight, int notchesUp);
+
 // ---- Windows ----
 // The surface of a top-level window (menu bar and client area; the frame and
 // caption are the host's), or null.

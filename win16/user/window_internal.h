@@ -178,6 +178,8 @@ void PlacedByHost(HWND hwnd, const RECT& rect);
 // ---- Focus and activation (focus.cpp) ----
 // The host activated a top-level window (a click on its frame, say).
 void ActivatedByHost(HWND hwnd);
+// Another application took the activation from the host's window.
+void DeactivatedByHost();
 void ActivateAfterLoss(HWND lost);
 void ForgetFocus(HWND hwnd);
 // Takes focus and activation from a window that goes, with the messages.
@@ -197,6 +199,12 @@ void ServeRemoteRequests();
 // already (0: none).
 HINSTANCE JoinSession(const std::string& programHostPath, HINSTANCE instance);
 void LeaveSession();
+
+// ---- End of session (session_end.cpp) ----
+// Runs the end of session a signal asked for, then ends the task.
+void EndSessionIfRequested();
+void EndSessionOnDisplayLoss();
+void ResetEndOfSession();
 
 // ---- Cursor (cursor.cpp) ----
 void ResetCursor();
