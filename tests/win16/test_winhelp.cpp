@@ -187,7 +187,9 @@ TEST_F(WinHelpTest, ParagraphsReflowToTheWindowAndTablesStayAsWritten) {
                 const int width = w16::gdi::TextWidth(body[i].text.data(), static_cast<int>(body[i].text.size()));
                 EXPECT_LE(width, room) << body[i].text;
                 // Filled: the next line's first word would not have fitted.
-                if (i + 3 < body.size()) EXPECT_GT(width + blank + word, room) << body[i].text;
+                if (i + 3 < body.size()) {
+                    EXPECT_GT(width + blank + word, room) << body[i].text;
+                }
                 words += (words.empty() ? "" : " ") + body[i].text;
             }
             std::string expected;
