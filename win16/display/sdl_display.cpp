@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/sdl_input_locale.h"
 #include "display/sdl_keys.h"
 #include "kernel/resources.h"
 
@@ -315,6 +316,7 @@ private:
         switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: return TranslateKey(e.key, event);
+            case SDL_TEXTINPUT: return TypedAlone(e.text, event);
             case SDL_MOUSEMOTION: return Mouse(e.motion.windowID, e.motion.x, e.motion.y, WM_MOUSEMOVE, event);
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -378,6 +380,18 @@ private:
             event->character = sdl::CharacterOfText(next.text.text);
         }
         if (!event->character) event->character = sdl::FallbackCharacter(key.keysym.sym, key.keysym.mod);
+        return Outcome::Event;
+    }
+
+    // Text with no key-down before it: a keysym no key of the keyboard map
+    // holds (xdotool maps one for a single press; SDL reports no key then).
+    Outcome TypedAlone(const SDL_TextInputEvent& text, Event* event) {
+        event->character = sdl::CharacterOfText(text.text);
+        if (!event->character) return Outcome::Ignored;
+        event->kind = Event::Kind::Key;
+        event->hwnd = WindowOf(text.windowID);
+        event->vk = 0;
+        event->down = true;
         return Outcome::Event;
     }
 
@@ -484,7 +498,11 @@ std::unique_ptr<Display> CreateSdl() {
     // make SDL replace each X window with an OpenGL one at its first paint,
     // under a new id, after others (a window manager, xdotool) have seen it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const bool started = [] {
+        const sdl::LatinInputMethodLocale latin;
+        return SDL_Init(SDL_INIT_VIDEO) == 0;
+    }();
+    if (!started) {
         std::fprintf(stderr, "win16: SDL: %s\n", SDL_GetError());
         return nullptr;
     }
