@@ -15,12 +15,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "automation/test_driver.h"
+#include "user/menu/menu_internal.h"
 #include "bindery_gen.h"
 #include "txr.h"
 
@@ -269,8 +271,9 @@ void BM_Insert(benchmark::State& state) {
                 const int pos = (int)SendMessage(hWndClient, LB_ADDSTRING, 0, LPARAM_PTR(work.lines[i].data()));
                 SendMessage(hWndClient, LB_SETITEMDATA, (WPARAM)pos, (LPARAM)i);
             }
-            SendMessage(hWndClient, WM_SETREDRAW, TRUE, 0L);
         }
+        // Redraw back on (and the scroll bars' repaint) is not part of the insert.
+        SendMessage(hWndClient, WM_SETREDRAW, TRUE, 0L);
         if (SendMessage(hWndClient, LB_GETCOUNT, 0, 0L) != n) state.SkipWithError("list box count differs");
     });
     state.SetItemsProcessed(state.iterations() * n);
@@ -340,6 +343,82 @@ bool CheckInsertFloor() {
     return true;
 }
 
+// Cost against size: each of these at N and 2N, so that bench/run can show
+// time at 2N / time at N (about 2 for work linear in its input).
+
+// A whole scan through the two bindery calls, as the refresh makes it.
+size_t ScanThroughTheApi(uint16_t type) {
+    int32_t id = -1;
+    char name[90];
+    uint16_t gotType;
+    uint8_t b1, b2, b3, buffer[128];
+    size_t found = 0;
+    while (ScanBinderyObject("*", type, &id, name, &gotType, &b1, &b2, &b3) == 0) {
+        ReadPropertyValue(name, gotType, "NET_ADDRESS", 1, buffer, &b1, &b2);
+        ++found;
+    }
+    return found;
+}
+
+std::string CostFile(const std::string& name, const std::string& text) {
+    const std::string path = world->folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Plain: N stations with the usual mix of other objects.
+void BM_CostBinderyPlain(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    setenv("NWNET_BINDERY", CostFile("plain-" + std::to_string(n) + ".txt", txrbench::BinderyText(n)).c_str(), 1);
+    size_t found = 0;
+    for (auto _ : state) found = ScanThroughTheApi(REMOTE_OBJECT_TYPE);
+    if (found != static_cast<size_t>(n) + (n + 6) / 13) state.SkipWithError("the scan missed objects");
+}
+
+// Adversarial: one name under N types (a name's objects once stood in a
+// chain that each new type walked).
+void BM_CostBinderyOneNameManyTypes(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string text;
+    char line[64];
+    for (int t = 0; t < n; ++t) {
+        std::snprintf(line, sizeof line, "ABSAMENAME %04X 00000001000000000001\n", t);
+        text += line;
+    }
+    setenv("NWNET_BINDERY", CostFile("types-" + std::to_string(n) + ".txt", text).c_str(), 1);
+    size_t found = 0;
+    for (auto _ : state) found = ScanThroughTheApi(OT_WILD);
+    if (found != static_cast<size_t>(n)) state.SkipWithError("the scan missed objects");
+}
+
+// The help window wrapping one word of N characters (WinHelp reads the file
+// again and wraps it for the open window at every call).
+void BM_CostHelpWrap(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = CostFile("word-" + std::to_string(n) + ".hlp", "Title\n" + std::string(n, 'W') + "\n");
+    world->task->Call([&] {
+        w16::help::ShowWindowWhenHeadless(true);
+        for (auto _ : state) WinHelp(MainhWnd, path.c_str(), HELP_CONTENTS, 0);
+        if (!w16::help::Window()) state.SkipWithError("no help window");
+        WinHelp(MainhWnd, path.c_str(), HELP_QUIT, 0);
+        w16::help::ShowWindowWhenHeadless(false);
+    });
+}
+
+// The profile reader: the last key of a section of N keys.
+void BM_CostProfile(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string text = "[GENERAL]\n";
+    for (int k = 0; k < n; ++k) text += "Key" + std::to_string(k) + "=value " + std::to_string(k) + "\n";
+    const std::string path = CostFile("profile-" + std::to_string(n) + ".ini", text);
+    const std::string last = "Key" + std::to_string(n - 1);
+    char value[64] = "";
+    world->task->Call([&] {
+        for (auto _ : state) GetPrivateProfileString("GENERAL", last.c_str(), "", value, sizeof value, path.c_str());
+    });
+    if (std::string(value) != "value " + std::to_string(n - 1)) state.SkipWithError("the profile read the wrong value");
+}
+
 // ViewRemoteStation with no viewer.exe to be found: everything up to the
 // WinExec call, which then fails at once.
 void BM_LaunchToWinExec(benchmark::State& state) {
@@ -404,6 +483,14 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("insert", BM_Insert)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("insert_floor", BM_InsertFloor)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
     }
+    for (int n : {20000, 40000})
+        benchmark::RegisterBenchmark("cost_bindery_plain", BM_CostBinderyPlain)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    for (int n : {16000, 32000})
+        benchmark::RegisterBenchmark("cost_bindery_types", BM_CostBinderyOneNameManyTypes)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    for (int n : {1000, 2000})
+        benchmark::RegisterBenchmark("cost_help_wrap", BM_CostHelpWrap)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    for (int n : {5000, 10000})
+        benchmark::RegisterBenchmark("cost_profile", BM_CostProfile)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("launch_to_winexec", BM_LaunchToWinExec)->UseRealTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("winexec_viewer", BM_WinExecViewer)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

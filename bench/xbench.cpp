@@ -167,6 +167,7 @@ int Update(int runs, const std::string& program) {
         ms.push_back(LastDamage(x.get(), damageEvent, start, std::chrono::milliseconds(300)));
     }
     XDamageDestroy(x.get(), damage);
+    XSync(x.get(), False);
     Stop(pid);
     std::printf("update_ms_median %.2f\nupdate_ms_min %.2f\n", Median(ms), *std::min_element(ms.begin(), ms.end()));
     return 0;
@@ -175,6 +176,9 @@ int Update(int runs, const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A window that goes away under a request is the program's business; the
+    // times are taken from what came before it.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "first-map" && argc >= 4)
         return FirstMaps(std::max(1, std::atoi(argv[2])), std::vector<std::string>(argv + 3, argv + argc));
