@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "automation/test_driver.h"
+#include "gdi/gdi_internal.h"
 #include "user/menu/menu_internal.h"
+#include "user/user_internal.h"
 #include "bindery_gen.h"
 #include "txr.h"
 
@@ -343,6 +345,87 @@ bool CheckInsertFloor() {
     return true;
 }
 
+// One repaint of the menu bar: DrawMenuBar, as the refresh ends (it
+// repaints the window's whole frame), against a floor that paints the bar
+// alone plainly: its face, each item's text at its place with the
+// mnemonic's underline, the line below. Checked to leave the same pixels.
+struct BarPainter {
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_MENU));
+    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+    ~BarPainter() {
+        DeleteObject(face);
+        DeleteObject(frame);
+    }
+
+    void Paint(HWND hwnd) const {
+        RECT window, bar = w16::user::MenuBarRect(hwnd);
+        GetWindowRect(hwnd, &window);
+        OffsetRect(&bar, -window.left, -window.top);
+        const auto* menu = w16::menu::detail::Find(GetMenu(hwnd));
+        if (!menu || IsRectEmpty(&bar)) return;
+        HDC dc = GetWindowDC(hwnd);
+        FillRect(dc, &bar, face);
+        SetBkMode(dc, TRANSPARENT);
+        const TEXTMETRIC tm = w16::gdi::SystemFontMetrics();
+        const std::vector<RECT> places = w16::menu::detail::LayoutBar(*menu, bar.right - bar.left);
+        const int pad = w16::menu::detail::TextPadding();
+        for (size_t i = 0; i < menu->items.size(); ++i) {
+            const auto& item = menu->items[i];
+            const COLORREF color = GetSysColor((item.flags & MF_GRAYED) ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
+            int at = -1;
+            const std::string shown = w16::menu::detail::Displayed(w16::menu::detail::LeftPart(item.text), &at);
+            const int x = bar.left + places[i].left + pad, y = bar.top + places[i].top + 1;
+            SetTextColor(dc, color);
+            TextOut(dc, x, y, shown.data(), (int)shown.size());
+            if (at >= 0) {
+                HBRUSH ink = CreateSolidBrush(color);
+                const RECT line{x + w16::gdi::TextWidth(shown.data(), at), y + tm.tmAscent + 1,
+                                x + w16::gdi::TextWidth(shown.data(), at + 1), y + tm.tmAscent + 2};
+                FillRect(dc, &line, ink);
+                DeleteObject(ink);
+            }
+        }
+        const RECT below{bar.left, bar.bottom - 1, bar.right, bar.bottom};
+        FillRect(dc, &below, frame);
+        ReleaseDC(hwnd, dc);
+    }
+};
+
+void BM_MenuBar(benchmark::State& state) {
+    world->task->Call([&] {
+        for (auto _ : state) DrawMenuBar(MainhWnd);
+    });
+}
+
+void BM_MenuBarFloor(benchmark::State& state) {
+    world->task->Call([&] {
+        const BarPainter painter;
+        for (auto _ : state) painter.Paint(MainhWnd);
+    });
+}
+
+bool CheckMenuBarFloor() {
+    bool same = false;
+    world->task->Call([&] {
+        const w16::gdi::Surface* surface = w16::user::SurfaceOf(MainhWnd);
+        if (!surface) return;
+        DrawMenuBar(MainhWnd);
+        const std::vector<uint32_t> program = surface->pixels;
+        // The bar blanked, then painted by the floor.
+        RECT window, bar = w16::user::MenuBarRect(MainhWnd);
+        GetWindowRect(MainhWnd, &window);
+        OffsetRect(&bar, -window.left, -window.top);
+        HDC dc = GetWindowDC(MainhWnd);
+        FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(MainhWnd, dc);
+        const bool blanked = surface->pixels != program;
+        BarPainter().Paint(MainhWnd);
+        same = blanked && surface->pixels == program;
+    });
+    if (!same) std::fprintf(stderr, "bench: the menu bar floor differs from DrawMenuBar\n");
+    return same;
+}
+
 // Cost against size: each of these at N and 2N, so that bench/run can show
 // time at 2N / time at N (about 2 for work linear in its input).
 
@@ -483,6 +566,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("insert", BM_Insert)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("insert_floor", BM_InsertFloor)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("menu_bar", BM_MenuBar)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("menu_bar_floor", BM_MenuBarFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
     for (int n : {20000, 40000})
         benchmark::RegisterBenchmark("cost_bindery_plain", BM_CostBinderyPlain)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
     for (int n : {16000, 32000})
@@ -501,7 +586,7 @@ int main(int argc, char** argv) {
     options.programPath = w.folder + "/txrem";
     w.task = std::make_unique<w16::testing::Task>(WinMain, options);
     w.task->Start();
-    if (!CheckFloor() || !CheckInsertFloor()) return 1;
+    if (!CheckFloor() || !CheckInsertFloor() || !CheckMenuBarFloor()) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     w.task.reset();
