@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -171,25 +172,10 @@ void FloorScan(FloorWork& work) {
     }
 }
 
-// The list box's order: without regard to case, other characters before
-// digits before letters.
-constexpr std::array<uint16_t, 256> kOrder = [] {
-    std::array<uint16_t, 256> keys{};
-    for (int c = 0; c < 256; ++c) {
-        if (c >= '0' && c <= '9') keys[c] = static_cast<uint16_t>(0x100 + c);
-        else if (c >= 'a' && c <= 'z') keys[c] = static_cast<uint16_t>(0x200 + c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z') keys[c] = static_cast<uint16_t>(0x200 + c);
-        else keys[c] = static_cast<uint16_t>(c);
-    }
-    return keys;
-}();
-
-bool Before(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const int ka = kOrder[static_cast<unsigned char>(*a)], kb = kOrder[static_cast<unsigned char>(*b)];
-        if (ka != kb || *a == '\0') return ka < kb;
-    }
-}
+// Without regard to case, as the list box sorts; for these names (letters,
+// digits, '-', tabs) that is also the list box's order, which the check at
+// start confirms.
+bool Before(const char* a, const char* b) { return strcasecmp(a, b) < 0; }
 
 void FloorRefresh(const std::string& path, FloorWork& work, HDC dc, const int* tabs) {
     if (!FloorRead(path, work.file)) return;
