@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "automation/test_driver.h"
 #include "gdi/gdi_internal.h"
 #include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
+#include "w16/testing.h"
 #include "bindery_gen.h"
 #include "txr.h"
 
