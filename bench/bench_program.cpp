@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 #include "bindery_gen.h"
 #include "txr.h"
 

@@ -179,7 +179,7 @@ TEST_F(QueueTest, AVirtualWaitBeyondHalfTheClockStillFiresEveryTimer) {
 
 TEST_F(QueueTest, KillTimerAndInjectedSetTimerFailure) {
     EXPECT_NE(SetTimer(main, 0, 1000, nullptr), 0);   // id 0 is a timer like any other
-    user::FailNthSetTimer(2);
+    w16::testing::FailNth(w16::testing::Fault::SetTimer, 2);
     EXPECT_NE(SetTimer(main, 5, 10, nullptr), 0);
     EXPECT_EQ(SetTimer(main, 6, 10, nullptr), 0);
     EXPECT_NE(SetTimer(main, 6, 10, nullptr), 0);

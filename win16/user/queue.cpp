@@ -150,7 +150,7 @@ void Remember(const MSG& msg) { TheQueue().last = msg; }
 
 }  // namespace
 
-void PurgeWindow(HWND hwnd) {
+void ForgetPosted(HWND hwnd) {
     // Posted messages of a window that is gone are dropped when dispatched;
     // keeping them here would only delay WM_QUIT.
     std::erase_if(TheQueue().posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
