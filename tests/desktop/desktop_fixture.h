@@ -492,6 +492,22 @@ protected:
         return g;
     }
 
+    // Where the window itself lies on the screen, frame excluded, as the X
+    // server says (xdotool's geometry counts a window manager's frame offset in).
+    Geometry ScreenGeometry(const std::string& window) {
+        Geometry g;
+        for (const auto& line : Lines(RunTool({"xwininfo", "-id", window}, XEnv()).text)) {
+            auto value = [&](const char* key, int* out) {
+                if (line.find(key) != std::string::npos) *out = std::atoi(line.c_str() + line.find(':') + 1);
+            };
+            value("Absolute upper-left X", &g.x);
+            value("Absolute upper-left Y", &g.y);
+            value("Width:", &g.width);
+            value("Height:", &g.height);
+        }
+        return g;
+    }
+
     // Top-level X windows, topmost first.
     std::vector<std::string> Stacking() {
         std::vector<std::string> ids;

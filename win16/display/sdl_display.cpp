@@ -463,6 +463,8 @@ private:
     Outcome Mouse(Uint32 id, int x, int y, UINT message, Event* event) {
         HWND hwnd = WindowOf(id);
         if (!hwnd) return Outcome::Ignored;
+        lastMouseWindow_ = id;
+        lastMouse_ = POINT{x, y};
         event->kind = Event::Kind::Mouse;
         event->hwnd = hwnd;
         event->message = message;
@@ -476,7 +478,11 @@ private:
         const int flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         event->kind = Event::Kind::Wheel;
         event->hwnd = hwnd;
-        event->point = ScreenPoint(windows_[hwnd], wheel.mouseX, wheel.mouseY);
+        // Where the pointer last moved in that window: the wheel event's own
+        // position is not filled in by every host.
+        int x = lastMouse_.x, y = lastMouse_.y;
+        if (lastMouseWindow_ != wheel.windowID) SDL_GetMouseState(&x, &y);
+        event->point = ScreenPoint(windows_[hwnd], x, y);
         event->wheelX = wheel.x * flip;
         event->wheelY = wheel.y * flip;
         return Outcome::Event;
@@ -631,6 +637,8 @@ private:
     SDL_Surface* icon_ = nullptr;
     std::string programClass_;
     HICON programIcon_ = 0;
+    Uint32 lastMouseWindow_ = 0;           // where the pointer last moved, in that window's pixels
+    POINT lastMouse_{};
     Uint32 focusCheck_ = 0;                // SDL ticks when to see where the keyboard went; 0: no check
     bool refocus_ = false;
     Uint32 popupFocused_ = 0;              // SDL ticks when a popup last took the keyboard

@@ -40,6 +40,18 @@ constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
 void SetHostHints(SDL_Window* window, const HostHints& hints) {
     const XWindow x = XWindowOf(window);
     if (!x) return;
+    // The client goes where it is placed and the frame around it, so the
+    // program's idea of where its window is stays true.
+    XSizeHints* size = XAllocSizeHints();
+    long supplied = 0;
+    if (size) {
+        XGetWMNormalHints(x.display, x.window, size, &supplied);
+        size->flags |= PWinGravity;
+        size->win_gravity = StaticGravity;
+        XSetWMNormalHints(x.display, x.window, size);
+        XFree(size);
+    }
+
     XClassHint classHint;
     std::string instance = hints.instanceName, cls = hints.className;
     classHint.res_name = instance.data();
