@@ -413,6 +413,14 @@ protected:
 
     void Forget(pid_t pid) { std::erase(programs_, pid); }
 
+    // Another X client's window (xlogo), stopped with the test; false when
+    // it cannot start.
+    bool StartOtherClient(const std::string& geometry) {
+        const pid_t pid = Spawn({"xlogo", "-geometry", geometry}, XEnv());
+        if (pid > 0) programs_.push_back(pid);
+        return pid > 0;
+    }
+
     // The id of the shown window with exactly this title.
     std::string WaitWindow(const std::string& title) {
         std::string id;

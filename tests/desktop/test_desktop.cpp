@@ -138,10 +138,7 @@ TEST_F(Desktop, SecondStartRaisesTheFirstAndExits) {
     Install(kCorvale);
     pid_t first = 0;
     const std::string window = StartAndWait(kCorvale, &first);
-    // Another client's window over ours.
-    pid_t cover = Spawn({"xlogo", "-geometry", "800x600+0+0"}, XEnv());
-    ASSERT_GT(cover, 0);
-    programs_.push_back(cover);
+    ASSERT_TRUE(StartOtherClient("800x600+0+0")) << "another client's window over ours";
     ASSERT_TRUE(Eventually([&] { auto s = Stacking(); return s.size() >= 2 && s.front() != window; }));
 
     pid_t second = Start(kCorvale);
@@ -308,10 +305,7 @@ TEST_F(ManagedDesktop, TheCloseButtonOfAWindowUnderADialogBringsTheDialogForward
     MenuKeys(pid, window, {"alt+c"}, {"u"});
     const std::string dialog = WaitWindow("Set Update Interval");
     ASSERT_FALSE(dialog.empty());
-    // Another program in front, with the focus.
-    pid_t cover = Spawn({"xlogo", "-geometry", "800x600+0+0"}, XEnv());
-    ASSERT_GT(cover, 0);
-    programs_.push_back(cover);
+    ASSERT_TRUE(StartOtherClient("800x600+0+0")) << "another program in front, with the focus";
     ASSERT_TRUE(Eventually([&] {
         const std::string active = RootProperty("_NET_ACTIVE_WINDOW");
         return active.find(Hex(dialog)) == std::string::npos && active.find(Hex(window)) == std::string::npos &&
@@ -340,9 +334,7 @@ TEST_F(ManagedDesktop, AMenuClosesWhenAnotherClientTakesTheFocus) {
     pid_t pid = 0;
     const std::string window = StartAndWait(kCorvale, &pid);
     ASSERT_FALSE(OpenPopupByKeys(pid, window, {"alt+c"}).empty()) << "no Configure popup";
-    pid_t other = Spawn({"xlogo", "-geometry", "200x200+600+400"}, XEnv());
-    ASSERT_GT(other, 0);
-    programs_.push_back(other);
+    ASSERT_TRUE(StartOtherClient("200x200+600+400"));
     EXPECT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); })) << "the popup stayed open";
     // Back in the program, the menu bar works as before.
     ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", window}, XEnv()).status, 0);
