@@ -327,8 +327,8 @@ TEST_F(ManagedDesktop, TheCloseButtonOfAWindowUnderADialogBringsTheDialogForward
 }
 
 // Another client taking the focus ends an open menu, as another application
-// activating does in Windows.
-TEST_F(ManagedDesktop, AMenuClosesWhenAnotherClientTakesTheFocus) {
+// activating does in Windows; so does a press on the bare desktop.
+TEST_F(ManagedDesktop, AMenuClosesWhenAnotherClientTakesTheFocusOrTheDesktopIsClicked) {
     if (!OnPath("xlogo")) GTEST_SKIP() << "xlogo is not installed";
     Install(kCorvale);
     pid_t pid = 0;
@@ -338,6 +338,11 @@ TEST_F(ManagedDesktop, AMenuClosesWhenAnotherClientTakesTheFocus) {
     EXPECT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); })) << "the popup stayed open";
     // Back in the program, the menu bar works as before.
     ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", window}, XEnv()).status, 0);
+    ASSERT_FALSE(OpenPopupByKeys(pid, window, {"alt+c"}).empty()) << "no Configure popup the second time";
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "1010", "10"}, XEnv()).status, 0);   // nothing there
+    ASSERT_EQ(RunTool({"xdotool", "click", "1"}, XEnv()).status, 0);
+    EXPECT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); })) << "a press outside left the popup open";
+    EXPECT_FALSE(WaitExit(pid, 500ms)) << "the press chose something";
     MenuKeys(pid, window, {"alt+f"}, {"x"});
     EXPECT_EQ(WaitExit(pid, kPatience), 0);
     Forget(pid);
