@@ -206,6 +206,8 @@ TEST_F(Desktop, ADisplayThatCannotBeOpenedEndsTheStartWithStatus1) {
             {"W16_DISPLAY", "sdl"}, {"W16_SESSION", (dir_ / "session").string()},
             {"NWNET_BINDERY", (dir_ / "bindery.txt").string()}, {"XDG_RUNTIME_DIR", ""}, {"WAYLAND_DISPLAY", ""}};
         for (auto& [k, v] : c.env) env[k] = v;
+        // Under the leak checker its note of what it suppressed is not the program's.
+        if (const char* lsan = std::getenv("LSAN_OPTIONS")) env["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
         const Output run = RunTool({(dir_ / "corvale" / "txrem").string()}, env, kPatience, true);
         EXPECT_EQ(run.status, 1) << run.text;
         const std::vector<std::string> lines = Lines(run.text);
