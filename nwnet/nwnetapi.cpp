@@ -1,6 +1,7 @@
 // The two bindery calls of NWNETAPI over the bindery file named by
-// NWNET_BINDERY. A scan that starts from object ID -1 takes a fresh snapshot
-// of the file; the rest of that scan, and property reads, use the snapshot.
+// NWNET_BINDERY or the client's configuration file. A scan that starts from
+// object ID -1 takes a fresh snapshot of the file; the rest of that scan, and
+// property reads, use the snapshot.
 #include "nwnetapi.h"
 
 #include <cstdlib>
@@ -8,18 +9,28 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "bindery_file.h"
+#include "config.h"
 
 namespace {
 
 struct BinderyState {
     std::mutex mutex;
     std::optional<nwnet::Bindery> snapshot;
+    nwnet::BinderySource source;
+    std::string stamp;          // of the file last read, whose warnings are given
+    size_t lastFound = 0;       // index of the object the scan gave last
+    uint32_t lastFoundId = 0;
 
     const nwnet::Bindery& Refresh() {
-        const char* path = std::getenv("NWNET_BINDERY");
-        snapshot = nwnet::LoadBindery(path ? path : "", std::cerr);
+        const std::string path = source.Path(std::cerr);
+        nwnet::LoadResult loaded = nwnet::LoadBindery(path, stamp, std::cerr);
+        stamp = loaded.stamp;
+        if (!loaded.unreadable.empty()) source.Unreadable(path, loaded.unreadable, std::cerr);
+        lastFoundId = 0;
+        snapshot = std::move(loaded.bindery);
         return *snapshot;
     }
     const nwnet::Bindery& Current() { return snapshot ? *snapshot : Refresh(); }
@@ -51,15 +62,25 @@ extern "C" uint16_t ScanBinderyObject(const char* searchName, uint16_t objectTyp
 
     size_t start = 0;
     if (after != 0xFFFFFFFFu) {
-        auto found = bindery.byId.find(after);
-        if (found == bindery.byId.end()) return NW_NO_SUCH_OBJECT;  // not an object of this snapshot
-        start = found->second + 1;
+        // A scan asks for the object after the one it was just given.
+        if (after != 0 && after == state.lastFoundId) {
+            start = state.lastFound + 1;
+        } else {
+            auto found = bindery.IndexOf(after);
+            if (!found) return NW_NO_SUCH_OBJECT;  // not an object of this snapshot
+            start = *found + 1;
+        }
     }
     for (size_t k = start; k < bindery.objects.size(); ++k) {
         const auto& object = bindery.objects[k];
         if (!TypeMatches(objectType, object.type) || !nwnet::MatchesPattern(searchName, object.name)) continue;
+        state.lastFound = k;
+        state.lastFoundId = object.id;
         *objectID = static_cast<int32_t>(object.id);
-        if (objectName) std::memcpy(objectName, object.name.c_str(), object.name.size() + 1);
+        if (objectName) {
+            std::memcpy(objectName, object.name.data(), object.name.size());
+            objectName[object.name.size()] = '\0';
+        }
         if (objectType2) *objectType2 = object.type;
         if (objectHasProperties) *objectHasProperties = object.hasAddress ? 0xFF : 0x00;
         if (objectFlag) *objectFlag = 0x00;      // static object
@@ -75,11 +96,18 @@ extern "C" int16_t ReadPropertyValue(const char* objectName, uint16_t objectType
     if (!objectName || !propertyName) return NW_NO_SUCH_OBJECT;
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    const auto* object = FindObject(state.Current(), objectName, objectType);
+    const nwnet::Bindery& bindery = state.Current();
+    // Most reads ask for the object the scan has just given.
+    const nwnet::BinderyObject* object = nullptr;
+    if (state.lastFoundId != 0 && state.lastFound < bindery.objects.size()) {
+        const auto& last = bindery.objects[state.lastFound];
+        if (objectType == last.type && nwnet::SameName(objectName, last.name)) object = &last;
+    }
+    if (!object) object = FindObject(bindery, objectName, objectType);
     if (!object) return NW_NO_SUCH_OBJECT;
     if (!object->hasAddress || !nwnet::SameName(propertyName, kNetAddress)) return NW_NO_SUCH_PROPERTY;
     if (segmentNumber != 1) return NW_NO_SUCH_SEGMENT;
-    if (propertyValue) std::memcpy(propertyValue, object->address.data(), object->address.size());
+    if (propertyValue) bindery.CopyAddress(*object, propertyValue);
     if (moreSegments) *moreSegments = 0x00;
     if (propertyFlags) *propertyFlags = 0x00;  // static item property
     return NW_SUCCESSFUL;

@@ -270,7 +270,7 @@ constexpr Station kZulu{"XXZULU      0458  0000BEEF00A0C91122334000", "0000BEEF0
 constexpr Station kAlpha{"XXALPHA     0458  00001A2B0000C04E129F4000", "00001A2B0000C04E129F"};
 constexpr Station kMike{"XXMIKE      0458  00001A2C0060089A7F014000", "00001A2C0060089A7F01"};
 
-std::string ViewerArgument(const Station& s, const char* flags) {
+[[maybe_unused]] std::string ViewerArgument(const Station& s, const char* flags) {
     return std::string("0003") + s.address + "8138000003A101024512084512045414084E3108531F08" + flags + "001000";
 }
 

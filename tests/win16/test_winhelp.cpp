@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/records.h"
 #include "user/menu/menu_internal.h"

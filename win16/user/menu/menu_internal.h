@@ -36,8 +36,8 @@ HMENU OpenPopup(int level);
 // follows a tab; -1 when none.
 int FindItemByText(HMENU menu, std::string_view text);
 
-// Destroys what a window's menu kept when the window goes.
-void WindowDestroyed(HWND hwnd);
+// A menu being tracked lets go of a window that goes (the owner: tracking ends).
+void ForgetWindow(HWND hwnd);
 
 }  // namespace w16::menu
 

@@ -615,7 +615,7 @@ bool ItemScreenRect(HMENU menu, int position, RECT* rect) {
     return true;
 }
 
-void WindowDestroyed(HWND hwnd) {
+void ForgetWindow(HWND hwnd) {
     Tracker& t = State();
     if (!t.active) return;
     for (OpenLevel& level : t.levels)
