@@ -178,10 +178,16 @@ TEST_F(WinHelpTest, LongLinesWrapAtBlanksToTheWindow) {
         GetClientRect(window, &client);
         const int margin = LOWORD(GetDialogBaseUnits());
         const int lineHeight = w16::gdi::SystemFontMetrics().tmHeight;
+        // Client coordinates: the surface holds the whole window, frame and caption too.
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        RECT frame;
+        GetWindowRect(window, &frame);
+        const int ox = origin.x - frame.left, oy = origin.y - frame.top;
         auto dark = [&](int left, int top, int right, int bottom) {
             int n = 0;
-            for (int y = top; y < bottom && y < s.height; ++y)
-                for (int x = left; x < right && x < s.width; ++x) n += (s.at(x, y) & 0xFFFFFF) == 0;
+            for (int y = top + oy; y < bottom + oy && y < s.height; ++y)
+                for (int x = left + ox; x < right + ox && x < s.width; ++x) n += (s.at(x, y) & 0xFFFFFF) == 0;
             return n;
         };
         // Nothing written into the right margin, and the words go on over

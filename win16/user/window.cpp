@@ -35,7 +35,7 @@ display::WindowState HostState(const Window& w) {
     OffsetRect(&s.surfaceRect, w.rect.left, w.rect.top);
     s.visible = w.visible();
     s.iconic = w.iconic();
-    s.caption = (w.style & WS_CAPTION) == WS_CAPTION;
+    s.caption = HasCaption(w) && !DrawsOwnFrame(w);
     return s;
 }
 
@@ -143,6 +143,7 @@ static void FreeWindow(HWND hwnd) {
     w = Find(hwnd);
     if (!w) return;
     menu::WindowDestroyed(hwnd);
+    if (w->sysMenu) DestroyMenu(w->sysMenu);
     controls::WindowDestroyed(hwnd);
     KillWindowTimers(hwnd);
     PurgeWindow(hwnd);
@@ -267,10 +268,20 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     cs.dwExStyle = exStyle;
     const LPARAM csParam = LParamFromPointer(&cs);
 
+    // Windows asks a framed top-level window its bounds before anything else.
+    if (!child && (style & (WS_THICKFRAME | WS_CAPTION))) {
+        MINMAXINFO info = w16::user::MinMaxInfo(hwnd);
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, LParamFromPointer(&info));
+        if (!Find(hwnd)) return 0;
+    }
     if (!SendMessage(hwnd, WM_NCCREATE, 0, csParam) || !Find(hwnd)) {
         if (Find(hwnd)) FreeWindow(hwnd);
         return 0;
     }
+    Find(hwnd)->ncCreated = true;
+    CalcNonClient(hwnd);
+    if (Window* sized = Find(hwnd)) ResizeSurface(*sized);
+    else return 0;
     if (SendMessage(hwnd, WM_CREATE, 0, csParam) == -1 || !Find(hwnd)) {
         if (Find(hwnd)) DestroyWindow(hwnd);
         return 0;
