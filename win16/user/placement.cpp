@@ -161,6 +161,8 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         Show(hwnd);
         w = Find(hwnd);
         if (w && !w->isChild() && Activates(cmdShow)) SetActiveWindow(hwnd);
+        // An active icon had no focus; restored, the window takes it back.
+        if (restore && Find(hwnd) && GetActiveWindow() == hwnd && !GetFocus()) SetFocus(hwnd);
         SendPendingSizeMove(hwnd);
         return wasVisible;
     }
