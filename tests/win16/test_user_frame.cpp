@@ -305,4 +305,35 @@ TEST_F(FrameTest, MinimisedWindowsAreIconsInARowAlongTheBottomWithTheirTitles) {
     EXPECT_TRUE(EqualRect(&back, &ra));
 }
 
+// ---- the desktop ----
+
+BOOL CALLBACK CountWindow(HWND, LPARAM lParam) {
+    ++*static_cast<int*>(PointerFromLParam(lParam));
+    return TRUE;
+}
+
+TEST_F(FrameTest, TheDesktopWindowIsTheScreenInTheBackgroundColourAndInNoWindowList) {
+    HWND desktop = GetDesktopWindow();
+    ASSERT_NE(desktop, 0);
+    EXPECT_EQ(GetDesktopWindow(), desktop);
+    EXPECT_TRUE(IsWindow(desktop));
+    RECT r;
+    GetWindowRect(desktop, &r);
+    EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{0, 0, 640, 480}));
+    const w16::gdi::Surface* s = user::SurfaceOf(desktop);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->width, 640);
+    int other = 0;
+    for (uint32_t p : s->pixels) other += p != Sys(COLOR_BACKGROUND);
+    EXPECT_EQ(other, 0);
+    HWND h = Shown(WS_OVERLAPPEDWINDOW);
+    int count = 0;
+    EnumWindows(CountWindow, LParamFromPointer(&count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(GetTopWindow(0), h);
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), 0) << "the desktop takes no clicks from the program's windows";
+    SendMessage(desktop, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(desktop));
+}
+
 }  // namespace

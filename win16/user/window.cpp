@@ -101,6 +101,12 @@ HWND AllocateHandle() {
 
 void ReleaseHandle(HWND hwnd) { Table().used[hwnd] = false; }
 
+HWND AdoptWindow(std::unique_ptr<Window> window) {
+    const HWND hwnd = window->handle;
+    Table().windows.emplace(hwnd, std::move(window));
+    return hwnd;
+}
+
 bool IsShown(const Window& w) {
     const Window* p = &w;
     while (p) {
@@ -428,7 +434,7 @@ HWND WINAPI GetTopWindow(HWND hwnd) {
     return GetWindow(hwnd, GW_CHILD);
 }
 
-HWND WINAPI GetDesktopWindow(void) { return 0; }
+HWND WINAPI GetDesktopWindow(void) { return DesktopWindow(); }
 
 HWND WINAPI FindWindow(LPCSTR className, LPCSTR windowName) {
     WindowClass* cls = className ? FindClass(className) : nullptr;

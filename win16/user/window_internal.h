@@ -96,6 +96,10 @@ std::vector<HWND> AllWindows();
 // A fresh handle for a window or a stand-in of another task's window.
 HWND AllocateHandle();
 void ReleaseHandle(HWND hwnd);
+// Puts a window in the table that is in no window list (the desktop).
+HWND AdoptWindow(std::unique_ptr<Window> window);
+// The desktop window, made on first use (desktop.cpp).
+HWND DesktopWindow();
 // Destroys every window left at task end.
 void DestroyAllWindows();
 // Visible, and every ancestor visible too.
