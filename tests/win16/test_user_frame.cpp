@@ -236,6 +236,12 @@ TEST_F(FrameTest, CreateShowPaintMaximiseAndCloseSendTheNonClientMessagesInOrder
     EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE, WM_MOVE}));
     Pump();
     EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
+    MoveWindow(h, 20, 10, 300, 200, TRUE);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_NCCALCSIZE, WM_MOVE}));
+    MoveWindow(h, 20, 10, 310, 200, TRUE);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_NCCALCSIZE, WM_SIZE}));
+    Pump();
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
     SendMessage(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SYSCOMMAND, WM_GETMINMAXINFO, WM_NCCALCSIZE, WM_MOVE, WM_SIZE}));
     SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
