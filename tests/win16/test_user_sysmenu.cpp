@@ -291,14 +291,31 @@ TEST_F(SysMenu, TheCaptionButtonsMaximiseRestoreAndMinimiseAndADoubleClickOnTheI
     EXPECT_TRUE(IsZoomed(gMain));
     click(648 - 4 - 9, 12);   // the same place is now the restore button
     EXPECT_FALSE(IsZoomed(gMain));
+    task->DoubleClick(100 - 4, 10 - 23);   // on the caption
+    EXPECT_TRUE(IsZoomed(gMain));
+    task->Wait(1);
+    task->DoubleClick(100 + 4, 10 - 23);
+    EXPECT_FALSE(IsZoomed(gMain));
     // A press that leaves the button before the release does nothing.
     Mouse(WM_LBUTTONDOWN, 300 - 4 - 27, 12);
     Mouse(WM_LBUTTONUP, 100, 100);
     EXPECT_FALSE(IsIconic(gMain));
     click(300 - 4 - 27, 12);   // minimise
     ASSERT_TRUE(IsIconic(gMain));
-    const RECT icon = WindowRect();
+    RECT icon = WindowRect();
     EXPECT_EQ(icon.bottom, GetSystemMetrics(SM_CYSCREEN));
+    // Dragged, the icon moves; the window still restores to its own place.
+    task->Call([&] {
+        for (UINT m : {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP})
+            user::InjectMouse(m, m == WM_LBUTTONDOWN ? POINT{icon.left + 20, icon.top + 10} : POINT{icon.left + 220, icon.top - 90});
+    });
+    ASSERT_TRUE(IsIconic(gMain));
+    EXPECT_FALSE(w16::menu::IsTracking()) << "a drag opens no menu";
+    const RECT moved = WindowRect();
+    EXPECT_EQ(moved.left, icon.left + 200);
+    EXPECT_EQ(moved.top, icon.top - 100);
+    icon = moved;
+    task->Wait(1);
     // A click on the icon opens its system menu; the second press of a double click restores.
     task->Call([&] {
         const POINT p{icon.left + 20, icon.top + 10};

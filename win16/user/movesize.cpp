@@ -158,6 +158,14 @@ void MoveSize(HWND hwnd, bool size, int code) {
     if (GetCapture() == hwnd) ReleaseCapture();
     w = Find(hwnd);
     if (!w || !accepted || EqualRect(&r, &start)) return;
+    if (w->iconic() && !w->isChild() && DrawsOwnFrame(*w)) {
+        // An icon moves to a cell of its own; the window restores where it was.
+        w->iconRect = w->rect = r;
+        w->ncDirty = true;
+        NotifyHost(hwnd);
+        SendMessage(hwnd, WM_MOVE, 0, MAKELONG(r.left, r.top));
+        return;
+    }
     POINT topLeft{r.left, r.top};
     if (w->isChild()) ScreenToClient(w->parent, &topLeft);
     MoveWindow(hwnd, topLeft.x, topLeft.y, r.right - r.left, r.bottom - r.top, TRUE);
