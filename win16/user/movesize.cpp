@@ -24,15 +24,6 @@ Outline& TheOutline() {
 
 constexpr int kKeyStep = 8;   // pixels an arrow key moves the outline
 
-int FrameWidth(const Window& w) {
-    switch (FrameOf(w)) {
-    case FrameKind::Thick: return GetSystemMetrics(SM_CXFRAME);
-    case FrameKind::Dialog: return GetSystemMetrics(SM_CXDLGFRAME);
-    case FrameKind::Border: return GetSystemMetrics(SM_CXBORDER);
-    default: return 0;
-    }
-}
-
 struct Edges {
     bool left = false, top = false, right = false, bottom = false;
     bool any() const { return left || top || right || bottom; }
@@ -100,7 +91,7 @@ void MoveSize(HWND hwnd, bool size, int code) {
         // or waits for the first arrow to pick an edge (sizing).
         from = POINT{(start.left + start.right) / 2, (start.top + start.bottom) / 2};
     }
-    const int thickness = std::max(FrameWidth(*w), GetSystemMetrics(SM_CXBORDER) * 2);
+    const int thickness = std::max(FrameThickness(FrameOf(*w)), GetSystemMetrics(SM_CXBORDER) * 2);
     RECT r = start;
     int dx = 0, dy = 0;
     bool accepted = false, moved = false;
@@ -180,7 +171,7 @@ namespace w16::user {
 MINMAXINFO MinMaxInfo(HWND hwnd) {
     MINMAXINFO mm{};
     Window* w = Find(hwnd);
-    const int f = w ? FrameWidth(*w) : 0;
+    const int f = w ? FrameThickness(FrameOf(*w)) : 0;
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     mm.ptMaxSize = POINT{cx + 2 * f, cy + 2 * f};
     mm.ptMaxPosition = POINT{-f, -f};

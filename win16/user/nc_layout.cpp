@@ -11,15 +11,6 @@
 namespace w16::user::detail {
 namespace {
 
-int Thickness(FrameKind f) {
-    switch (f) {
-    case FrameKind::Thick: return GetSystemMetrics(SM_CXFRAME);
-    case FrameKind::Dialog: return GetSystemMetrics(SM_CXDLGFRAME);
-    case FrameKind::Border: return GetSystemMetrics(SM_CXBORDER);
-    default: return 0;
-    }
-}
-
 void ClampEmpty(RECT& r) {
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
@@ -42,6 +33,15 @@ void PlaceButtons(const Window& w, Layout& l) {
 
 bool HasCaption(const Window& w) { return (w.style & WS_CAPTION) == WS_CAPTION; }
 
+int FrameThickness(FrameKind f) {
+    switch (f) {
+    case FrameKind::Thick: return GetSystemMetrics(SM_CXFRAME);
+    case FrameKind::Dialog: return GetSystemMetrics(SM_CXDLGFRAME);
+    case FrameKind::Border: return GetSystemMetrics(SM_CXBORDER);
+    default: return 0;
+    }
+}
+
 FrameKind FrameOf(const Window& w) {
     if (w.style & WS_THICKFRAME) return FrameKind::Thick;
     if ((w.style & WS_CAPTION) == WS_DLGFRAME || (w.exStyle & WS_EX_DLGMODALFRAME)) return FrameKind::Dialog;
@@ -55,7 +55,7 @@ Layout DefaultLayout(const Window& w, SIZE size) {
     Layout l;
     const RECT whole{0, 0, std::max(0, static_cast<int>(size.cx)), std::max(0, static_cast<int>(size.cy))};
     l.frame = FrameOf(w);
-    const int f = Thickness(l.frame);
+    const int f = FrameThickness(l.frame);
     // The caption's top line is the frame's inner line, so the two share a row.
     const int captionRows = HasCaption(w) ? GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER) : 0;
     RECT inner{f, f + captionRows, whole.right - f, whole.bottom - f};

@@ -141,6 +141,7 @@ bool CalcNonClient(HWND hwnd);
 // Does win16 draw this window's frame and caption (not the host)?
 bool DrawsOwnFrame(const Window& w);
 FrameKind FrameOf(const Window& w);
+int FrameThickness(FrameKind frame);
 bool HasCaption(const Window& w);
 // The deepest shown, enabled window under a screen point (0: none).
 HWND WindowAt(POINT screen);
