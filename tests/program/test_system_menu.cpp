@@ -99,4 +99,19 @@ TEST_F(SystemMenu, ASizeFromTheKeyboardLaysOutTheListAndHeaderAgain) {
         if (c["id"] == 4000 || c["class"] == "TXRHeader") EXPECT_EQ(Width(c), listWidth + 24) << c["class"];
 }
 
+TEST_F(SystemMenu, ATimedRefreshRunsWhileTheWindowIsBeingMoved) {
+    SetBindery(Station("XXBEFORE"));
+    StartProgram();
+    task().Key("ALT+SPACE");
+    task().Key("M");
+    ASSERT_TRUE(w16::user::MoveSizeOutline(nullptr, nullptr));
+    SetBindery(Station("XXDURING"));
+    task().Wait(60);
+    EXPECT_TRUE(w16::user::MoveSizeOutline(nullptr, nullptr)) << "still moving";
+    ASSERT_EQ(Lines(Dump()).size(), 1u);
+    EXPECT_EQ(Lines(Dump())[0].substr(0, 6), "DURING");
+    task().Key("ESCAPE");
+    EXPECT_FALSE(w16::user::MoveSizeOutline(nullptr, nullptr));
+}
+
 }  // namespace

@@ -95,6 +95,10 @@ void MoveSize(HWND hwnd, bool size, int code) {
     RECT r = start;
     int dx = 0, dy = 0;
     bool accepted = false, moved = false;
+    // The outline goes with the loop, also when the task ends inside it.
+    struct HideOutline {
+        ~HideOutline() { TheOutline() = Outline{}; }
+    } hide;
     if (!byMouse) ShowOutline(r, thickness);
     SetCapture(hwnd);
     MSG msg{};
