@@ -158,7 +158,10 @@ TEST_F(SysMenu, ADialogHasMoveAndCloseOnly) {
     EXPECT_EQ(items[0].text, "&Move");
     EXPECT_FALSE(items[0].grayed);
     EXPECT_EQ(items[1].text, "&Close\tAlt+F4");
-    task->Key("C");
+    // The keys move through it as through any menu: Move is selected first.
+    for (const char* k : {"RIGHT", "LEFT", "DOWN"}) task->Key(k);
+    ASSERT_TRUE(w16::menu::IsTracking());
+    task->Key("RETURN");
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindow(gMain));
 }
