@@ -21,11 +21,6 @@ protected:
         ProgramTest::TearDown();
         w16::gdi::SelectSystemFont(w16::gdi::FontKind::System);
     }
-    static json Window(const json& dump, const std::string& caption) {
-        for (const auto& w : dump["windows"])
-            if (w["text"] == caption) return w;
-        return json();
-    }
     static int Width(const json& w) { return w["rect"][2].get<int>(); }
 };
 
@@ -35,7 +30,7 @@ TEST_F(SystemMenu, TheIntervalDialogClosesFromItsSystemMenuAsByCancelAndTheAbout
     SetBindery(Stations(2));
     StartProgram();
     task().Menu({"&Configure", "&UpdateInterval..."});
-    ASSERT_FALSE(Window(Dump(), "Set Update Interval").is_null());
+    ASSERT_FALSE(WindowTitled(Dump(), "Set Update Interval").is_null());
     task().Key("ALT+SPACE");
     ASSERT_TRUE(w16::menu::IsTracking());
     HMENU open = w16::menu::OpenPopup(0);
@@ -43,7 +38,7 @@ TEST_F(SystemMenu, TheIntervalDialogClosesFromItsSystemMenuAsByCancelAndTheAbout
     EXPECT_EQ(GetMenuItemID(open, 0), static_cast<UINT>(SC_MOVE));
     EXPECT_EQ(GetMenuItemID(open, 1), static_cast<UINT>(SC_CLOSE));
     task().Key("C");
-    EXPECT_TRUE(Window(Dump(), "Set Update Interval").is_null());
+    EXPECT_TRUE(WindowTitled(Dump(), "Set Update Interval").is_null());
     EXPECT_FALSE(task().Finished());
     EXPECT_EQ(wUpdateSeconds, 60) << "Close is Cancel: the interval stays";
 
@@ -51,9 +46,9 @@ TEST_F(SystemMenu, TheIntervalDialogClosesFromItsSystemMenuAsByCancelAndTheAbout
     task().Menu({"&Help", "&About..."});
     task().Key("ALT+SPACE");
     EXPECT_FALSE(w16::menu::IsTracking());
-    EXPECT_FALSE(Window(Dump(), about).is_null());
+    EXPECT_FALSE(WindowTitled(Dump(), about).is_null());
     task().Key("ESCAPE");
-    EXPECT_TRUE(Window(Dump(), about).is_null());
+    EXPECT_TRUE(WindowTitled(Dump(), about).is_null());
     EXPECT_TRUE(Dump()["messageboxes"].empty());
 }
 
@@ -79,7 +74,7 @@ TEST_F(SystemMenu, TheMainWindowTakesNoFrameInputWhileADialogIsOpen) {
     task().Call([&] { GetWindowRect(MainhWnd, &after); });
     EXPECT_TRUE(EqualRect(&before, &after));
     const std::string about = IsCorvale() ? "Corvale Remote Support About" : "Spindar Remote Support About";
-    EXPECT_FALSE(Window(Dump(), about).is_null()) << "the dialog is still open";
+    EXPECT_FALSE(WindowTitled(Dump(), about).is_null()) << "the dialog is still open";
     task().Key("ESCAPE");
 }
 
