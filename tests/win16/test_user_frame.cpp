@@ -301,6 +301,15 @@ TEST_F(FrameTest, MinimisedWindowsAreIconsInARowAlongTheBottomWithTheirTitles) {
         for (int x = 0; x < s.width; ++x) ink += s.at(x, y) == Sys(COLOR_WINDOWTEXT) || s.at(x, y) == Sys(COLOR_CAPTIONTEXT);
     EXPECT_GT(ink, 10);
     EXPECT_EQ(s.at(0, 0), Sys(COLOR_BACKGROUND));
+    // A title wider than the cell wraps at its blanks: the cell grows upwards.
+    HWND c = Shown(WS_OVERLAPPEDWINDOW, 0, "Gamma Delta Epsilon");
+    ShowWindow(c, SW_MINIMIZE);
+    RECT rc;
+    GetWindowRect(c, &rc);
+    EXPECT_EQ(rc.left, 2 * spacing);
+    EXPECT_EQ(rc.bottom, ra.bottom);
+    EXPECT_EQ(rc.right - rc.left, spacing);
+    EXPECT_EQ((rc.bottom - rc.top) - (ra.bottom - ra.top), 2 * w16::gdi::SystemFontMetrics().tmHeight);
     // A restore puts back the rectangle from before; the icon keeps its cell for next time.
     ShowWindow(a, SW_RESTORE);
     RECT back;
