@@ -41,6 +41,13 @@ LRESULT CALLBACK OwnFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// Keeps a margin of 10 pixels inside the default client area for itself.
+LRESULT CALLBACK MarginProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCCALCSIZE) InflateRect(static_cast<RECT*>(PointerFromLParam(lParam)), -10, -10);
+    return r;
+}
+
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,6 +55,7 @@ protected:
         Register("Rec");
         Register("All", AllProc);
         Register("Own", OwnFrameProc);
+        Register("Margin", MarginProc);
         Log().clear();
     }
     // Shown, active and painted.
@@ -274,6 +282,23 @@ TEST_F(FrameTest, AProgramsOwnHitTestAndBoundsAreObeyed) {
     const MINMAXINFO mm = user::AskMinMaxInfo(h);
     EXPECT_EQ(mm.ptMinTrackSize.x, 150);
     EXPECT_EQ(mm.ptMaxTrackSize.y, 180);
+}
+
+TEST_F(FrameTest, TheClientAreaIsWhereTheProgramsNcCalcSizePutsIt) {
+    HWND h = CreateWindow("Margin", "", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200, 0, 0, 0, nullptr);
+    RECT c;
+    GetClientRect(h, &c);
+    EXPECT_EQ(c.right, 300 - 8 - 20);
+    EXPECT_EQ(c.bottom, 200 - 8 - 19 - 20);
+    POINT o{0, 0};
+    ClientToScreen(h, &o);
+    EXPECT_EQ(o.x, 100 + 4 + 10);
+    EXPECT_EQ(o.y, 50 + 23 + 10);
+    // Asked again at every size change.
+    MoveWindow(h, 100, 50, 200, 100, TRUE);
+    GetClientRect(h, &c);
+    EXPECT_EQ(c.right, 200 - 8 - 20);
+    EXPECT_EQ(Hit(h, 4 + 5, 23 + 5), HTBORDER) << "the margin is no client area";
 }
 
 // ---- icons ----
