@@ -118,6 +118,7 @@ public:
 
     const char* Name() const override { return "sdl"; }
     SIZE ScreenSize() const override { return screen_; }
+    bool HostFrames() const override { return true; }
 
     void WindowCreated(HWND hwnd, const WindowState& state) override {
         const LONG style = GetWindowLong(hwnd, GWL_STYLE);
