@@ -192,6 +192,7 @@ TEST_F(InstanceTest, SecondStartSeesThePreviousInstanceAndRestoresItsWindow) {
     EXPECT_EQ(first.Line(), "top=1 iconic=0");
     EXPECT_EQ(first.Line(), "destroyed");   // task end destroys the window WinMain left
     EXPECT_EQ(first.Exit(), 0);
+    EXPECT_TRUE(fs::is_empty(session)) << "an instance that ends leaves nothing behind";
 }
 
 TEST_F(InstanceTest, AnotherProgramFileIsNoPreviousInstance) {
