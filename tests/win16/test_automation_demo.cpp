@@ -106,6 +106,7 @@ TEST_F(DemoRun, ScriptDrivesMenuAndTimerIntoDumpAndScreenshot) {
         "menu &File &Reset\n"  // greyed: nothing happens, the menu is closed again
         "dump state.json\n"
         "screenshot shot.png\n"
+        "screenshot window.png \"Demo - count 13\"\n"
         "menu &File E&xit\n");
     ASSERT_EQ(run.status, 0) << run.errors;
 
@@ -131,22 +132,35 @@ TEST_F(DemoRun, ScriptDrivesMenuAndTimerIntoDumpAndScreenshot) {
     EXPECT_EQ(dump["messageboxes"], json::array());
     EXPECT_EQ(dump["exec"], json::array());
 
-    // The box painted at client (10,40)-(110,90) in RGB(0,128,255).
-    Image image;
-    ASSERT_TRUE(ReadPng(dir_ / "shot.png", &image));
-    int count = 0, left = image.width, top = image.height, right = -1, bottom = -1;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
-            if (p[0] != 0 || p[1] != 128 || p[2] != 255) continue;
-            ++count;
-            left = std::min(left, x), right = std::max(right, x);
-            top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    EXPECT_EQ(count, 100 * 50);
-    EXPECT_EQ(right - left + 1, 100);
-    EXPECT_EQ(bottom - top + 1, 50);
-    EXPECT_EQ(left, 10);  // the surface starts at the client's left edge
+    // The box painted at client (10,40)-(110,90) in RGB(0,128,255): on the
+    // whole screen where the dump puts the client area, and in the picture of
+    // the window alone, whose surface starts at the client's left edge.
+    ASSERT_EQ(main["client"].size(), 4u);
+    const int clientX = main["client"][0], clientY = main["client"][1];
+    struct Shot {
+        const char* file;
+        int left, top, width, height;
+    } shots[] = {{"shot.png", clientX + 10, clientY + 40, 640, 480}, {"window.png", 10, -1, -1, -1}};
+    for (const Shot& shot : shots) {
+        Image image;
+        ASSERT_TRUE(ReadPng(dir_ / shot.file, &image)) << shot.file;
+        int count = 0, left = image.width, top = image.height, right = -1, bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+                if (p[0] != 0 || p[1] != 128 || p[2] != 255) continue;
+                ++count;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        EXPECT_EQ(count, 100 * 50) << shot.file;
+        EXPECT_EQ(right - left + 1, 100) << shot.file;
+        EXPECT_EQ(bottom - top + 1, 50) << shot.file;
+        EXPECT_EQ(left, shot.left) << shot.file;
+        if (shot.top >= 0) EXPECT_EQ(top, shot.top) << shot.file;
+        if (shot.width >= 0) EXPECT_EQ(image.width, shot.width) << shot.file;
+        if (shot.height >= 0) EXPECT_EQ(image.height, shot.height) << shot.file;
+    }
 }
 
 TEST_F(DemoRun, ScriptThatEndsEarlyEndsTheProgramWithStatus3) {

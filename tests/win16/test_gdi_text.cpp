@@ -84,7 +84,10 @@ TEST(GdiText, TheSystemFontIsTheWindowsBitmapFontWithItsOwnMetrics) {
     EXPECT_EQ(tm.tmFirstChar, 0x20);
     EXPECT_EQ(tm.tmLastChar, 0xFF);
     EXPECT_EQ(tm.tmDefaultChar, 0x80);
-    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(7, 16));
+    // Dialog units count the mean width of the 52 letters, not the header's 7.
+    const char* letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    EXPECT_EQ(Width(GetTextExtent(canvas.dc, letters, 52)), 429);
+    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));
 
     // The widest character is the one the header names, and ANSI characters
     // above 0x7F come from the font's own character set.

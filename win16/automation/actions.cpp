@@ -299,7 +299,8 @@ std::unique_ptr<Action> MakeAction(const Command& c) {
         case K::SetEnv: return SetEnv(c.words.at(0), c.words.at(1));
         case K::EndSession: return EndSession();
         case K::Dump: return DumpTo(c.words.at(0));
-        case K::Screenshot: return ScreenshotTo(c.words.at(0));
+        case K::Screenshot:
+            return ScreenshotTo(c.words.at(0), c.words.size() > 1 ? std::optional(c.words[1]) : std::nullopt);
     }
     throw ActionError("unknown command");
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ std::unique_ptr<Action> Close();
 std::unique_ptr<Action> SetEnv(const std::string& name, const std::string& value);
 std::unique_ptr<Action> EndSession();
 std::unique_ptr<Action> DumpTo(const std::string& path);
-std::unique_ptr<Action> ScreenshotTo(const std::string& path);
+// The whole screen, or with a title that top-level window alone.
+std::unique_ptr<Action> ScreenshotTo(const std::string& path, std::optional<std::string> title = std::nullopt);
 
 // The state of the task as the dump shows it (see the design's Automation section).
 nlohmann::json DumpState();

@@ -30,6 +30,7 @@ constexpr int kPixelHeight = 13;
 struct LoadedFont {
     TEXTMETRIC metrics{};
     std::array<Glyph, 256> glyphs;
+    int dialogBaseWidth = 0;
 };
 
 struct FreeTypeFace {
@@ -45,8 +46,9 @@ struct FreeTypeFace {
 };
 
 int AverageWidthOf(const std::array<Glyph, 256>& glyphs) {
-    // As the platform computed it for the system font: the mean advance of
-    // the 52 letters, rounded.
+    // The mean advance of the 52 letters, rounded: how the platform measured
+    // the system font for dialog units (8 for the VGA System font, whose
+    // header states an average width of 7).
     int sum = 0;
     for (const char* p = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"; *p; ++p)
         sum += glyphs[static_cast<unsigned char>(*p)].advance;
@@ -98,6 +100,7 @@ std::unique_ptr<LoadedFont> MakeBoxFont(int cellWidth) {
                 if (y == 0 || y == boxRows - 1 || x == 0 || x == boxWidth - 1) g.ink[y * boxWidth + x] = 1;
     }
     tm.tmAveCharWidth = AverageWidthOf(font->glyphs);
+    font->dialogBaseWidth = tm.tmAveCharWidth;
     return font;
 }
 
@@ -214,6 +217,7 @@ std::unique_ptr<LoadedFont> LoadFreeTypeFont(const std::string& file, std::strin
         MetricsFromWindowsHeader(header, font->metrics);
     else
         MetricsFromOutline(ft.face, font->glyphs, font->metrics);
+    font->dialogBaseWidth = AverageWidthOf(font->glyphs);
     return font;
 }
 
@@ -282,6 +286,8 @@ void SelectSystemFont(FontKind kind) { Fonts().kind = kind; }
 FontKind CurrentSystemFont() { return Fonts().current(); }
 
 TEXTMETRIC SystemFontMetrics() { return Fonts().font().metrics; }
+
+int DialogBaseWidth() { return Fonts().font().dialogBaseWidth; }
 
 int TextWidth(const char* text, int count) {
     if (!text) return 0;
