@@ -17,6 +17,7 @@
 
 #include "display/display.h"
 #include "display/sdl_keys.h"
+#include "display/sdl_virtual.h"
 #include "kernel/resources.h"
 
 namespace w16::display {
@@ -502,6 +503,7 @@ std::unique_ptr<Display> CreateSdl() {
         SDL_Quit();
         return nullptr;
     }
+    if (VirtualDesktopWanted()) return CreateSdlVirtual(wake, ScreenSizeSetting());
     return std::make_unique<SdlDisplay>(wake, ScreenSizeSetting());
 }
 
