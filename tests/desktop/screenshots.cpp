@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "automation/test_driver.h"
 #include "display/screen.h"
+#include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 
 namespace {

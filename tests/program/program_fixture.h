@@ -22,6 +22,7 @@
 
 #include "txr.h"
 #include "kernel/kernel_internal.h"
+#include "w16/testing.h"
 
 extern char** environ;
 
@@ -108,7 +109,7 @@ inline int LockCount(HGLOBAL h) { return GlobalFlags(h) & GMEM_LOCKCOUNT; }
 
 // ---- Running the whole program on the headless platform ----
 
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 #include "user/controls/control_internal.h"
 
@@ -128,9 +129,7 @@ protected:
     }
     void TearDown() override {
         task_.reset();
-        w16::kernel::FailNthMemoryCall(w16::kernel::MemoryCall::Alloc, 0);
-        w16::kernel::FailNthMemoryCall(w16::kernel::MemoryCall::ReAlloc, 0);
-        w16::kernel::FailNthMemoryCall(w16::kernel::MemoryCall::Lock, 0);
+        w16::testing::ResetFaults();
         unsetenv("NWNET_BINDERY");
         unsetenv("W16_WINDIR");
     }

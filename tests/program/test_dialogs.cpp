@@ -13,7 +13,7 @@ protected:
         w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
     }
     void TearDown() override {
-        w16::controls::FailNthDialogCreation(0);
+        w16::testing::FailNth(w16::testing::Fault::DialogCreation, 0);
         ProgramTest::TearDown();
         w16::gdi::SelectSystemFont(w16::gdi::FontKind::System);
     }
@@ -181,7 +181,7 @@ TEST_F(Dialogs, ALowerIntervalThanTheCountRefreshesAtTheNextTick) {
 TEST_F(Dialogs, ADialogThatCannotBeCreatedIsReported) {
     StartProgram();
     for (int which = 0; which < 2; ++which) {
-        w16::controls::FailNthDialogCreation(1);
+        w16::testing::FailNth(w16::testing::Fault::DialogCreation, 1);
         if (which == 0)
             task().Menu({"&Help", "&About..."});
         else

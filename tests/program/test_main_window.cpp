@@ -188,7 +188,7 @@ TEST_F(Refresh, AnAbandonedScanLeavesTheListExactlyAsItWas) {
     json before = ListBox(Dump());
     json viewBefore = MenuItem(Dump(), IDM_VIEW);
     SetBindery(Stations(9, "BB"));
-    w16::kernel::FailNthMemoryCall(w16::kernel::MemoryCall::ReAlloc, 1);
+    w16::testing::FailNth(w16::testing::Fault::GlobalReAlloc, 1);
     Refresh_();
     json after = Dump();
     EXPECT_EQ(ListBox(after)["items"], before["items"]);
@@ -210,7 +210,7 @@ TEST_F(Refresh, AnAbandonedScanLeavesTheListExactlyAsItWas) {
 TEST_F(Refresh, ALineTheListCannotStoreGetsNoItemData) {
     SetBindery(Station("ABALPHA") + Station("ABBRAVO") + Station("ABCHARLIE"));
     StartProgram();
-    w16::controls::FailNthListBoxStore(2);  // BRAVO, record 1, finds no room
+    w16::testing::FailNth(w16::testing::Fault::ListBoxStore, 2);  // BRAVO, record 1, finds no room
     Refresh_();
     json dump = Dump();
     EXPECT_EQ(Lines(dump), (std::vector<std::string>{"ALPHA\t00001A2B\t0000C04E129F",

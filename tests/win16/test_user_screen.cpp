@@ -27,9 +27,12 @@ TEST(Screen, WindowsInZOrderOverTheDesktopClippedToTheScreen) {
     RegisterFilled("Green", RGB(0, 255, 0));
     HWND red = CreateWindow("Red", "", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, 0, 0, 0, nullptr);
     HWND blue = CreateWindow("Blue", "", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, 0, 0, 0, nullptr);
-    // Partly off the bottom left corner of the screen.
-    CreateWindow("Green", "", WS_POPUP | WS_VISIBLE, -50, 430, 100, 100, 0, 0, 0, nullptr);
+    HWND green = CreateWindow("Green", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
     ASSERT_NE(blue, 0);
+    Pump();
+    // Moved partly off the bottom left corner of the screen (a popup is shown
+    // wholly on it first).
+    MoveWindow(green, -50, 430, 100, 100, TRUE);
     Pump();
     const uint32_t desktop = gdi::PixelOf(GetSysColor(COLOR_BACKGROUND));
 

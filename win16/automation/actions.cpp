@@ -254,22 +254,7 @@ private:
 class EndSessionAction : public Action {
 public:
     bool Step() override {
-        std::vector<HWND> windows;
-        for (HWND h = GetTopWindow(0); h; h = GetWindow(h, GW_HWNDNEXT)) windows.push_back(h);
-        // Asking stops at the first window that refuses; those that agreed
-        // then learn that the session goes on.
-        std::vector<HWND> agreed;
-        bool all = true;
-        for (HWND h : windows) {
-            if (!IsWindow(h)) continue;
-            if (SendMessage(h, WM_QUERYENDSESSION, 0, 0) == 0) {
-                all = false;
-                break;
-            }
-            agreed.push_back(h);
-        }
-        for (HWND h : agreed)
-            if (IsWindow(h)) SendMessage(h, WM_ENDSESSION, all ? TRUE : FALSE, 0);
+        user::QueryEndSession();
         return true;
     }
 };
@@ -299,8 +284,7 @@ std::unique_ptr<Action> MakeAction(const Command& c) {
         case K::SetEnv: return SetEnv(c.words.at(0), c.words.at(1));
         case K::EndSession: return EndSession();
         case K::Dump: return DumpTo(c.words.at(0));
-        case K::Screenshot:
-            return ScreenshotTo(c.words.at(0), c.words.size() > 1 ? std::optional(c.words[1]) : std::nullopt);
+        case K::Screenshot: return c.words.size() > 1 ? ScreenshotOf(c.words[0], c.words[1]) : ScreenshotTo(c.words[0]);
     }
     throw ActionError("unknown command");
 }

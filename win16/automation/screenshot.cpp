@@ -53,9 +53,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Action> ScreenshotTo(const std::string& path, std::optional<std::string> title) {
+std::unique_ptr<Action> ScreenshotTo(const std::string& path) {
     if (path.empty()) throw ActionError("screenshot takes a file name");
-    return std::make_unique<ScreenshotAction>(path, std::move(title));
+    return std::make_unique<ScreenshotAction>(path, std::nullopt);
+}
+
+std::unique_ptr<Action> ScreenshotOf(const std::string& path, const std::string& title) {
+    if (path.empty()) throw ActionError("screenshot takes a file name");
+    return std::make_unique<ScreenshotAction>(path, title);
 }
 
 }  // namespace w16::automation

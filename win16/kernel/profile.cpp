@@ -1,6 +1,8 @@
 // Profile files ("[section]" and "key=value" lines). A write changes the one
-// line it is about and keeps every other byte; the new file is written beside
-// the old one and renamed over it, so a crash leaves one or the other whole.
+// line it is about and keeps every other byte (a UTF-8 byte-order mark
+// included); the new file is written beside the old one and renamed over it,
+// so a crash leaves one or the other whole. A write that changes nothing
+// leaves the file alone.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "kernel/kernel_internal.h"
+#include "kernel/safe_file.h"
 #include "kernel/trace.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +27,8 @@ namespace {
 
 constexpr const char* kWinIni = "win.ini";
 constexpr const char* kNewFileLineEnd = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kMaxLinks = 40;
 
 struct Line {
     std::string text;    // without its line end
@@ -76,9 +81,19 @@ Parsed Parse(const std::string& text) {
     return parsed;
 }
 
-std::vector<Line> SplitLines(const std::string& bytes) {
+struct Text {
+    bool byteOrderMark = false;
     std::vector<Line> lines;
+};
+
+Text SplitLines(const std::string& bytes) {
+    Text text;
+    std::vector<Line>& lines = text.lines;
     size_t at = 0;
+    if (std::string_view(bytes).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.byteOrderMark = true;
+        at = kByteOrderMark.size();
+    }
     while (at < bytes.size()) {
         size_t newline = bytes.find('\n', at);
         if (newline == std::string::npos) {
@@ -90,12 +105,12 @@ std::vector<Line> SplitLines(const std::string& bytes) {
         lines.push_back({bytes.substr(at, end - at), bytes.substr(end, newline + 1 - end)});
         at = newline + 1;
     }
-    return lines;
+    return text;
 }
 
-std::string JoinLines(const std::vector<Line>& lines) {
-    std::string bytes;
-    for (const Line& line : lines) bytes += line.text + line.ending;
+std::string JoinLines(const Text& text) {
+    std::string bytes(text.byteOrderMark ? kByteOrderMark : "");
+    for (const Line& line : text.lines) bytes += line.text + line.ending;
     return bytes;
 }
 
@@ -122,7 +137,7 @@ std::vector<Line> LoadLines(const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return {};
     auto bytes = ReadWhole(path);
-    return bytes ? SplitLines(*bytes) : std::vector<Line>{};
+    return bytes ? SplitLines(*bytes).lines : std::vector<Line>{};
 }
 
 // Index range [first, end) of a section's lines after its header; nullopt
@@ -196,14 +211,6 @@ int ListKeys(LPCSTR section, LPSTR buffer, int size, LPCSTR file) {
     return static_cast<int>(names.size());
 }
 
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    return 022;
-}
-
 // Writable in the DOS sense: the read-only attribute is the absence of every
 // write bit, which holds even for a user whom the host would let write.
 bool Writable(const fs::path& path) {
@@ -212,83 +219,60 @@ bool Writable(const fs::path& path) {
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
+// The file a chain of links ends at (created there when it does not exist).
+std::optional<fs::path> FollowLinks(fs::path path) {
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (status.type() == fs::file_type::not_found) return path;
+        if (error) return std::nullopt;
+        if (!fs::is_symlink(status)) return path;
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) return std::nullopt;
+        path = link.is_absolute() ? link : path.parent_path() / link;
     }
-    return true;
-}
-
-// Writes `bytes` beside `target` and renames it over; false leaves `target`
-// as it was.
-bool ReplaceAtomically(const fs::path& target, const std::string& bytes, mode_t mode) {
-    fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (!Writable(folder)) return false;
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.data(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.data());
-        return false;
-    }
-    // Make the rename itself durable.
-    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return std::nullopt;
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+enum class Outcome { Written, Unchanged, Failed };
+
 // key == nullopt removes the section, value == nullopt removes the key.
-bool Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
+Outcome Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
     auto resolved = ResolveProfilePath(file);
-    if (!resolved || !sectionArg) return false;
+    if (!resolved || !sectionArg) return Outcome::Failed;
     std::string_view section = Trim(sectionArg);
     std::optional<std::string_view> key, value;
     if (keyArg) key = Trim(keyArg);
     if (keyArg && valueArg) value = valueArg;
     // What cannot be stored as one line of its own is refused, not mangled
     // into further lines.
-    if (section.empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos) return false;
+    if (section.empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos) return Outcome::Failed;
     if (key && (key->empty() || HasLineBreak(*key) || key->find('=') != std::string_view::npos ||
                 key->front() == '[' || key->front() == ';'))
-        return false;
-    if (value && HasLineBreak(*value)) return false;
+        return Outcome::Failed;
+    if (value && HasLineBreak(*value)) return Outcome::Failed;
 
     std::error_code error;
-    fs::path target = *resolved;
-    // Write through a link to the file it names, so the link stays.
-    if (fs::is_symlink(fs::symlink_status(target, error))) {
-        target = fs::weakly_canonical(target, error);
-        if (error) return false;
-    }
+    // Write through a link to the file it names, so the link stays; a
+    // dangling one gets its file made where it points.
+    std::optional<fs::path> followed = FollowLinks(*resolved);
+    if (!followed) return Outcome::Failed;
+    const fs::path target = *followed;
     bool inWindowsDirectory = std::string_view(file).find_first_of("\\/:") == std::string_view::npos;
     if (inWindowsDirectory) fs::create_directories(target.parent_path(), error);
 
-    std::vector<Line> lines;
-    mode_t mode = 0666 & ~CurrentUmask();
-    bool exists = fs::exists(target, error);
-    if (exists) {
+    Text text;
+    std::optional<std::string> before;
+    if (fs::exists(fs::symlink_status(target, error))) {
         struct stat info {};
-        if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !Writable(target)) return false;
-        auto bytes = ReadWhole(target);
-        if (!bytes) return false;  // what cannot be read cannot be kept
-        lines = SplitLines(*bytes);
-        mode = info.st_mode & 07777;
+        if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !Writable(target)) return Outcome::Failed;
+        before = ReadWhole(target);
+        if (!before) return Outcome::Failed;  // what cannot be read cannot be kept
+        text = SplitLines(*before);
     }
+    std::vector<Line>& lines = text.lines;
 
     std::string lineEnd = kNewFileLineEnd;
     for (const Line& line : lines)
@@ -302,10 +286,10 @@ bool Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
 
     auto range = FindSection(lines, section);
     if (!key) {
-        if (!range) return true;
+        if (!range) return Outcome::Unchanged;
         lines.erase(lines.begin() + range->header, lines.begin() + range->end);
     } else if (!range) {
-        if (!value) return true;
+        if (!value) return Outcome::Unchanged;
         terminateLast();
         if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back({"", lineEnd});
         lines.push_back({"[" + std::string(section) + "]", lineEnd});
@@ -318,7 +302,7 @@ bool Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
             lines.erase(lines.begin() + *index);
         }
     } else {
-        if (!value) return true;
+        if (!value) return Outcome::Unchanged;
         // After the section's last line that is not blank, so that a blank
         // line before the next section stays where it is.
         size_t after = range->header;
@@ -327,7 +311,11 @@ bool Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
         if (lines[after].ending.empty()) lines[after].ending = lineEnd;
         lines.insert(lines.begin() + after + 1, Line{std::string(*key) + "=" + std::string(*value), lineEnd});
     }
-    return ReplaceAtomically(target, JoinLines(lines), mode);
+    const std::string after = JoinLines(text);
+    if (before && *before == after) return Outcome::Unchanged;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!Writable(folder)) return Outcome::Failed;
+    return w16::kernel::ReplaceFile(target.string(), after) ? Outcome::Written : Outcome::Failed;
 }
 
 }  // namespace
@@ -362,10 +350,11 @@ int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR
 }
 
 BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-    bool ok = Write(section, key, value, file);
+    const Outcome outcome = Write(section, key, value, file);
     W16_TRACE(Profile, "WritePrivateProfileString [%s] %s=%s in %s: %s", section ? section : "(null)",
-              key ? key : "(null)", value ? value : "(null)", file ? file : "(null)", ok ? "done" : "failed");
-    return ok ? TRUE : FALSE;
+              key ? key : "(null)", value ? value : "(null)", file ? file : "(null)",
+              outcome == Outcome::Written ? "done" : outcome == Outcome::Unchanged ? "unchanged" : "failed");
+    return outcome == Outcome::Failed ? FALSE : TRUE;
 }
 
 UINT WINAPI GetProfileInt(LPCSTR section, LPCSTR key, int def) {

@@ -5,11 +5,13 @@
 
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gdi/gdi_internal.h"
+#include "user/user_internal.h"
 
 namespace w16::user::detail {
 
@@ -66,6 +68,7 @@ struct Window {
     bool created = false;          // WM_CREATE has returned
     bool sizePending = true;       // the first WM_SIZE/WM_MOVE is still to come
     std::unique_ptr<gdi::Surface> surface;   // top-level windows
+    std::array<std::unique_ptr<WindowState>, 2> states;  // by StateSlot
 
     bool isChild() const { return (style & WS_CHILD) != 0; }
     bool visible() const { return (style & WS_VISIBLE) != 0; }
@@ -133,7 +136,7 @@ void PresentWindow(HWND hwnd, const RECT& surfaceRect);
 HDC WindowDc(HWND hwnd);
 
 // ---- Queue (queue.cpp) ----
-void PurgeWindow(HWND hwnd);     // drops what the queue keeps for a destroyed window
+void ForgetPosted(HWND hwnd);     // drops what the queue keeps for a destroyed window
 void ResetQueue();
 // True when a message could be retrieved now (any window, any message).
 bool HasReadyMessage();
@@ -150,7 +153,7 @@ bool TakeDueTimer(HWND filter, bool take, DueTimer* out);
 bool NextTimerDue(HWND filter, DWORD* due);
 // The procedure given to SetTimer for this timer, if any.
 TIMERPROC TimerProcedure(HWND hwnd, UINT id);
-void KillWindowTimers(HWND hwnd);
+void ForgetTimers(HWND hwnd);
 void ResetTimers();
 // ---- Clock (clock.cpp) ----
 // Moves the virtual clock.
@@ -165,12 +168,12 @@ void ResetClock();
 bool TakeInput(HWND filter, UINT first, UINT last, bool remove, MSG* out);
 bool HasInput();
 void ResetInput();
-void WindowGone(HWND hwnd);       // capture, focus, activation cleanup
+void ForgetInput(HWND hwnd);      // capture and the last press
 UINT HitTest(HWND hwnd, POINT screen);
 
 // ---- Focus and activation (focus.cpp) ----
 void ActivateAfterLoss(HWND lost);
-void ForgetWindow(HWND hwnd);
+void ForgetFocus(HWND hwnd);
 // Takes focus and activation from a window that goes, with the messages.
 void Deactivate(HWND hwnd);
 
@@ -188,6 +191,12 @@ void ServeRemoteRequests();
 // already (0: none).
 HINSTANCE JoinSession(const std::string& programHostPath, HINSTANCE instance);
 void LeaveSession();
+
+// ---- End of session (session_end.cpp) ----
+// Runs the end of session a signal asked for, then ends the task.
+void EndSessionIfRequested();
+void EndSessionOnDisplayLoss();
+void ResetEndOfSession();
 
 // ---- Cursor (cursor.cpp) ----
 void ResetCursor();

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <new>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "kernel/fault_point.h"
 #include "kernel/trace.h"
 
 namespace w16::controls {
@@ -25,47 +26,78 @@ struct Item {
 
 // The lines in their order. The vector holds plain pointers, so that a
 // sorted insert near the top of a long list moves them in one memmove rather
-// than line by line; this class owns what they point to.
+// than line by line; this class owns what they point to. Lines taken out are
+// kept for the next ones, so a list refilled after LB_RESETCONTENT reuses
+// their memory instead of allocating every line again.
 class Lines {
 public:
     Lines() = default;
     Lines(const Lines&) = delete;
     Lines& operator=(const Lines&) = delete;
-    Lines(Lines&& other) noexcept : order_(std::move(other.order_)) { other.order_.clear(); }
+    Lines(Lines&& other) noexcept : order_(std::move(other.order_)), spare_(std::move(other.spare_)) {
+        other.order_.clear();
+        other.spare_.clear();
+    }
     Lines& operator=(Lines&& other) noexcept {
         if (this != &other) {
-            clear();
+            Free();
             order_ = std::move(other.order_);
+            spare_ = std::move(other.spare_);
             other.order_.clear();
+            other.spare_.clear();
         }
         return *this;
     }
-    ~Lines() { clear(); }
+    ~Lines() { Free(); }
 
     size_t size() const { return order_.size(); }
     Item& operator[](size_t index) const { return *order_[index]; }
     const std::vector<Item*>& order() const { return order_; }
 
     // Throws std::bad_alloc with the lines as they were.
-    void insert(size_t at, std::string text) {
-        auto item = std::make_unique<Item>(Item{std::move(text), 0});
-        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), item.get());
-        item.release();
+    void insert(size_t at, std::string_view text) {
+        order_.reserve(order_.size() + 1);
+        std::unique_ptr<Item> item;
+        if (spare_.empty()) {
+            item = std::make_unique<Item>();
+        } else {
+            item.reset(spare_.back());
+            spare_.pop_back();
+        }
+        item->text.assign(text);
+        item->data = 0;
+        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), item.release());
     }
     void erase(size_t at) {
-        delete order_[at];
+        Item* item = order_[at];
         order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(at));
+        Keep(item);
     }
     void clear() {
-        for (Item* item : order_) delete item;
+        for (Item* item : order_) Keep(item);
         order_.clear();
     }
 
 private:
+    void Keep(Item* item) {
+        try {
+            spare_.push_back(item);
+        } catch (const std::bad_alloc&) {
+            delete item;
+        }
+    }
+    void Free() {
+        for (Item* item : order_) delete item;
+        for (Item* item : spare_) delete item;
+        order_.clear();
+        spare_.clear();
+    }
+
     std::vector<Item*> order_;
+    std::vector<Item*> spare_;
 };
 
-struct ListBox {
+struct ListBox : w16::user::WindowState {
     Lines items;
     int cursel = -1;
     int top = 0;
@@ -82,20 +114,7 @@ struct ListBox {
     bool inLayout = false;
 };
 
-struct ListBoxes {
-    std::map<HWND, ListBox> boxes;
-    int storeFaultCountdown = 0;  // FailNthListBoxStore
-};
-
-ListBoxes& All() {
-    static ListBoxes all;
-    return all;
-}
-
-ListBox* Get(HWND hwnd) {
-    auto it = All().boxes.find(hwnd);
-    return it == All().boxes.end() ? nullptr : &it->second;
-}
+ListBox* Get(HWND hwnd) { return w16::user::StateOf<ListBox>(hwnd); }
 
 int ItemHeight() { return std::max(1, w16::gdi::SystemFontMetrics().tmHeight); }
 
@@ -124,6 +143,21 @@ int Compare(const std::string& a, const std::string& b) {
         if (ka != kb) return ka < kb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Compare(key, line) < 0 without a copy of the key; equal bytes are equal
+// keys, so only where the bytes differ is the table asked.
+bool SortsBefore(const char* key, const std::string& line) {
+    const auto* a = reinterpret_cast<const unsigned char*>(key);
+    const auto* b = reinterpret_cast<const unsigned char*>(line.c_str());
+    const unsigned char* const bEnd = b + line.size();
+    for (; b != bEnd; ++a, ++b) {
+        if (*a == *b) continue;
+        if (*a == '\0') return true;  // the key is a prefix of the line
+        const int ka = CollationKey(*a), kb = CollationKey(*b);
+        if (ka != kb) return ka < kb;
+    }
+    return false;  // the line is the key or a prefix of it
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -232,11 +266,10 @@ void SelectByUser(HWND hwnd, ListBox& lb, int index) {
 }
 
 // Every line goes through here, so a test can make the storage run out.
-bool Store(ListBox& lb, size_t at, std::string text) {
-    ListBoxes& all = All();
-    if (all.storeFaultCountdown > 0 && --all.storeFaultCountdown == 0) return false;
+bool Store(ListBox& lb, size_t at, std::string_view text) {
+    if (w16::kernel::PointOf(w16::testing::Fault::ListBoxStore).Fails()) return false;
     try {
-        lb.items.insert(at, std::move(text));
+        lb.items.insert(at, text);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -248,10 +281,9 @@ LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* text, bool sorted) {
     const int count = static_cast<int>(lb.items.size());
     if (sorted) {
         // After every line that does not sort after it: equal lines keep their order.
-        const std::string key = text;
         const auto& order = lb.items.order();
-        const auto after = std::upper_bound(order.begin(), order.end(), key, [](const std::string& k, const Item* item) {
-            return Compare(k, item->text) < 0;
+        const auto after = std::upper_bound(order.begin(), order.end(), text, [](const char* k, const Item* item) {
+            return SortsBefore(k, item->text);
         });
         at = static_cast<int>(after - order.begin());
     } else if (at < 0 || at > count) {
@@ -606,24 +638,20 @@ void TraceMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT res
 
 }  // namespace
 
-void FailNthListBoxStore(int n) { All().storeFaultCountdown = std::max(0, n); }
-
 namespace detail {
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) {
-        ListBox& lb = All().boxes[hwnd];
-        lb = ListBox{};
+        ListBox* created = w16::user::NewState<ListBox>(hwnd);
+        if (!created) return 0;
+        ListBox& lb = *created;
         const LONG style = Style(hwnd);
         lb.wantH = (style & WS_HSCROLL) != 0;
         lb.wantV = (style & WS_VSCROLL) != 0;
         Layout(hwnd, lb);
         return 0;
     }
-    if (msg == WM_NCDESTROY) {
-        All().boxes.erase(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
+    if (msg == WM_NCDESTROY) return DefWindowProc(hwnd, msg, wParam, lParam);
     ListBox* lb = Get(hwnd);
     if (!lb) return DefWindowProc(hwnd, msg, wParam, lParam);
     const LRESULT result = Handle(hwnd, *lb, msg, wParam, lParam);

@@ -4,8 +4,7 @@
 #include "user/user_internal.h"
 
 #include <algorithm>
-#include <array>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,19 +31,10 @@ std::vector<ButtonKind> ButtonsOf(UINT flags) {
     }
 }
 
-struct Box {
+// What an open box keeps on its dialog.
+struct Box : w16::user::WindowState {
     std::vector<int> buttons;
 };
-
-// The open message boxes (they nest: a box from a timer while another is open).
-struct MessageBoxes {
-    std::map<HWND, Box> open;
-};
-
-MessageBoxes& State() {
-    static MessageBoxes state;
-    return state;
-}
 
 // The system's own icons, the ones LoadIcon gives the program.
 HICON IconFor(UINT flags) {
@@ -99,9 +89,9 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 
 BOOL CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
     if (msg != WM_COMMAND) return FALSE;
-    auto it = State().open.find(hwnd);
-    if (it == State().open.end()) return FALSE;
-    const std::vector<int>& buttons = it->second.buttons;
+    const Box* box = dynamic_cast<const Box*>(detail::DialogProcState(hwnd));
+    if (!box) return FALSE;
+    const std::vector<int> buttons = box->buttons;
     const int id = static_cast<int>(wParam);
     if (std::find(buttons.begin(), buttons.end(), id) != buttons.end()) {
         EndDialog(hwnd, id);
@@ -168,16 +158,28 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     const int clientW = std::min(screenW, std::max({textLeft + textW + margin, rowW + 2 * margin, titleW}));
     const int bodyH = std::max(textH, iconH);
     const int clientH = margin + bodyH + margin + buttonH + margin;
-    const int x = std::max(0, (screenW - clientW) / 2), y = std::max(0, (screenH - clientH) / 2);
-
     HWND ownerTop = owner && IsWindow(owner) ? w16::user::TopLevelOf(owner) : 0;
+    // Over the window the box is about: its owner, else the window the
+    // person was working in. The screen may be far larger than that window.
+    int x = (screenW - clientW) / 2, y = (screenH - clientH) / 2;
+    const HWND over = ownerTop ? ownerTop : GetActiveWindow();
+    if (over && IsWindowVisible(over) && !IsIconic(over)) {
+        RECT r;
+        GetWindowRect(over, &r);
+        x = (r.left + r.right - clientW) / 2;
+        y = (r.top + r.bottom - clientH) / 2;
+    }
+    x = std::max(0, x);
+    y = std::max(0, y);
+
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     if (flags & MB_SYSTEMMODAL) style |= DS_SYSMODAL;
     HWND box = ctl::detail::CreateDialogWindow(ownerTop, style, 0, RECT{x, y, x + clientW, y + clientH}, title.c_str(),
                                                ctl::MessageBoxProc);
     if (!box) return 0;
-    ctl::State().open[box] = ctl::Box{};
-    for (const ctl::ButtonKind& b : buttons) ctl::State().open[box].buttons.push_back(b.id);
+    auto kept = std::make_unique<ctl::Box>();
+    for (const ctl::ButtonKind& b : buttons) kept->buttons.push_back(b.id);
+    ctl::detail::SetDialogProcState(box, std::move(kept));
 
     if (icon) {
         HWND picture = CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_ICON, margin, margin + (bodyH - iconH) / 2,
@@ -217,7 +219,5 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
         disabled = ctl::DisableTaskWindows(box);
     }
     ctl::detail::ShowDialog(box, (flags & MB_NOFOCUS) ? 0 : focus);
-    const int result = ctl::detail::RunModalLoop(box, disabled);
-    ctl::State().open.erase(box);
-    return result;
+    return ctl::detail::RunModalLoop(box, disabled);
 }
