@@ -3,6 +3,8 @@
 // keyboard reach the program through it.
 #include "desktop_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 class VirtualDesktop : public Desktop {
@@ -15,19 +17,40 @@ protected:
         return Start(edition, {{"W16_DESKTOP", "virtual"}, {"W16_SCALE", std::to_string(kScale)}, {"W16_SCREEN", kScreen}});
     }
 
-    // The same edition on the headless display after the same start-up:
-    // its screenshot of the whole screen.
-    std::optional<Picture> HeadlessScreen(const Edition& edition) {
-        const fs::path script = dir_ / "headless.txt", shot = dir_ / "headless.png";
-        std::ofstream(script) << "wait 1\nscreenshot " << shot.string() << "\n";
+    // Runs the same edition on the headless display with `script`; its exit status.
+    std::optional<int> RunHeadless(const Edition& edition, const std::string& script) {
+        const fs::path file = dir_ / "headless.txt";
+        std::ofstream(file) << script;
         pid_t pid = Spawn({(dir_ / edition.folder / "txrem").string()},
                           {{"W16_DISPLAY", "headless"},
-                           {"W16_SCRIPT", script.string()},
+                           {"W16_SCRIPT", file.string()},
                            {"W16_SCREEN", kScreen},
                            {"W16_SESSION", (dir_ / "headless-session").string()},
                            {"NWNET_BINDERY", (dir_ / "bindery.txt").string()}});
-        EXPECT_EQ(WaitExit(pid, kPatience), 3) << "the script ends while the program runs";
+        return WaitExit(pid, kPatience);
+    }
+
+    // Its whole screen after the same start-up.
+    std::optional<Picture> HeadlessScreen(const Edition& edition) {
+        const fs::path shot = dir_ / "headless.png";
+        EXPECT_EQ(RunHeadless(edition, "wait 1\nscreenshot " + shot.string() + "\n"), 3)
+            << "the script ends while the program runs";
         return ReadPng(shot);
+    }
+
+    // The screen position of the middle of line n of the list, as the
+    // headless run lays it out: lines as high as the header row.
+    Offset HeadlessLineCentre(const Edition& edition, int n) {
+        const fs::path dump = dir_ / "headless.json";
+        EXPECT_EQ(RunHeadless(edition, "wait 1\ndump " + dump.string() + "\n"), 3);
+        const nlohmann::json state = nlohmann::json::parse(ReadFile(dump));
+        int listX = 0, listY = 0, row = 0;
+        for (const auto& child : state["windows"][0]["children"]) {
+            if (child["class"] == "listbox") listX = child["rect"][0], listY = child["rect"][1];
+            else row = child["rect"][3];
+        }
+        EXPECT_GT(row, 0) << "no header in " << state.dump();
+        return Offset{listX + 40, listY + row * n + row / 2};
     }
 
     std::string SamePicture(const Picture& a, const Picture& b) {
@@ -72,15 +95,16 @@ TEST_F(VirtualDesktop, OneXWindowShowsTheHeadlessScreenMagnified) {
 TEST_F(VirtualDesktop, MouseAndKeysGoToTheWindowUnderThePoint) {
     Install(kCorvale);
     WriteSettings(kCorvale, "[GENERAL]\nbAudible=0\n");
+    // Lines sort as Alpha, Mike, Zulu; the screen's pixels are kScale host pixels.
+    const Offset zulu = HeadlessLineCentre(kCorvale, 2), mike = HeadlessLineCentre(kCorvale, 1);
     StartVirtual(kCorvale);
     const std::string window = WaitIdleWindow(kCorvale, kScale);
     ASSERT_FALSE(window.empty());
-    // Lines sort as Alpha, Mike, Zulu; the screen's pixels are kScale host pixels.
-    Click(window, 40 * kScale, LineCentre(2) * kScale, 2);
+    Click(window, zulu.x * kScale, zulu.y * kScale, 2);
     ASSERT_TRUE(ViewerLogHas(1));
     EXPECT_EQ(ViewerLog()[0], ViewerArgument(kZulu, "1D"));
 
-    Click(window, 40 * kScale, LineCentre(1) * kScale);
+    Click(window, mike.x * kScale, mike.y * kScale);
     Keys(window, {"Return"});
     ASSERT_TRUE(ViewerLogHas(2));
     EXPECT_EQ(ViewerLog()[1], ViewerArgument(kMike, "1D"));

@@ -134,13 +134,14 @@ TEST_F(DemoRun, ScriptDrivesMenuAndTimerIntoDumpAndScreenshot) {
 
     // The box painted at client (10,40)-(110,90) in RGB(0,128,255): on the
     // whole screen where the dump puts the client area, and in the picture of
-    // the window alone, whose surface starts at the client's left edge.
+    // the window alone (frame and all) as far into it as the client area is.
     ASSERT_EQ(main["client"].size(), 4u);
     const int clientX = main["client"][0], clientY = main["client"][1];
+    const int windowX = main["rect"][0], windowY = main["rect"][1], windowW = main["rect"][2], windowH = main["rect"][3];
     struct Shot {
         const char* file;
         int left, top, width, height;
-    } shots[] = {{"shot.png", clientX + 10, clientY + 40, 640, 480}, {"window.png", 10, -1, -1, -1}};
+    } shots[] = {{"shot.png", clientX + 10, clientY + 40, 640, 480}, {"window.png", clientX - windowX + 10, clientY - windowY + 40, windowW, windowH}};
     for (const Shot& shot : shots) {
         Image image;
         ASSERT_TRUE(ReadPng(dir_ / shot.file, &image)) << shot.file;
@@ -157,9 +158,9 @@ TEST_F(DemoRun, ScriptDrivesMenuAndTimerIntoDumpAndScreenshot) {
         EXPECT_EQ(right - left + 1, 100) << shot.file;
         EXPECT_EQ(bottom - top + 1, 50) << shot.file;
         EXPECT_EQ(left, shot.left) << shot.file;
-        if (shot.top >= 0) EXPECT_EQ(top, shot.top) << shot.file;
-        if (shot.width >= 0) EXPECT_EQ(image.width, shot.width) << shot.file;
-        if (shot.height >= 0) EXPECT_EQ(image.height, shot.height) << shot.file;
+        EXPECT_EQ(top, shot.top) << shot.file;
+        EXPECT_EQ(image.width, shot.width) << shot.file;
+        EXPECT_EQ(image.height, shot.height) << shot.file;
     }
 }
 

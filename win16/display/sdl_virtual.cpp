@@ -65,7 +65,7 @@ public:
 
     void WindowCreated(HWND hwnd, const WindowState& state) override {
         // The program's main window: the first one with a caption and no owner.
-        if (!main_ && state.caption && !GetWindow(hwnd, GW_OWNER)) main_ = hwnd;
+        if (!main_ && (GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION) == WS_CAPTION && !GetWindow(hwnd, GW_OWNER)) main_ = hwnd;
         WindowChanged(hwnd, state);
     }
 

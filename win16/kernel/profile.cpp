@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "kernel/kernel_internal.h"
@@ -30,17 +28,46 @@ constexpr const char* kNewFileLineEnd = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kMaxLinks = 40;
 
+// One line of a file, seen in place: nothing is copied, so a file of
+// millions of lines costs its bytes and no more.
 struct Line {
-    std::string text;    // without its line end
-    std::string ending;  // "\r\n", "\n" or "" (last line without one)
+    std::string_view text;    // without its line end
+    std::string_view ending;  // "\r\n", "\n" or "" (last line without one)
+    size_t begin = 0;         // where it starts in the file's text
+    size_t next() const { return begin + text.size() + ending.size(); }
+};
+
+class LineReader {
+public:
+    explicit LineReader(std::string_view body) : body_(body) {}
+    bool Next(Line* line) {
+        if (at_ >= body_.size()) return false;
+        const size_t newline = body_.find('\n', at_);
+        line->begin = at_;
+        if (newline == std::string_view::npos) {
+            line->text = body_.substr(at_);
+            line->ending = {};
+        } else {
+            size_t end = newline;
+            if (end > at_ && body_[end - 1] == '\r') --end;
+            line->text = body_.substr(at_, end - at_);
+            line->ending = body_.substr(end, newline + 1 - end);
+        }
+        at_ = line->next();
+        return true;
+    }
+
+private:
+    std::string_view body_;
+    size_t at_ = 0;
 };
 
 enum class Kind { Other, Section, Key };
 
 struct Parsed {
     Kind kind = Kind::Other;
-    std::string name;
-    std::string value;
+    std::string_view name;
+    std::string_view value;
     size_t valueStart = 0;  // where the value begins in the line's text
 };
 
@@ -59,7 +86,7 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-Parsed Parse(const std::string& text) {
+Parsed Parse(std::string_view text) {
     Parsed parsed;
     std::string_view trimmed = Trim(text);
     if (trimmed.empty() || trimmed.front() == ';') return parsed;
@@ -71,47 +98,58 @@ Parsed Parse(const std::string& text) {
         return parsed;
     }
     size_t equals = text.find('=');
-    if (equals == std::string::npos) return parsed;
+    if (equals == std::string_view::npos) return parsed;
     parsed.kind = Kind::Key;
-    parsed.name = Trim(std::string_view(text).substr(0, equals));
+    parsed.name = Trim(text.substr(0, equals));
     size_t start = equals + 1;
     while (start < text.size() && IsBlank(text[start])) ++start;
     parsed.valueStart = start;
-    parsed.value = Trim(std::string_view(text).substr(start));
+    parsed.value = Trim(text.substr(start));
     return parsed;
 }
 
-struct Text {
-    bool byteOrderMark = false;
-    std::vector<Line> lines;
-};
-
-Text SplitLines(const std::string& bytes) {
-    Text text;
-    std::vector<Line>& lines = text.lines;
-    size_t at = 0;
-    if (std::string_view(bytes).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.byteOrderMark = true;
-        at = kByteOrderMark.size();
-    }
-    while (at < bytes.size()) {
-        size_t newline = bytes.find('\n', at);
-        if (newline == std::string::npos) {
-            lines.push_back({bytes.substr(at), ""});
-            break;
-        }
-        size_t end = newline;
-        if (end > at && bytes[end - 1] == '\r') --end;
-        lines.push_back({bytes.substr(at, end - at), bytes.substr(end, newline + 1 - end)});
-        at = newline + 1;
-    }
-    return text;
+// The file's text after a byte-order mark, which a write keeps.
+std::string_view Body(std::string_view bytes) {
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+    return bytes;
 }
 
-std::string JoinLines(const Text& text) {
-    std::string bytes(text.byteOrderMark ? kByteOrderMark : "");
-    for (const Line& line : text.lines) bytes += line.text + line.ending;
-    return bytes;
+// What a look-up or a write needs of the first section of a name.
+struct Section {
+    Line header;
+    size_t end = 0;             // where its lines end: the next section's header, or the end of the file
+    std::optional<Line> key;    // the first line of the key asked for
+    Line lastFilled;            // its last line that is not blank (the header when there is none)
+};
+
+// Calls `each` with every line of the section after its header.
+template <typename Each>
+std::optional<Section> FindSection(std::string_view body, std::string_view name, Each each) {
+    LineReader reader(body);
+    Line line;
+    while (reader.Next(&line)) {
+        const Parsed parsed = Parse(line.text);
+        if (parsed.kind != Kind::Section || !SameName(parsed.name, name)) continue;
+        Section section{line, body.size(), std::nullopt, line};
+        while (reader.Next(&line)) {
+            if (Parse(line.text).kind == Kind::Section) {
+                section.end = line.begin;
+                break;
+            }
+            if (!Trim(line.text).empty()) section.lastFilled = line;
+            each(line, &section);
+        }
+        return section;
+    }
+    return std::nullopt;
+}
+
+std::optional<Section> FindKey(std::string_view body, std::string_view name, std::string_view key) {
+    return FindSection(body, name, [key](const Line& line, Section* section) {
+        if (section->key) return;
+        const Parsed parsed = Parse(line.text);
+        if (parsed.kind == Kind::Key && SameName(parsed.name, key)) section->key = line;
+    });
 }
 
 // A name without drive or folder lives in the Windows directory.
@@ -124,57 +162,42 @@ std::optional<fs::path> ResolveProfilePath(LPCSTR file) {
     return fs::path(*host);
 }
 
+// Every profile call reads the whole file: in one piece of the size it has.
 std::optional<std::string> ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::string bytes;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok) bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (ok) {
+        if (done == bytes.size()) bytes.resize(done + 4096);   // it grew meanwhile
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n >= 0;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    bytes.resize(done);
+    return bytes;
 }
 
-std::vector<Line> LoadLines(const fs::path& path) {
+std::string ReadProfile(const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return {};
-    auto bytes = ReadWhole(path);
-    return bytes ? SplitLines(*bytes).lines : std::vector<Line>{};
-}
-
-// Index range [first, end) of a section's lines after its header; nullopt
-// when there is no such section.
-struct SectionRange {
-    size_t header;
-    size_t end;
-};
-
-std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::string_view section) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        Parsed parsed = Parse(lines[i].text);
-        if (parsed.kind != Kind::Section || !SameName(parsed.name, section)) continue;
-        size_t end = i + 1;
-        while (end < lines.size() && Parse(lines[end].text).kind != Kind::Section) ++end;
-        return SectionRange{i, end};
-    }
-    return std::nullopt;
-}
-
-std::optional<size_t> FindKey(const std::vector<Line>& lines, const SectionRange& range, std::string_view key) {
-    for (size_t i = range.header + 1; i < range.end; ++i) {
-        Parsed parsed = Parse(lines[i].text);
-        if (parsed.kind == Kind::Key && SameName(parsed.name, key)) return i;
-    }
-    return std::nullopt;
+    return ReadWhole(path).value_or("");
 }
 
 std::optional<std::string> LookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
     auto path = ResolveProfilePath(file);
     if (!path || !section || !key) return std::nullopt;
-    std::vector<Line> lines = LoadLines(*path);
-    auto range = FindSection(lines, Trim(section));
-    if (!range) return std::nullopt;
-    auto index = FindKey(lines, *range, Trim(key));
-    if (!index) return std::nullopt;
-    return Parse(lines[*index].text).value;
+    const std::string bytes = ReadProfile(*path);
+    const std::optional<Section> found = FindKey(Body(bytes), Trim(section), Trim(key));
+    if (!found || !found->key) return std::nullopt;
+    return std::string(Parse(found->key->text).value);
 }
 
 int CopyOut(std::string_view text, LPSTR buffer, int size) {
@@ -188,11 +211,13 @@ int CopyOut(std::string_view text, LPSTR buffer, int size) {
 int ListKeys(LPCSTR section, LPSTR buffer, int size, LPCSTR file) {
     std::string names;
     if (auto path = ResolveProfilePath(file); path && section) {
-        std::vector<Line> lines = LoadLines(*path);
-        if (auto range = FindSection(lines, Trim(section)))
-            for (size_t i = range->header + 1; i < range->end; ++i)
-                if (Parsed parsed = Parse(lines[i].text); parsed.kind == Kind::Key && !parsed.name.empty())
-                    names += parsed.name + '\0';
+        const std::string bytes = ReadProfile(*path);
+        FindSection(Body(bytes), Trim(section), [&names](const Line& line, Section*) {
+            if (Parsed parsed = Parse(line.text); parsed.kind == Kind::Key && !parsed.name.empty()) {
+                names += parsed.name;
+                names += '\0';
+            }
+        });
     }
     if (size < 2) {
         buffer[0] = '\0';
@@ -263,56 +288,65 @@ Outcome Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
     bool inWindowsDirectory = std::string_view(file).find_first_of("\\/:") == std::string_view::npos;
     if (inWindowsDirectory) fs::create_directories(target.parent_path(), error);
 
-    Text text;
-    std::optional<std::string> before;
+    std::string before;
+    bool exists = false;
     if (fs::exists(fs::symlink_status(target, error))) {
         struct stat info {};
         if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !Writable(target)) return Outcome::Failed;
-        before = ReadWhole(target);
-        if (!before) return Outcome::Failed;  // what cannot be read cannot be kept
-        text = SplitLines(*before);
+        std::optional<std::string> bytes = ReadWhole(target);
+        if (!bytes) return Outcome::Failed;  // what cannot be read cannot be kept
+        before = std::move(*bytes);
+        exists = true;
     }
-    std::vector<Line>& lines = text.lines;
+    const std::string_view body = Body(before);
+    const std::string_view mark = std::string_view(before).substr(0, before.size() - body.size());
 
-    std::string lineEnd = kNewFileLineEnd;
-    for (const Line& line : lines)
-        if (!line.ending.empty()) {
-            lineEnd = line.ending;
-            break;
-        }
-    auto terminateLast = [&] {
-        if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = lineEnd;
-    };
+    // New lines end as the file's first line does.
+    std::string_view lineEnd = kNewFileLineEnd;
+    if (const size_t newline = body.find('\n'); newline != std::string_view::npos)
+        lineEnd = newline > 0 && body[newline - 1] == '\r' ? "\r\n" : "\n";
+    const std::string keyLine = key && value ? std::string(*key) + "=" + std::string(*value) : std::string();
 
-    auto range = FindSection(lines, section);
+    std::string after(mark);
+    const std::optional<Section> found = key ? FindKey(body, section, *key) : FindSection(body, section, [](auto&, auto*) {});
     if (!key) {
-        if (!range) return Outcome::Unchanged;
-        lines.erase(lines.begin() + range->header, lines.begin() + range->end);
-    } else if (!range) {
+        if (!found) return Outcome::Unchanged;
+        after += body.substr(0, found->header.begin);
+        after += body.substr(found->end);
+    } else if (!found) {
         if (!value) return Outcome::Unchanged;
-        terminateLast();
-        if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back({"", lineEnd});
-        lines.push_back({"[" + std::string(section) + "]", lineEnd});
-        lines.push_back({std::string(*key) + "=" + std::string(*value), lineEnd});
-    } else if (auto index = FindKey(lines, *range, *key)) {
-        if (value) {
-            Line& line = lines[*index];
-            line.text = line.text.substr(0, Parse(line.text).valueStart) + std::string(*value);
-        } else {
-            lines.erase(lines.begin() + *index);
+        after += body;
+        if (!body.empty()) {
+            if (body.back() != '\n') after += lineEnd;
+            // A blank line before the new section, unless the file ends with one.
+            std::string_view last = body.substr(0, body.size() - (body.back() == '\n' ? 1 : 0));
+            if (const size_t newline = last.rfind('\n'); newline != std::string_view::npos) last.remove_prefix(newline + 1);
+            if (!Trim(last).empty()) after += lineEnd;
         }
+        after += "[" + std::string(section) + "]";
+        after += lineEnd;
+        after += keyLine;
+        after += lineEnd;
+    } else if (const std::optional<Line>& line = found->key) {
+        after += body.substr(0, line->begin);
+        if (value) {
+            after += line->text.substr(0, Parse(line->text).valueStart);
+            after += *value;
+            after += line->ending;
+        }
+        after += body.substr(line->next());
     } else {
         if (!value) return Outcome::Unchanged;
         // After the section's last line that is not blank, so that a blank
         // line before the next section stays where it is.
-        size_t after = range->header;
-        for (size_t i = range->header + 1; i < range->end; ++i)
-            if (!Trim(lines[i].text).empty()) after = i;
-        if (lines[after].ending.empty()) lines[after].ending = lineEnd;
-        lines.insert(lines.begin() + after + 1, Line{std::string(*key) + "=" + std::string(*value), lineEnd});
+        const Line& last = found->lastFilled;
+        after += body.substr(0, last.next());
+        if (last.ending.empty()) after += lineEnd;
+        after += keyLine;
+        after += lineEnd;
+        after += body.substr(last.next());
     }
-    const std::string after = JoinLines(text);
-    if (before && *before == after) return Outcome::Unchanged;
+    if (exists && before == after) return Outcome::Unchanged;
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     if (!Writable(folder)) return Outcome::Failed;
     return w16::kernel::ReplaceFile(target.string(), after) ? Outcome::Written : Outcome::Failed;
