@@ -574,10 +574,16 @@ protected:
         Eventually([&] {
             const std::optional<Picture> p = ReadPng(dir_ / "present.png");
             if (!p) return false;
-            auto lit = [&](int y) { return p->at(0, y) == kHighlight || p->at(0, y) == kDots; };
+            // A row of the selected line holds the highlight somewhere: its
+            // first column may be a glyph's ink or the focus dots.
+            auto lit = [&](int y) {
+                for (int x = 0; x < p->width; ++x)
+                    if (p->at(x, y) == kHighlight) return true;
+                return p->at(0, y) == kDots;
+            };
             top = bottom = -1;
             for (int y = 0; y < p->height && top < 0; ++y)
-                if (p->at(0, y) == kHighlight) top = y;
+                if (lit(y)) top = y;
             if (top < 0) return false;
             while (top > 0 && lit(top - 1)) --top;
             bottom = top;

@@ -1,67 +1,28 @@
 // The README's pictures, made on the headless display: the Corvale edition on
-// the sample bindery, driven in-process, and at each moment every shown
-// top-level window (popup menus, dialogs and message boxes too) laid over the
-// desktop colour as a screen would show them. The host's captions and frames
-// are not part of the pictures: win16 does not draw them.
+// the sample bindery, driven in-process, and at each moment the whole screen
+// (popup menus, dialogs and message boxes over their owner).
 //
 //   txr_screenshots BINDERY OUTPUT_FOLDER
 #include <windows.h>
 
-#include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "display/screen.h"
 #include "w16/testing.h"
 #include "gdi/gdi_internal.h"
-#include "user/user_internal.h"
-
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Placed {
-    const w16::gdi::Surface* surface;
-    POINT origin;   // screen position of the surface's top-left pixel
-};
-
-BOOL CALLBACK Collect(HWND hwnd, LPARAM lParam) {
-    auto* windows = static_cast<std::vector<Placed>*>(PointerFromLParam(lParam));
-    const w16::gdi::Surface* surface = w16::user::SurfaceOf(hwnd);
-    if (!IsWindowVisible(hwnd) || IsIconic(hwnd) || !surface || surface->width <= 0) return TRUE;
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    // A captioned window's surface lies inside the host's frame, which is as
-    // wide at the bottom as at the sides.
-    const int frame = (r.right - r.left - surface->width) / 2;
-    windows->push_back({surface, POINT{r.left + frame, r.bottom - frame - surface->height}});
-    return TRUE;
-}
-
-// What the screen shows of the program now, cropped to its windows.
+// The whole screen as the headless display draws it.
 bool WriteScreen(const fs::path& path) {
-    std::vector<Placed> windows;   // topmost first
-    EnumWindows(Collect, LParamFromPointer(&windows));
-    if (windows.empty()) return false;
-    RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (const Placed& w : windows) {
-        box.left = std::min<LONG>(box.left, w.origin.x);
-        box.top = std::min<LONG>(box.top, w.origin.y);
-        box.right = std::max<LONG>(box.right, w.origin.x + w.surface->width);
-        box.bottom = std::max<LONG>(box.bottom, w.origin.y + w.surface->height);
-    }
     w16::gdi::Surface screen;
-    screen.resize(box.right - box.left, box.bottom - box.top);
-    std::fill(screen.pixels.begin(), screen.pixels.end(), w16::gdi::PixelOf(GetSysColor(COLOR_BACKGROUND)));
-    for (auto w = windows.rbegin(); w != windows.rend(); ++w)
-        for (int y = 0; y < w->surface->height; ++y)
-            for (int x = 0; x < w->surface->width; ++x)
-                screen.pixels[static_cast<size_t>(w->origin.y - box.top + y) * screen.width + (w->origin.x - box.left + x)] =
-                    w->surface->at(x, y);
+    w16::display::DrawScreen(screen);
     return w16::gdi::WritePng(screen, path.string());
 }
 

@@ -101,6 +101,7 @@ TEST_F(DemoRun, ScriptDrivesMenuAndTimerIntoDumpAndScreenshot) {
         "menu &File &Reset\n"  // greyed: nothing happens, the menu is closed again
         "dump state.json\n"
         "screenshot shot.png\n"
+        "screenshot window.png \"Demo - count 13\"\n"
         "menu &File E&xit\n");
     ASSERT_EQ(run.status, 0) << run.errors;
 
@@ -126,22 +127,36 @@ TEST_F(DemoRun, ScriptDrivesMenuAndTimerIntoDumpAndScreenshot) {
     EXPECT_EQ(dump["messageboxes"], json::array());
     EXPECT_EQ(dump["exec"], json::array());
 
-    // The box painted at client (10,40)-(110,90) in RGB(0,128,255).
-    Image image;
-    ASSERT_TRUE(ReadPng(dir_ / "shot.png", &image));
-    int count = 0, left = image.width, top = image.height, right = -1, bottom = -1;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
-            if (p[0] != 0 || p[1] != 128 || p[2] != 255) continue;
-            ++count;
-            left = std::min(left, x), right = std::max(right, x);
-            top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    EXPECT_EQ(count, 100 * 50);
-    EXPECT_EQ(right - left + 1, 100);
-    EXPECT_EQ(bottom - top + 1, 50);
-    EXPECT_EQ(left, 4 + 10);  // the window's surface starts at its frame, 4 pixels wide
+    // The box painted at client (10,40)-(110,90) in RGB(0,128,255): on the
+    // whole screen where the dump puts the client area, and in the picture of
+    // the window alone (frame and all) as far into it as the client area is.
+    ASSERT_EQ(main["client"].size(), 4u);
+    const int clientX = main["client"][0], clientY = main["client"][1];
+    const int windowX = main["rect"][0], windowY = main["rect"][1], windowW = main["rect"][2], windowH = main["rect"][3];
+    struct Shot {
+        const char* file;
+        int left, top, width, height;
+    } shots[] = {{"shot.png", clientX + 10, clientY + 40, 640, 480}, {"window.png", clientX - windowX + 10, clientY - windowY + 40, windowW, windowH}};
+    for (const Shot& shot : shots) {
+        Image image;
+        ASSERT_TRUE(ReadPng(dir_ / shot.file, &image)) << shot.file;
+        int count = 0, left = image.width, top = image.height, right = -1, bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+                if (p[0] != 0 || p[1] != 128 || p[2] != 255) continue;
+                ++count;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        EXPECT_EQ(count, 100 * 50) << shot.file;
+        EXPECT_EQ(right - left + 1, 100) << shot.file;
+        EXPECT_EQ(bottom - top + 1, 50) << shot.file;
+        EXPECT_EQ(left, shot.left) << shot.file;
+        EXPECT_EQ(top, shot.top) << shot.file;
+        EXPECT_EQ(image.width, shot.width) << shot.file;
+        EXPECT_EQ(image.height, shot.height) << shot.file;
+    }
 }
 
 TEST_F(DemoRun, ScriptThatEndsEarlyEndsTheProgramWithStatus3) {

@@ -123,6 +123,7 @@ TEST(AutomationScript, ReadsEveryCommand) {
         {"setenv X \"a b\"", Cmd(K::SetEnv, {"X", "a b"})},
         {"dump out/state.json", Cmd(K::Dump, {"out/state.json"})},
         {"screenshot \"my shot.png\"", Cmd(K::Screenshot, {"my shot.png"})},
+        {"screenshot w.png \"Set Update Interval\"", Cmd(K::Screenshot, {"w.png", "Set Update Interval"})},
     };
     for (const auto& c : cases) {
         std::optional<Command> got;
@@ -166,7 +167,8 @@ TEST(AutomationScript, BadLinesSayWhatIsWrong) {
         {"setenv X", "setenv takes"},
         {"setenv A=B c", "not a variable name"},
         {"dump", "dump takes"},
-        {"screenshot a b", "screenshot takes"},
+        {"screenshot", "screenshot takes"},
+        {"screenshot a b c", "screenshot takes"},
     };
     for (const auto& c : cases) {
         try {

@@ -179,4 +179,46 @@ TEST_F(MessageBoxTest, SystemModalWithoutOwnerAndALongTextOnSeveralLines) {
     EXPECT_EQ(*w16::records::MessageBoxes()[0].caption, "System Error");
 }
 
+TEST_F(MessageBoxTest, EachIconIsTheSystemsOwn) {
+    struct Case {
+        UINT flags;
+        LPCSTR icon;
+    } cases[] = {{MB_ICONHAND, IDI_HAND}, {MB_ICONEXCLAMATION, IDI_EXCLAMATION},
+                 {MB_ICONASTERISK, IDI_ASTERISK}, {MB_ICONQUESTION, IDI_QUESTION}, {MB_OK, nullptr}};
+    for (const Case& c : cases) {
+        HICON shown = 0;
+        Script script({[&shown] {
+            for (HWND k = GetWindow(GetActiveWindow(), GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
+                if ((GetWindowLong(k, GWL_STYLE) & 0xF) == SS_ICON) shown = static_cast<HICON>(SendMessage(k, STM_GETICON, 0, 0));
+            Press(VK_RETURN, '\r');
+        }});
+        MessageBox(0, "text", "Caption", c.flags);
+        EXPECT_EQ(shown, c.icon ? LoadIcon(0, c.icon) : HICON(0)) << c.flags;
+    }
+}
+
+// The stop sign: a red octagon in a white ring, "STOP" in white across it.
+TEST(SystemIcons, TheHandIsTheRedStopSign) {
+    w16::gdi::Surface surface;
+    surface.resize(32, 32);
+    std::fill(surface.pixels.begin(), surface.pixels.end(), 0x808080u);
+    HDC dc = w16::gdi::CreateDeviceContext(&surface, POINT{0, 0}, w16::gdi::Region(RECT{0, 0, 32, 32}));
+    ASSERT_TRUE(DrawIcon(dc, 0, 0, LoadIcon(0, IDI_HAND)));
+    w16::gdi::ReleaseDeviceContext(dc);
+    struct Point {
+        int x, y;
+        uint32_t colour;
+        const char* what;
+    } points[] = {
+        {16, 6, 0xFF0000, "red above the word"},   {16, 25, 0xFF0000, "red below it"},
+        {16, 1, 0xFFFFFF, "the white ring, top"},  {6, 6, 0xFFFFFF, "the ring across a corner: an octagon"},
+        {16, 0, 0x000000, "the black edge"},       {1, 1, 0x808080, "outside the sign"},
+        {5, 13, 0xFFFFFF, "the top of the S"},     {4, 14, 0xFFFFFF, "the S's left side"},
+        {5, 14, 0xFF0000, "inside the S"},         {12, 13, 0xFFFFFF, "the bar of the T"},
+        {12, 19, 0xFFFFFF, "the T's stem"},        {18, 16, 0xFF0000, "inside the O"}, {16, 16, 0xFFFFFF, "the O's left side"},
+        {22, 16, 0xFFFFFF, "the P's stem"},
+    };
+    for (const Point& p : points) EXPECT_EQ(surface.at(p.x, p.y), p.colour) << p.what;
+}
+
 }  // namespace

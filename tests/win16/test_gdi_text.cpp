@@ -66,7 +66,49 @@ TEST(GdiText, TestFontsHaveTheFixedMetricsTheTabTableNeeds) {
     }
 }
 
-TEST(GdiText, SystemFontMetricsComeFromTheFont) {
+TEST(GdiText, TheSystemFontIsTheWindowsBitmapFontWithItsOwnMetrics) {
+    unsetenv("W16_FONT_FILE");
+    SelectSystemFont(FontKind::System);
+    Canvas canvas(4, 4);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(canvas.dc, &tm));
+    // What the font file's header states, as GetTextMetrics gave it on VGA.
+    EXPECT_EQ(tm.tmHeight, 16);
+    EXPECT_EQ(tm.tmAscent, 13);
+    EXPECT_EQ(tm.tmDescent, 3);
+    EXPECT_EQ(tm.tmInternalLeading, 3);
+    EXPECT_EQ(tm.tmExternalLeading, 0);
+    EXPECT_EQ(tm.tmAveCharWidth, 7);
+    EXPECT_EQ(tm.tmMaxCharWidth, 15);
+    EXPECT_EQ(tm.tmWeight, 700);
+    EXPECT_EQ(tm.tmFirstChar, 0x20);
+    EXPECT_EQ(tm.tmLastChar, 0xFF);
+    EXPECT_EQ(tm.tmDefaultChar, 0x80);
+    // Dialog units count the mean width of the 52 letters, not the header's 7.
+    const char* letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    EXPECT_EQ(Width(GetTextExtent(canvas.dc, letters, 52)), 429);
+    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));
+
+    // The widest character is the one the header names, and ANSI characters
+    // above 0x7F come from the font's own character set.
+    int widest = 0;
+    for (int c = 0x20; c <= 0xFF; ++c) {
+        const char ch = static_cast<char>(c);
+        widest = std::max(widest, Width(GetTextExtent(canvas.dc, &ch, 1)));
+    }
+    EXPECT_EQ(widest, tm.tmMaxCharWidth);
+    struct Sample {
+        const char* text;
+        int pixels;
+    } widths[] = {{"i", 4}, {"W", 14}, {"m", 12}, {" ", 4}, {"Cancel", 44}, {"\x89", 15}};
+    for (const auto& w : widths)
+        EXPECT_EQ(LOWORD(GetTextExtent(canvas.dc, w.text, static_cast<int>(std::strlen(w.text)))), w.pixels) << w.text;
+    // A control character has no glyph of its own: it takes the default one.
+    EXPECT_EQ(TextWidth("\x01", 1), TextWidth("\x80", 1));
+}
+
+TEST(GdiText, TheOutlineFallbackIsSizedLikeTheSystemFont) {
+    setenv("W16_FONT_FILE", W16_FALLBACK_FONT, 1);
     SelectSystemFont(FontKind::System);
     Canvas canvas(4, 4);
     TEXTMETRIC tm;
@@ -219,6 +261,19 @@ TEST(GdiText, SystemFontInkStaysInsideItsCell) {
                 << "ink outside the cell at " << x << "," << y;
         }
     EXPECT_GT(ink, 100);
+
+    // The bitmap glyph sits in its cell as drawn: the apex of "A" on the cell's
+    // fourth row, its feet on the baseline row, nothing above.
+    Canvas a(8, 16, 0xFFFFFF);
+    SetBkMode(a.dc, TRANSPARENT);
+    TextOut(a.dc, 0, 0, "A", 1);
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 3; ++y) EXPECT_EQ(a.surface.at(x, y), 0xFFFFFFu) << x << "," << y;
+    EXPECT_EQ(a.surface.at(3, 3), 0u);
+    EXPECT_EQ(a.surface.at(4, 3), 0u);
+    EXPECT_EQ(a.surface.at(0, 12), 0u);
+    EXPECT_EQ(a.surface.at(7, 12), 0u);
+    EXPECT_EQ(a.surface.at(3, 12), 0xFFFFFFu);
 }
 
 TEST(GdiText, DrawTextPlacesAndMeasures) {

@@ -2,14 +2,14 @@
 // the pixels of each frame kind against a model of it, the hit test of every
 // part, the non-client messages in their order, the bounds a program gives
 // through WM_GETMINMAXINFO, and minimised windows as icons.
-#include "test_user_support.h"
+#include "messages.h"
 
 #include <string>
 
 #include "gdi/gdi_internal.h"
 #include "user/user_internal.h"
 
-using namespace usertest;
+using namespace txrtest;
 namespace user = w16::user;
 
 namespace {

@@ -284,7 +284,7 @@ std::unique_ptr<Action> MakeAction(const Command& c) {
         case K::SetEnv: return SetEnv(c.words.at(0), c.words.at(1));
         case K::EndSession: return EndSession();
         case K::Dump: return DumpTo(c.words.at(0));
-        case K::Screenshot: return ScreenshotTo(c.words.at(0));
+        case K::Screenshot: return c.words.size() > 1 ? ScreenshotOf(c.words[0], c.words[1]) : ScreenshotTo(c.words[0]);
     }
     throw ActionError("unknown command");
 }

@@ -41,7 +41,9 @@ std::unique_ptr<Action> Close();
 std::unique_ptr<Action> SetEnv(const std::string& name, const std::string& value);
 std::unique_ptr<Action> EndSession();
 std::unique_ptr<Action> DumpTo(const std::string& path);
+// The whole screen; the shown top-level window of that title alone.
 std::unique_ptr<Action> ScreenshotTo(const std::string& path);
+std::unique_ptr<Action> ScreenshotOf(const std::string& path, const std::string& title);
 
 // The state of the task as the dump shows it (see the design's Automation section).
 nlohmann::json DumpState();

@@ -133,6 +133,16 @@ json Children(HWND parent) {
     return children;
 }
 
+// The client area on the screen, as [x, y, w, h] like the window rectangle.
+RECT ClientOnScreen(HWND hwnd) {
+    RECT c{};
+    GetClientRect(hwnd, &c);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    OffsetRect(&c, origin.x, origin.y);
+    return c;
+}
+
 json TopLevel(HWND hwnd) {
     RECT r{};
     GetWindowRect(hwnd, &r);
@@ -145,6 +155,7 @@ json TopLevel(HWND hwnd) {
         {"enabled", IsWindowEnabled(hwnd) != 0},
         {"iconic", IsIconic(hwnd) != 0},
         {"rect", Rect(r)},
+        {"client", Rect(ClientOnScreen(hwnd))},
         {"owner", GetWindow(hwnd, GW_OWNER)},
         {"menu", menu ? Menu(menu) : json::array()},
         {"children", Children(hwnd)},

@@ -125,9 +125,15 @@ std::optional<Command> ParseCommand(std::string_view line) {
         ExpectCount(name, words, 2, "a name and a value (in quotes if it has blanks)");
         if (words[0].empty() || words[0].find('=') != std::string::npos) Fail("not a variable name: " + words[0]);
         c.words = std::move(words);
-    } else if (name == "dump" || name == "screenshot") {
-        c.kind = name == "dump" ? K::Dump : K::Screenshot;
+    } else if (name == "dump") {
+        c.kind = K::Dump;
         ExpectCount(name, words, 1, "a file name (in quotes if it has blanks)");
+        if (words[0].empty()) Fail(name + " takes a file name");
+        c.words = std::move(words);
+    } else if (name == "screenshot") {
+        c.kind = K::Screenshot;
+        if (words.empty() || words.size() > 2)
+            Fail("screenshot takes a file name and optionally a window title (each in quotes if it has blanks)");
         if (words[0].empty()) Fail(name + " takes a file name");
         c.words = std::move(words);
     } else {

@@ -20,6 +20,7 @@
 #include "display/sdl_host_hints.h"
 #include "display/sdl_input_locale.h"
 #include "display/sdl_keys.h"
+#include "display/sdl_virtual.h"
 
 namespace w16::display {
 namespace {
@@ -751,6 +752,7 @@ std::unique_ptr<Display> CreateSdl(std::string* error) {
         SDL_Quit();
         return nullptr;
     }
+    if (VirtualDesktopWanted()) return CreateSdlVirtual(wake, ScreenSizeSetting());
     return std::make_unique<SdlDisplay>(wake, ChooseScreen());
 }
 

@@ -5,6 +5,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_WINFONTS_H
 
 #include <algorithm>
 #include <array>
@@ -13,21 +14,23 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace w16::gdi {
 namespace {
 
 using detail::Glyph;
 
-// Sized to look like the Windows 3.1 system font: a 16-pixel cell and
-// characters about 7 pixels wide. The x size is narrower than the y size
-// because DejaVu Sans Bold runs wider than the system font did.
+// An outline fallback is sized to look like the Windows 3.1 system font: a
+// 16-pixel cell and characters about 7 pixels wide. The x size is narrower
+// than the y size because DejaVu Sans Bold runs wider than the system font did.
 constexpr int kPixelWidth = 10;
 constexpr int kPixelHeight = 13;
 
 struct LoadedFont {
     TEXTMETRIC metrics{};
     std::array<Glyph, 256> glyphs;
+    int dialogBaseWidth = 0;
 };
 
 struct FreeTypeFace {
@@ -43,8 +46,9 @@ struct FreeTypeFace {
 };
 
 int AverageWidthOf(const std::array<Glyph, 256>& glyphs) {
-    // As the platform computed it for the system font: the mean advance of
-    // the 52 letters, rounded.
+    // The mean advance of the 52 letters, rounded: how the platform measured
+    // the system font for dialog units (8 for the VGA System font, whose
+    // header states an average width of 7).
     int sum = 0;
     for (const char* p = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"; *p; ++p)
         sum += glyphs[static_cast<unsigned char>(*p)].advance;
@@ -96,18 +100,29 @@ std::unique_ptr<LoadedFont> MakeBoxFont(int cellWidth) {
                 if (y == 0 || y == boxRows - 1 || x == 0 || x == boxWidth - 1) g.ink[y * boxWidth + x] = 1;
     }
     tm.tmAveCharWidth = AverageWidthOf(font->glyphs);
+    font->dialogBaseWidth = tm.tmAveCharWidth;
     return font;
 }
 
-std::string FontFile() {
-    if (const char* file = std::getenv("W16_FONT_FILE"); file && *file) return file;
-    return W16_DEFAULT_FONT;
+// W16_FONT_FILE names one font for the whole run; otherwise the System font
+// the build found, then the outline font, in that order.
+std::vector<std::string> FontFiles() {
+    if (const char* file = std::getenv("W16_FONT_FILE"); file && *file) return {file};
+    std::vector<std::string> files;
+    for (const char* file : {W16_SYSTEM_FONT, W16_FALLBACK_FONT})
+        if (*file) files.emplace_back(file);   // empty: not found at configure time
+    return files;
 }
 
-Glyph RenderGlyph(FT_Face face, unsigned code) {
+Glyph RenderGlyph(FT_Face face, unsigned code, unsigned defaultCode) {
     Glyph g;
-    // Characters the font lacks come out as its missing-glyph box.
-    if (code < 0x20 || FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+    // Characters the font lacks come out as its default character (a Windows
+    // bitmap font names one) or else its missing-glyph box.
+    const auto load = [face](unsigned c) {
+        const FT_UInt index = c >= 0x20 ? FT_Get_Char_Index(face, c) : 0;
+        return index != 0 && FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0;
+    };
+    if (!load(code) && !load(defaultCode)) {
         if (FT_Load_Glyph(face, 0, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return g;
     }
     const FT_GlyphSlot slot = face->glyph;
@@ -130,8 +145,46 @@ Glyph RenderGlyph(FT_Face face, unsigned code) {
     return g;
 }
 
-std::unique_ptr<LoadedFont> LoadFreeTypeFont(std::string* error) {
-    const std::string file = FontFile();
+// A Windows bitmap font states its own metrics; they are the ones GetTextMetrics
+// gave for it, so they are taken as they stand.
+void MetricsFromWindowsHeader(const FT_WinFNT_HeaderRec& h, TEXTMETRIC& tm) {
+    FillCommonMetrics(tm);
+    tm.tmHeight = h.pixel_height;
+    tm.tmAscent = h.ascent;
+    tm.tmDescent = h.pixel_height - h.ascent;
+    tm.tmInternalLeading = h.internal_leading;
+    tm.tmExternalLeading = h.external_leading;
+    tm.tmAveCharWidth = h.avg_width;
+    tm.tmMaxCharWidth = h.max_width;
+    tm.tmWeight = h.weight;
+    tm.tmFirstChar = h.first_char;
+    tm.tmLastChar = h.last_char;
+    // The header counts the default and break characters from the first one.
+    tm.tmDefaultChar = static_cast<BYTE>(h.first_char + h.default_char);
+    tm.tmBreakChar = static_cast<BYTE>(h.first_char + h.break_char);
+    tm.tmPitchAndFamily = h.pitch_and_family;
+    tm.tmCharSet = h.charset;
+    tm.tmDigitizedAspectX = h.horizontal_resolution;
+    tm.tmDigitizedAspectY = h.vertical_resolution;
+}
+
+void MetricsFromOutline(FT_Face face, const std::array<Glyph, 256>& glyphs, TEXTMETRIC& tm) {
+    FillCommonMetrics(tm);
+    const FT_Fixed yScale = face->size->metrics.y_scale;
+    const long ascender = FT_MulFix(face->ascender, yScale);    // 26.6
+    const long descender = -FT_MulFix(face->descender, yScale);
+    tm.tmAscent = static_cast<int>((ascender + 63) >> 6);
+    tm.tmDescent = static_cast<int>((descender + 32) >> 6);
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - kPixelHeight);
+    tm.tmExternalLeading = 0;
+    tm.tmMaxCharWidth = 0;
+    for (unsigned c = 0x20; c <= 0x7E; ++c) tm.tmMaxCharWidth = std::max(tm.tmMaxCharWidth, glyphs[c].advance);
+    tm.tmAveCharWidth = AverageWidthOf(glyphs);
+    tm.tmWeight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
+}
+
+std::unique_ptr<LoadedFont> LoadFreeTypeFont(const std::string& file, std::string* error) {
     FreeTypeFace ft;
     if (FT_Init_FreeType(&ft.library) != 0) {
         *error = "cannot start FreeType";
@@ -141,29 +194,47 @@ std::unique_ptr<LoadedFont> LoadFreeTypeFont(std::string* error) {
         *error = "cannot read the font file " + file;
         return nullptr;
     }
-    if (!FT_IS_SCALABLE(ft.face) || FT_Set_Pixel_Sizes(ft.face, kPixelWidth, kPixelHeight) != 0) {
+    FT_WinFNT_HeaderRec header{};
+    const bool windowsBitmap = FT_Get_WinFNT_Header(ft.face, &header) == 0;
+    if (windowsBitmap) {
+        // Its one character map is its own character set (ANSI for the System
+        // font), indexed by the byte the program passes, which FreeType only
+        // uses when asked.
+        if (FT_Select_Size(ft.face, 0) != 0 || ft.face->num_charmaps < 1 ||
+            FT_Set_Charmap(ft.face, ft.face->charmaps[0]) != 0) {
+            *error = "the font file " + file + " has no usable size";
+            return nullptr;
+        }
+    } else if (!FT_IS_SCALABLE(ft.face) || FT_Set_Pixel_Sizes(ft.face, kPixelWidth, kPixelHeight) != 0) {
         *error = "the font file " + file + " cannot be scaled";
         return nullptr;
     }
 
     auto font = std::make_unique<LoadedFont>();
-    for (unsigned c = 0; c < 256; ++c) font->glyphs[c] = RenderGlyph(ft.face, c);
-
-    const FT_Fixed yScale = ft.face->size->metrics.y_scale;
-    const long ascender = FT_MulFix(ft.face->ascender, yScale);    // 26.6
-    const long descender = -FT_MulFix(ft.face->descender, yScale);
-    TEXTMETRIC& tm = font->metrics;
-    tm.tmAscent = static_cast<int>((ascender + 63) >> 6);
-    tm.tmDescent = static_cast<int>((descender + 32) >> 6);
-    tm.tmHeight = tm.tmAscent + tm.tmDescent;
-    tm.tmInternalLeading = std::max(0, tm.tmHeight - kPixelHeight);
-    tm.tmExternalLeading = 0;
-    tm.tmMaxCharWidth = 0;
-    for (unsigned c = 0x20; c <= 0x7E; ++c) tm.tmMaxCharWidth = std::max(tm.tmMaxCharWidth, font->glyphs[c].advance);
-    tm.tmAveCharWidth = AverageWidthOf(font->glyphs);
-    tm.tmWeight = (ft.face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
-    FillCommonMetrics(tm);
+    const unsigned defaultCode = windowsBitmap ? header.first_char + header.default_char : 0;
+    for (unsigned c = 0; c < 256; ++c) font->glyphs[c] = RenderGlyph(ft.face, c, defaultCode);
+    if (windowsBitmap)
+        MetricsFromWindowsHeader(header, font->metrics);
+    else
+        MetricsFromOutline(ft.face, font->glyphs, font->metrics);
+    font->dialogBaseWidth = AverageWidthOf(font->glyphs);
     return font;
+}
+
+std::unique_ptr<LoadedFont> LoadFirstReadableFont() {
+    std::string errors;
+    for (const std::string& file : FontFiles()) {
+        std::string error;
+        if (auto font = LoadFreeTypeFont(file, &error)) {
+            if (!errors.empty()) std::fprintf(stderr, "win16: %s; using %s instead\n", errors.c_str(), file.c_str());
+            return font;
+        }
+        errors += (errors.empty() ? "" : "; ") + error;
+    }
+    // Text stays measurable and visible, if not pretty.
+    if (errors.empty()) errors = "no font file was found when the platform was built";
+    std::fprintf(stderr, "win16: %s; drawing text with plain boxes instead\n", errors.c_str());
+    return MakeBoxFont(7);
 }
 
 std::optional<FontKind> KindFromEnvironment() {
@@ -198,15 +269,7 @@ struct FontState {
         case FontKind::System:
             break;
         }
-        if (!system) {
-            std::string error;
-            system = LoadFreeTypeFont(&error);
-            if (!system) {
-                // Text stays measurable and visible, if not pretty.
-                std::fprintf(stderr, "win16: %s; drawing text with plain boxes instead\n", error.c_str());
-                system = MakeBoxFont(7);
-            }
-        }
+        if (!system) system = LoadFirstReadableFont();
         return *system;
     }
 };
@@ -223,6 +286,8 @@ void SelectSystemFont(FontKind kind) { Fonts().kind = kind; }
 FontKind CurrentSystemFont() { return Fonts().current(); }
 
 TEXTMETRIC SystemFontMetrics() { return Fonts().font().metrics; }
+
+int DialogBaseWidth() { return Fonts().font().dialogBaseWidth; }
 
 int TextWidth(const char* text, int count) {
     if (!text) return 0;

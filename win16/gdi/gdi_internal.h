@@ -75,6 +75,8 @@ enum class FontKind {
 void SelectSystemFont(FontKind kind);
 FontKind CurrentSystemFont();
 TEXTMETRIC SystemFontMetrics();
+// The mean width of the 52 letters, which dialog units count in quarters.
+int DialogBaseWidth();
 int TextWidth(const char* text, int count);   // in pixels, system font, no tabs
 
 // PNG of a surface; false when the file cannot be written.

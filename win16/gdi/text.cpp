@@ -175,8 +175,7 @@ BOOL WINAPI GetTextMetrics(HDC dc, LPTEXTMETRIC metrics) {
 }
 
 LONG WINAPI GetDialogBaseUnits(void) {
-    const TEXTMETRIC tm = SystemFontMetrics();
-    return MAKELONG(tm.tmAveCharWidth, tm.tmHeight);
+    return MAKELONG(DialogBaseWidth(), SystemFontMetrics().tmHeight);
 }
 
 DWORD WINAPI GetTextExtent(HDC dc, LPCSTR text, int count) {

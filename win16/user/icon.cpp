@@ -1,5 +1,6 @@
 // LoadIcon: the program's icons from its resources, and simple pictures of
 // the system icons.
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -23,7 +24,17 @@ IconCache& Cache() {
 
 constexpr uint32_t kOpaque = 0xFF000000;
 constexpr uint32_t kBlack = kOpaque, kWhite = kOpaque | 0xFFFFFF, kRed = kOpaque | 0xFF0000, kYellow = kOpaque | 0xFFFF00,
-                   kBlue = kOpaque | 0x0000FF, kNavy = kOpaque | 0x000080;
+                   kBlue = kOpaque | 0x0000FF, kGreen = kOpaque | 0x008000, kNavy = kOpaque | 0x000080;
+
+// 5x7 letters for the signs on the icons, one string per row.
+using Letter = std::array<const char*, 7>;
+constexpr Letter kBang = {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."};
+constexpr Letter kInfo = {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."};
+constexpr Letter kAsk = {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."};
+constexpr Letter kS = {".###.", "#...#", "#....", ".###.", "....#", "#...#", ".###."};
+constexpr Letter kT = {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."};
+constexpr Letter kO = {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."};
+constexpr Letter kP = {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."};
 
 struct Canvas {
     std::vector<uint32_t> px = std::vector<uint32_t>(kSize * kSize, 0);
@@ -39,45 +50,42 @@ struct Canvas {
             for (int x = 0; x < kSize; ++x)
                 if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius) set(x, y, c);
     }
+    // A regular octagon about the middle with inner radius `radius`.
+    void octagon(double radius, uint32_t c) {
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const double dx = std::abs(x + 0.5 - 16), dy = std::abs(y + 0.5 - 16);
+                if (dx <= radius && dy <= radius && dx + dy <= radius * std::sqrt(2.0)) set(x, y, c);
+            }
+    }
+    void letter(const Letter& l, int left, int top, int scale, uint32_t c) {
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col)
+                if (l[static_cast<size_t>(row)][col] == '#')
+                    box(left + col * scale, top + row * scale, left + (col + 1) * scale, top + (row + 1) * scale, c);
+    }
+    // A black-rimmed disc with one large letter on it.
+    void sign(uint32_t fill, const Letter& l, uint32_t ink) {
+        disc(16, 16, 15, kBlack);
+        disc(16, 16, 14, fill);
+        letter(l, 9, 6, 3, ink);
+    }
 };
 
+// The Windows 3.1 system icons as documented: the hand is the red stop sign
+// with "STOP" on it; the others are a sign on a disc.
 std::vector<uint32_t> SystemPicture(WORD id) {
     Canvas c;
     switch (id) {
-    case 32513:   // IDI_HAND: a red disc with a white cross
-        c.disc(16, 16, 15, kBlack);
-        c.disc(16, 16, 14, kRed);
-        for (int i = 9; i < 23; ++i) {
-            c.box(i, i, i + 2, i + 2, kWhite);
-            c.box(31 - i - 1, i, 31 - i + 1, i + 2, kWhite);
-        }
+    case 32513:   // IDI_HAND
+        c.octagon(15.5, kBlack);
+        c.octagon(14.5, kWhite);
+        c.octagon(13, kRed);
+        for (int i = 0; const Letter* l : {&kS, &kT, &kO, &kP}) c.letter(*l, 4 + 6 * i++, 13, 1, kWhite);
         break;
-    case 32514:   // IDI_QUESTION: a white bubble with a question mark
-    case 32516:   // IDI_ASTERISK: a blue disc with an "i"
-        if (id == 32514) {
-            c.disc(16, 15, 14, kBlack);
-            c.disc(16, 15, 13, kWhite);
-            c.box(12, 8, 20, 10, kBlack);
-            c.box(18, 10, 20, 15, kBlack);
-            c.box(15, 14, 18, 16, kBlack);
-            c.box(15, 16, 17, 19, kBlack);
-            c.box(15, 21, 17, 23, kBlack);
-        } else {
-            c.disc(16, 16, 15, kBlack);
-            c.disc(16, 16, 14, kBlue);
-            c.box(15, 8, 18, 11, kWhite);
-            c.box(15, 13, 18, 24, kWhite);
-        }
-        break;
-    case 32515:   // IDI_EXCLAMATION: a yellow triangle with a bar and a dot
-        for (int y = 2; y < 30; ++y) {
-            const int half = (y - 2) / 2 + 1;
-            c.box(16 - half, y, 16 + half, y + 1, kBlack);
-            if (half > 1) c.box(16 - half + 1, y, 16 + half - 1, y + 1, kYellow);
-        }
-        c.box(15, 10, 17, 22, kBlack);
-        c.box(15, 24, 17, 26, kBlack);
-        break;
+    case 32514: c.sign(kWhite, kAsk, kGreen); break;      // IDI_QUESTION
+    case 32515: c.sign(kYellow, kBang, kBlack); break;    // IDI_EXCLAMATION
+    case 32516: c.sign(kWhite, kInfo, kBlue); break;      // IDI_ASTERISK
     default:      // IDI_APPLICATION: a window with a title bar
         c.box(2, 4, 30, 28, kBlack);
         c.box(3, 5, 29, 27, kWhite);

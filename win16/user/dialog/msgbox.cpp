@@ -4,7 +4,6 @@
 #include "user/user_internal.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,66 +36,15 @@ struct Box : w16::user::WindowState {
     std::vector<int> buttons;
 };
 
-// The icon pictures, made once.
-struct MessageBoxes {
-    std::array<HICON, 4> icons{};
-};
-
-MessageBoxes& State() {
-    static MessageBoxes state;
-    return state;
-}
-
-// 5x7 glyphs for the icon pictures, one string per row.
-constexpr std::array<const char*, 7> kExclamation = {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."};
-constexpr std::array<const char*, 7> kInformation = {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."};
-constexpr std::array<const char*, 7> kQuestion = {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."};
-
-// 32x32 pictures: a disc with a sign on it, drawn from its shapes.
-HICON MakeIcon(int kind) {
-    constexpr int n = 32;
-    std::vector<uint32_t> pixels(n * n, 0);
-    uint32_t fill = 0xFFFFFFFF, ink = 0xFF000000;
-    const std::array<const char*, 7>* glyph = nullptr;
-    switch (kind) {
-    case 0: fill = 0xFFFF0000; ink = 0xFFFFFFFF; break;  // hand: a red stop disc with a white bar
-    case 1: fill = 0xFFFFFF00; glyph = &kExclamation; break;
-    case 2: fill = 0xFFFFFFFF; ink = 0xFF0000FF; glyph = &kInformation; break;
-    default: fill = 0xFFFFFFFF; ink = 0xFF008000; glyph = &kQuestion; break;
-    }
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            const double dx = x - 15.5, dy = y - 15.5, d2 = dx * dx + dy * dy;
-            if (d2 <= 15.0 * 15.0) pixels[static_cast<size_t>(y * n + x)] = d2 >= 13.8 * 13.8 ? 0xFF000000 : fill;
-        }
-    }
-    if (kind == 0) {
-        for (int y = 13; y < 19; ++y)
-            for (int x = 7; x < 25; ++x) pixels[static_cast<size_t>(y * n + x)] = ink;
-    } else {
-        // Each glyph cell is 3x3 pixels: 15x21 in the middle of the disc.
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col)
-                if ((*glyph)[static_cast<size_t>(row)][col] == '#')
-                    for (int py = 0; py < 3; ++py)
-                        for (int px = 0; px < 3; ++px)
-                            pixels[static_cast<size_t>((5 + row * 3 + py) * n + 9 + col * 3 + px)] = ink;
-    }
-    return w16::gdi::CreateIconFromImage(n, n, pixels);
-}
-
+// The system's own icons, the ones LoadIcon gives the program.
 HICON IconFor(UINT flags) {
-    int kind;
     switch (flags & MB_ICONMASK) {
-    case MB_ICONHAND: kind = 0; break;
-    case MB_ICONEXCLAMATION: kind = 1; break;
-    case MB_ICONASTERISK: kind = 2; break;
-    case MB_ICONQUESTION: kind = 3; break;
+    case MB_ICONHAND: return LoadIcon(0, IDI_HAND);
+    case MB_ICONEXCLAMATION: return LoadIcon(0, IDI_EXCLAMATION);
+    case MB_ICONASTERISK: return LoadIcon(0, IDI_ASTERISK);
+    case MB_ICONQUESTION: return LoadIcon(0, IDI_QUESTION);
     default: return 0;
     }
-    HICON& icon = State().icons[static_cast<size_t>(kind)];
-    if (!icon) icon = MakeIcon(kind);
-    return icon;
 }
 
 // Breaks the text at blanks so no line is wider than `width`; a word wider than

@@ -1,0 +1,133 @@
+// W16_DESKTOP=virtual under Xvfb: one X window is the whole platform screen,
+// pixel for pixel what the headless display draws, and the mouse and the
+// keyboard reach the program through it.
+#include "desktop_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+class VirtualDesktop : public Desktop {
+protected:
+    // Magnified, the screen just fills the X server's 1024x768.
+    static constexpr int kScale = 2;
+    static constexpr const char* kScreen = "512x384";
+
+    pid_t StartVirtual(const Edition& edition) {
+        return Start(edition, {{"W16_DESKTOP", "virtual"}, {"W16_SCALE", std::to_string(kScale)}, {"W16_SCREEN", kScreen}});
+    }
+
+    // Runs the same edition on the headless display with `script`; its exit status.
+    std::optional<int> RunHeadless(const Edition& edition, const std::string& script) {
+        const fs::path file = dir_ / "headless.txt";
+        std::ofstream(file) << script;
+        pid_t pid = Spawn({(dir_ / edition.folder / "txrem").string()},
+                          {{"W16_DISPLAY", "headless"},
+                           {"W16_SCRIPT", file.string()},
+                           {"W16_SCREEN", kScreen},
+                           {"W16_SESSION", (dir_ / "headless-session").string()},
+                           {"NWNET_BINDERY", (dir_ / "bindery.txt").string()}});
+        return WaitExit(pid, kPatience);
+    }
+
+    // Its whole screen after the same start-up.
+    std::optional<Picture> HeadlessScreen(const Edition& edition) {
+        const fs::path shot = dir_ / "headless.png";
+        EXPECT_EQ(RunHeadless(edition, "wait 1\nscreenshot " + shot.string() + "\n"), 3)
+            << "the script ends while the program runs";
+        return ReadPng(shot);
+    }
+
+    // The screen position of the middle of line n of the list, as the
+    // headless run lays it out: lines as high as the header row.
+    Offset HeadlessLineCentre(const Edition& edition, int n) {
+        const fs::path dump = dir_ / "headless.json";
+        EXPECT_EQ(RunHeadless(edition, "wait 1\ndump " + dump.string() + "\n"), 3);
+        const nlohmann::json state = nlohmann::json::parse(ReadFile(dump));
+        int listX = 0, listY = 0, row = 0;
+        for (const auto& child : state["windows"][0]["children"]) {
+            if (child["class"] == "listbox") listX = child["rect"][0], listY = child["rect"][1];
+            else row = child["rect"][3];
+        }
+        EXPECT_GT(row, 0) << "no header in " << state.dump();
+        return Offset{listX + 40, listY + row * n + row / 2};
+    }
+
+    std::string SamePicture(const Picture& a, const Picture& b) {
+        if (a.width != b.width || a.height != b.height) return "sizes differ";
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if (a.at(x, y) != b.at(x, y)) return "pixel " + std::to_string(x) + "," + std::to_string(y);
+        return "";
+    }
+};
+
+TEST_F(VirtualDesktop, OneXWindowShowsTheHeadlessScreenMagnified) {
+    Install(kCorvale);
+    WriteSettings(kCorvale, "[GENERAL]\nbAudible=0\n");
+    pid_t pid = StartVirtual(kCorvale);
+    const std::string window = WaitIdleWindow(kCorvale, kScale);
+    ASSERT_FALSE(window.empty());
+    const Geometry g = GeometryOf(window);
+    EXPECT_EQ(g.width, 512 * kScale);
+    EXPECT_EQ(g.height, 384 * kScale);
+    EXPECT_EQ(OtherWindows(pid, window), std::vector<std::string>{}) << "one host window for the whole screen";
+
+    const std::optional<Picture> headless = HeadlessScreen(kCorvale), shown = ReadPng(dir_ / "present.png");
+    ASSERT_TRUE(headless && shown);
+    EXPECT_EQ(SamePicture(*headless, *shown), "") << "the virtual desktop and the headless screen";
+
+    // A popup menu is drawn inside it, not in a window of its own.
+    Keys(window, {"alt+c"});
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<Picture> now = ReadPng(dir_ / "present.png");
+        return now && !SamePicture(*now, *shown).empty();
+    })) << "the Configure menu never showed";
+    EXPECT_EQ(OtherWindows(pid, window), std::vector<std::string>{});
+    std::string difference;
+    EXPECT_TRUE(Eventually([&] { return (difference = Difference(window, kScale)).empty(); })) << difference;
+    Keys(window, {"Escape", "Escape"});
+
+    EXPECT_EQ(CloseByKeys(pid, window), 0) << "Alt+F4 reaches the main window";
+    Forget(pid);
+}
+
+TEST_F(VirtualDesktop, MouseAndKeysGoToTheWindowUnderThePoint) {
+    Install(kCorvale);
+    WriteSettings(kCorvale, "[GENERAL]\nbAudible=0\n");
+    // Lines sort as Alpha, Mike, Zulu; the screen's pixels are kScale host pixels.
+    const Offset zulu = HeadlessLineCentre(kCorvale, 2), mike = HeadlessLineCentre(kCorvale, 1);
+    StartVirtual(kCorvale);
+    const std::string window = WaitIdleWindow(kCorvale, kScale);
+    ASSERT_FALSE(window.empty());
+    Click(window, zulu.x * kScale, zulu.y * kScale, 2);
+    ASSERT_TRUE(ViewerLogHas(1));
+    EXPECT_EQ(ViewerLog()[0], ViewerArgument(kZulu, "1D"));
+
+    Click(window, mike.x * kScale, mike.y * kScale);
+    Keys(window, {"Return"});
+    ASSERT_TRUE(ViewerLogHas(2));
+    EXPECT_EQ(ViewerLog()[1], ViewerArgument(kMike, "1D"));
+}
+
+TEST_F(VirtualDesktop, ASecondStartRaisesTheFirstsWindow) {
+    Install(kCorvale);
+    Install(kSpindar);
+    StartVirtual(kCorvale);
+    const std::string corvale = WaitIdleWindow(kCorvale, kScale);
+    Start(kSpindar);
+    const std::string spindar = WaitWindow(kSpindar.title);
+    auto above = [&](const std::string& a, const std::string& b) {
+        const std::vector<std::string> order = Stacking();
+        const auto ia = std::find(order.begin(), order.end(), a), ib = std::find(order.begin(), order.end(), b);
+        return ia != order.end() && ib != order.end() && ia < ib;
+    };
+    ASSERT_TRUE(Eventually([&] { return above(spindar, corvale); })) << "the later window maps on top";
+
+    pid_t second = StartVirtual(kCorvale);
+    EXPECT_EQ(WaitExit(second, kPatience), 0) << "the second start ends";
+    Forget(second);
+    EXPECT_TRUE(Eventually([&] { return above(corvale, spindar); })) << "the first start's window came up";
+}
+
+}  // namespace
