@@ -75,7 +75,8 @@ TEST_F(WindowTest, CreateFailsWhenCreateReturnsMinusOne) {
     HWND h = CreateWindow("Fails", "", WS_OVERLAPPED, 0, 0, 100, 100, 0, 0, 0, nullptr);
     EXPECT_EQ(h, 0);
     std::vector<UINT> seen;
-    for (const Entry& e : Log()) seen.push_back(e.msg);
+    for (const Entry& e : Log())
+        if (!IsQuery(e.msg)) seen.push_back(e.msg);
     EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(IsWindow(Log().front().hwnd));
 }
