@@ -90,11 +90,10 @@ TEST_F(SystemMenu, ASizeFromTheKeyboardLaysOutTheListAndHeaderAgain) {
     task().Key("S");
     for (const char* k : {"RIGHT", "RIGHT", "RIGHT", "RETURN"}) task().Key(k);
     const json main = MainWindow(Dump());
-    for (const auto& c : main["children"]) {
+    for (const auto& c : main["children"])
         if (c["id"] == 4000 || c["class"] == "TXRHeader") {
             EXPECT_EQ(Width(c), listWidth + 24) << c["class"];
         }
-    }
 }
 
 TEST_F(SystemMenu, ATimedRefreshRunsWhileTheWindowIsBeingMoved) {

@@ -21,7 +21,9 @@ bool IsQuery(UINT msg) {
     case WM_SETCURSOR:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
-    case WM_GETDLGCODE: return true;
+    case WM_GETDLGCODE:
+    case WM_GETMINMAXINFO:
+    case WM_NCCALCSIZE: return true;
     default: return false;
     }
 }
@@ -85,10 +87,10 @@ std::vector<Step> Steps(bool clear) {
     return out;
 }
 
-std::vector<UINT> Messages(HWND hwnd, bool clear) {
+std::vector<UINT> Messages(HWND hwnd, bool clear, bool queries) {
     std::vector<UINT> out;
     for (const Entry& e : Log())
-        if (e.hwnd == hwnd && !IsQuery(e.msg)) out.push_back(e.msg);
+        if (e.hwnd == hwnd && (queries || !IsQuery(e.msg))) out.push_back(e.msg);
     if (clear) Log().clear();
     return out;
 }

@@ -26,7 +26,8 @@ std::vector<Entry>& Log();
 std::vector<Entry> TakeLog();
 
 // Questions the platform asks a window on the way (hit tests, the cursor, its
-// text, its dialog code); sequences are about what happens, not these.
+// text, its dialog code, its size limits and client area); sequences are about
+// what happens, not these.
 bool IsQuery(UINT msg);
 
 // Records every message and passes it to DefWindowProc.
@@ -53,8 +54,8 @@ struct Expected {
 // The log as (window, message) pairs, queries left out; `clear` empties it.
 using Step = std::pair<HWND, UINT>;
 std::vector<Step> Steps(bool clear = true);
-// The messages of one window in the log, queries left out.
-std::vector<UINT> Messages(HWND hwnd, bool clear = true);
+// The messages of one window in the log, queries left out unless asked for.
+std::vector<UINT> Messages(HWND hwnd, bool clear = true, bool queries = false);
 
 // What a test program's WinMain ends with: the message loop until WM_QUIT,
 // the accelerators of `accelWindow` translated first. Returns WM_QUIT's wParam.

@@ -41,7 +41,7 @@ TEST_F(WindowTest, CreateSendsNcCreateAndCreateInsideTheCallAndTheFirstShowSends
     HWND h = CreateWindow("Title", "Hello", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, 0, 0, 0, &g_titleAtCreate);
     ASSERT_NE(h, 0);
     EXPECT_EQ(g_titleAtCreate, "Hello");
-    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}));
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
     EXPECT_FALSE(IsWindowVisible(h));
     RECT client;
     GetClientRect(h, &client);
@@ -67,7 +67,7 @@ TEST_F(WindowTest, AWindowCreatedVisibleHearsItsSizeInsideCreateWindow) {
     HWND top = CreateWindow("Rec", "", WS_POPUP, 0, 0, 200, 200, 0, 0, 0, nullptr);
     Log().clear();
     HWND c = CreateWindow("RecChild", nullptr, WS_CHILD | WS_VISIBLE, 5, 5, 40, 30, top, 1, 0, nullptr);
-    EXPECT_EQ(Messages(c), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SHOWWINDOW, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(Messages(c), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SHOWWINDOW, WM_SIZE, WM_MOVE}));
 }
 
 TEST_F(WindowTest, CreateFailsWhenCreateReturnsMinusOne) {
@@ -75,8 +75,9 @@ TEST_F(WindowTest, CreateFailsWhenCreateReturnsMinusOne) {
     HWND h = CreateWindow("Fails", "", WS_OVERLAPPED, 0, 0, 100, 100, 0, 0, 0, nullptr);
     EXPECT_EQ(h, 0);
     std::vector<UINT> seen;
-    for (const Entry& e : Log()) seen.push_back(e.msg);
-    EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+    for (const Entry& e : Log())
+        if (!IsQuery(e.msg)) seen.push_back(e.msg);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(IsWindow(Log().front().hwnd));
 }
 
@@ -146,12 +147,11 @@ TEST_F(WindowTest, MoveWindowSendsMoveAndSizeOnlyForWhatChanged) {
         std::vector<UINT> expected;
         LPARAM sizeParam;
     } cases[] = {
-        // Every move asks the window for its client area again.
-        {0, 0, 0, 0, {WM_NCCALCSIZE}, 0},
-        {0, 20, 100, 50, {WM_NCCALCSIZE, WM_MOVE, WM_SIZE}, MAKELONG(100, 50)},
-        {5, 20, 100, 50, {WM_NCCALCSIZE, WM_MOVE}, 0},
-        {5, 20, 120, 50, {WM_NCCALCSIZE, WM_SIZE}, MAKELONG(120, 50)},
-        {5, 20, 120, -30, {WM_NCCALCSIZE, WM_SIZE}, MAKELONG(120, 0)},   // a negative height is an empty window
+        {0, 0, 0, 0, {}, 0},
+        {0, 20, 100, 50, {WM_MOVE, WM_SIZE}, MAKELONG(100, 50)},
+        {5, 20, 100, 50, {WM_MOVE}, 0},
+        {5, 20, 120, 50, {WM_SIZE}, MAKELONG(120, 50)},
+        {5, 20, 120, -30, {WM_SIZE}, MAKELONG(120, 0)},   // a negative height is an empty window
     };
     for (const Case& k : cases) {
         MoveWindow(c, k.x, k.y, k.w, k.h, TRUE);
