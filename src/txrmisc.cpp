@@ -213,8 +213,8 @@ void BuildViewServerList(void)
             if (nCurListSel == LB_ERR)
                 nCurListSel = 0;
             SendMessage(hWndClient, LB_SETCURSEL, (WPARAM)nCurListSel, 0L);
-            /* the user keeps reading where he was; the selection is brought
-             * into view only when it was in view */
+            /* the lines being read stay in view; the selection is brought
+             * back into view only when it was in view */
             nLines = (INT16)SendMessage(hWndClient, LB_GETCOUNT, 0, 0L);
             if (nTopIndex >= nLines)
                 nTopIndex = nLines - 1;
