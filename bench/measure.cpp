@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,13 +53,23 @@ int WaitFor(pid_t pid, rusage* usage) {
     return status;
 }
 
-// CPU time of a live process, in seconds: schedstat's nanoseconds on the CPU
-// (every thread), else utime + stime in clock ticks.
+// CPU time of a live process, in seconds: the sum of every thread's
+// schedstat nanoseconds on the CPU (the process's own schedstat is its main
+// thread only), else utime + stime in clock ticks.
 double CpuSeconds(pid_t pid) {
     const std::string proc = "/proc/" + std::to_string(pid);
-    std::ifstream sched(proc + "/schedstat");
+    std::error_code error;
     unsigned long long ns = 0;
-    if (sched >> ns) return static_cast<double>(ns) / 1e9;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", error)) {
+        std::ifstream sched(task.path() / "schedstat");
+        unsigned long long threadNs = 0;
+        if (sched >> threadNs) {
+            ns += threadNs;
+            any = true;
+        }
+    }
+    if (any) return static_cast<double>(ns) / 1e9;
     std::ifstream in(proc + "/stat");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = all.rfind(')');

@@ -28,7 +28,9 @@ function(txr_edition)
     set_target_properties(txrem_${ARG_NAME} PROPERTIES
       OUTPUT_NAME txrem
       RUNTIME_OUTPUT_DIRECTORY ${dir}
-      BUILD_RPATH "$ORIGIN/../lib"
+      # The same run path in the build tree and installed: the library folder
+      # beside the edition's, and nothing that depends on the current directory.
+      BUILD_WITH_INSTALL_RPATH ON
       INSTALL_RPATH "$ORIGIN/../lib")
     target_link_libraries(txrem_${ARG_NAME} PRIVATE ${lib} win16_main)
     if(TARGET win16_sdl)

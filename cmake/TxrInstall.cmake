@@ -20,10 +20,6 @@ function(txr_install_edition edition title)
   endif()
   set(dir ${TXR_INSTALL_ROOT}/${edition})
   install(TARGETS txrem_${edition} RUNTIME DESTINATION ${dir})
-  # The build tree's library folder must not stay in the installed program's
-  # search path (the rewrite CMake does keeps it when the build path repeats
-  # $ORIGIN/../lib).
-  install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/txrem\" NEW_RPATH \"\\$ORIGIN/../lib\")")
   install(PROGRAMS $<TARGET_FILE:viewer> DESTINATION ${dir} RENAME viewer.exe)
   if(EXISTS ${CMAKE_SOURCE_DIR}/res/txr.hlp)
     install(FILES ${CMAKE_SOURCE_DIR}/res/txr.hlp DESTINATION ${dir})

@@ -1,106 +1,151 @@
 #include "bindery_file.h"
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <istream>
 #include <iterator>
-#include <optional>
+#include <new>
 #include <ostream>
 
 namespace nwnet {
 namespace {
 
 constexpr size_t kMaxNameLength = 47;
-constexpr size_t kMaxAddressBytes = 128;
 
-unsigned char Upper(char c) { return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c))); }
+constexpr std::array<unsigned char, 256> MakeUpperTable() {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return table;
+}
+constexpr auto kUpper = MakeUpperTable();
+
+unsigned char Upper(char c) { return kUpper[static_cast<unsigned char>(c)]; }
+
+constexpr uint8_t kNotHex = 0xFF;
+constexpr std::array<uint8_t, 256> MakeHexTable() {
+    std::array<uint8_t, 256> table{};
+    for (auto& v : table) v = kNotHex;
+    for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<uint8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<uint8_t>(c - 'A' + 10);
+    return table;
+}
+constexpr auto kHex = MakeHexTable();
+
+uint8_t HexDigit(char c) { return kHex[static_cast<unsigned char>(c)]; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::optional<int> HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return std::nullopt;
-}
-
-// A line's blank-separated fields; a field that begins with '#' starts a
-// comment that runs to the end of the line. More than three is an error, so
-// only the count is kept past the third.
-struct Fields {
-    std::array<std::string_view, 3> field;
-    size_t count = 0;
-    bool empty() const { return count == 0; }
-    size_t size() const { return count; }
-    std::string_view operator[](size_t i) const { return field[i]; }
+// SipHash-1-3 under a key drawn once per process: names that clash in the
+// indexes, or in object ids, cannot be made in advance.
+struct SipKey {
+    uint64_t k0 = 0, k1 = 0;
 };
 
-Fields Split(std::string_view line) {
-    Fields fields;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
-        if (i == line.size() || line[i] == '#') break;
-        size_t start = i;
-        while (i < line.size() && !IsBlank(line[i])) ++i;
-        if (fields.count < fields.field.size()) fields.field[fields.count] = line.substr(start, i - start);
-        ++fields.count;
-    }
-    return fields;
+const SipKey& ProcessKey() {
+    static const SipKey key = [] {
+        SipKey k;
+        uint64_t words[2] = {0, 0};
+        if (getrandom(words, sizeof words, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof words)) {
+            // No entropy yet this early in boot: a key no file can know in advance.
+            words[0] = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            words[1] = reinterpret_cast<uintptr_t>(&k) ^ (static_cast<uint64_t>(getpid()) << 32);
+        }
+        k.k0 = words[0];
+        k.k1 = words[1];
+        return k;
+    }();
+    return key;
 }
 
-// A stable 32-bit id from the object's identity (FNV-1a over the upper-case
-// name and the type); never 0 and never -1, which marks the start of a scan.
-uint32_t HashId(std::string_view name, uint16_t type) {
-    uint32_t h = 2166136261u;
-    auto mix = [&h](unsigned char byte) {
-        h ^= byte;
-        h *= 16777619u;
-    };
-    for (char c : name) mix(Upper(c));
-    mix(static_cast<unsigned char>(type >> 8));
-    mix(static_cast<unsigned char>(type & 0xFF));
-    return h;
+uint64_t Rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+void SipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
+    v0 += v1; v1 = Rotl(v1, 13); v1 ^= v0; v0 = Rotl(v0, 32);
+    v2 += v3; v3 = Rotl(v3, 16); v3 ^= v2;
+    v0 += v3; v3 = Rotl(v3, 21); v3 ^= v0;
+    v2 += v1; v1 = Rotl(v1, 17); v1 ^= v2; v2 = Rotl(v2, 32);
+}
+
+uint64_t SipHash(const unsigned char* data, size_t length) {
+    const SipKey& key = ProcessKey();
+    uint64_t v0 = 0x736f6d6570736575ull ^ key.k0;
+    uint64_t v1 = 0x646f72616e646f6dull ^ key.k1;
+    uint64_t v2 = 0x6c7967656e657261ull ^ key.k0;
+    uint64_t v3 = 0x7465646279746573ull ^ key.k1;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t m;
+        std::memcpy(&m, data + at, 8);  // little-endian hosts only; a hash, not a format
+        v3 ^= m;
+        SipRound(v0, v1, v2, v3);
+        v0 ^= m;
+    }
+    uint64_t last = static_cast<uint64_t>(length) << 56;
+    for (size_t k = 0; at + k < length; ++k) last |= static_cast<uint64_t>(data[at + k]) << (8 * k);
+    v3 ^= last;
+    SipRound(v0, v1, v2, v3);
+    v0 ^= last;
+    v2 ^= 0xFF;
+    for (int r = 0; r < 3; ++r) SipRound(v0, v1, v2, v3);
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
+// A bijection of 64 bits: spreads a keyed name hash and a type over the
+// whole word, so two types of one name get unrelated ids.
+uint64_t Mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+uint64_t NameTypeHash(uint64_t nameHash, uint16_t type) { return Mix(nameHash + 0x9E3779B97F4A7C15ull * (type + 1u)); }
+
+uint64_t IdHash(uint32_t id) { return static_cast<uint64_t>(id) << 32; }
+
+uint64_t NameHash(std::string_view name) {
+    unsigned char upper[kMaxNameLength];
+    const size_t n = std::min(name.size(), kMaxNameLength);
+    for (size_t i = 0; i < n; ++i) upper[i] = Upper(name[i]);
+    return SipHash(upper, n);
 }
 
 bool Usable(uint32_t id) { return id != 0 && id != 0xFFFFFFFFu; }
 
-// Why the fields cannot make an object, or nullopt when they can.
-std::optional<std::string> Parse(const Fields& fields, BinderyObject& object) {
-    if (fields.size() < 2) return "an object needs a name and a type";
-    if (fields.size() > 3) return "more than three fields";
-    std::string_view name = fields[0];
-    if (name.size() > kMaxNameLength) return "name longer than 47 characters";
-    for (char c : name) {
-        if (std::iscntrl(static_cast<unsigned char>(c))) return "control character in the name";
-    }
-    std::string_view type = fields[1];
-    if (type.size() != 4) return "type is not 4 hexadecimal digits";
-    uint16_t typeValue = 0;
-    for (char c : type) {
-        auto digit = HexDigit(c);
-        if (!digit) return "type is not 4 hexadecimal digits";
-        typeValue = static_cast<uint16_t>(typeValue << 4 | *digit);
-    }
-    object.name = std::string(name);
-    object.type = typeValue;
-    if (fields.size() == 3) {
-        std::string_view hex = fields[2];
-        if (hex.size() % 2 != 0) return "address has an odd number of hexadecimal digits";
-        if (hex.size() / 2 > kMaxAddressBytes) return "address longer than 128 bytes";
-        for (size_t k = 0; k < hex.size(); k += 2) {
-            auto hi = HexDigit(hex[k]);
-            auto lo = HexDigit(hex[k + 1]);
-            if (!hi || !lo) return "address is not hexadecimal";
-            object.address[k / 2] = static_cast<uint8_t>(*hi << 4 | *lo);
-        }
-        object.hasAddress = true;
-    }
-    return std::nullopt;
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
+
+void IndexTable::Place(uint64_t slot) {
+    for (size_t s = (slot >> 32) & mask_;; s = (s + 1) & mask_) {
+        if (slots_[s] == 0) {
+            slots_[s] = slot;
+            return;
+        }
+    }
+}
+
+void IndexTable::Insert(uint64_t hash, uint32_t index) {
+    if (2 * (count_ + 1) > slots_.size()) {
+        std::vector<uint64_t> old(std::max<size_t>(16, 2 * slots_.size()));
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (uint64_t slot : old)
+            if (slot) Place(slot);
+    }
+    Place((hash & 0xFFFFFFFF00000000ull) | (static_cast<uint64_t>(index) + 1));
+    ++count_;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -111,6 +156,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
+    if (pattern == "*") return true;
     // Iterative glob with one backtrack point for the last '*'.
     size_t p = 0, n = 0;
     size_t starP = std::string_view::npos, starN = 0;
@@ -132,89 +178,236 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-Bindery ParseBindery(std::string_view text, const std::string& sourceName, std::ostream& warnings) {
-    Bindery bindery;
-    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    bindery.objects.reserve(lines);
-    bindery.nextOfName.reserve(lines);
-    bindery.byId.reserve(lines);
-    bindery.byName.reserve(lines);
-    size_t at = 0;
-    for (long lineNo = 1; at < text.size(); ++lineNo) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const Fields fields = Split(line);
-        if (fields.empty()) continue;
+// Builds a bindery line by line; the bindery owns the text its names point into.
+class BinderyParser {
+public:
+    static Bindery Parse(std::unique_ptr<char[]> text, size_t size, const std::string& sourceName,
+                         std::ostream* warnings) {
+        BinderyParser parser;
+        Bindery& b = parser.bindery_;
+        const char* at = text.get();
+        const char* const end = at + size;
+        if (std::string_view(at, size).starts_with(kByteOrderMark)) at += kByteOrderMark.size();
+        b.text_ = std::move(text);
+        for (long lineNo = 1; at < end; ++lineNo) {
+            const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+            if (!lineEnd) lineEnd = end;
+            const char* contentEnd = lineEnd;
+            if (contentEnd > at && contentEnd[-1] == '\r') --contentEnd;
+            const char* problem = parser.Line(at, contentEnd);
+            if (problem && warnings)
+                *warnings << "nwnet: " << sourceName << ":" << lineNo << ": " << problem << "; line skipped\n";
+            at = lineEnd + 1;
+        }
+        return std::move(parser.bindery_);
+    }
+
+private:
+    // Why the line cannot make an object, or null when it made one (or holds
+    // none). One pass over each field: the name is checked and upper-cased,
+    // the address decoded, as they are scanned.
+    const char* Line(const char* at, const char* end) {
+        auto skipBlanks = [&] {
+            while (at < end && IsBlank(*at)) ++at;
+            return at < end && *at != '#';  // another field follows
+        };
+        if (!skipBlanks()) return nullptr;
+
+        const char* const nameAt = at;
+        unsigned char upper[kMaxNameLength];
+        bool control = false;
+        for (size_t n = 0; at < end && !IsBlank(*at); ++at, ++n) {
+            const auto u = static_cast<unsigned char>(*at);
+            control |= u < 0x20 || u == 0x7F;
+            if (n < kMaxNameLength) upper[n] = kUpper[u];
+        }
+        const std::string_view name(nameAt, static_cast<size_t>(at - nameAt));
+        if (!skipBlanks()) return "an object needs a name and a type";
+
+        const char* const typeAt = at;
         BinderyObject object;
-        auto problem = Parse(fields, object);
-        size_t* lastOfName = nullptr;   // where this object joins its name's chain
-        std::string upper;
-        if (!problem) {
-            upper = UpperName(object.name);
-            auto named = bindery.byName.find(upper);
-            if (named != bindery.byName.end()) {
-                for (lastOfName = &named->second; ; lastOfName = &bindery.nextOfName[*lastOfName]) {
-                    if (bindery.objects[*lastOfName].type == object.type) {
-                        problem = "the same name and type stand on an earlier line";
-                        break;
-                    }
-                    if (bindery.nextOfName[*lastOfName] == Bindery::kNoObject) {
-                        lastOfName = &bindery.nextOfName[*lastOfName];
-                        break;
-                    }
+        bool typeIsHex = true;
+        for (; at < end && !IsBlank(*at); ++at) {
+            const uint8_t digit = HexDigit(*at);
+            typeIsHex &= digit != kNotHex;
+            object.type = static_cast<uint16_t>(object.type << 4 | (digit & 15));
+        }
+        const size_t typeLength = static_cast<size_t>(at - typeAt);
+
+        uint8_t address[kAddressBytes];
+        size_t hexLength = 0;
+        bool hexIsHex = true;
+        const bool hasAddress = skipBlanks();
+        if (hasAddress) {
+            for (; at < end && !IsBlank(*at); ++at, ++hexLength) {
+                const uint8_t digit = HexDigit(*at);
+                hexIsHex &= digit != kNotHex;
+                const size_t byte = hexLength / 2;
+                if (byte < kAddressBytes) {
+                    if (hexLength % 2 == 0) address[byte] = static_cast<uint8_t>(digit << 4);
+                    else address[byte] = static_cast<uint8_t>(address[byte] | (digit & 15));
                 }
             }
+            if (skipBlanks()) return "more than three fields";
         }
-        if (problem) {
-            warnings << "nwnet: " << sourceName << ":" << lineNo << ": " << *problem << "; line skipped\n";
-            continue;
+        if (name.size() > kMaxNameLength) return "name longer than 47 characters";
+        if (control) return "control character in the name";
+        if (typeLength != 4 || !typeIsHex) return "type is not 4 hexadecimal digits";
+        object.name = name;
+        auto& addresses = bindery_.addresses_;
+        if (hasAddress) {
+            if (hexLength % 2 != 0) return "address has an odd number of hexadecimal digits";
+            if (hexLength / 2 > kAddressBytes) return "address longer than 128 bytes";
+            if (!hexIsHex) return "address is not hexadecimal";
+            object.hasAddress = true;
+            object.addressAt = static_cast<uint32_t>(addresses.size());
+            object.addressLength = static_cast<uint8_t>(hexLength / 2);
         }
-        // The rare clash of two hashes is settled in file order, so an id
-        // stays the same while the file does.
-        uint32_t id = HashId(object.name, object.type);
-        while (!Usable(id) || bindery.byId.count(id)) ++id;
+        auto& objects = bindery_.objects;
+        object.nameHash = SipHash(upper, name.size());
+        const uint64_t nameType = NameTypeHash(object.nameHash, object.type);
+        const auto same = bindery_.byNameType_.Find(nameType, [&](uint32_t i) {
+            return objects[i].type == object.type && SameName(objects[i].name, name);
+        });
+        if (same) return "the same name and type stand on an earlier line";
+        // A clash of two ids is settled in file order, so an id stays the
+        // same while the file does; the key leaves clashes to chance.
+        uint32_t id = static_cast<uint32_t>(nameType);
+        while (!Usable(id) || bindery_.IndexOf(id)) ++id;
         object.id = id;
-        const size_t index = bindery.objects.size();
-        bindery.byId.emplace(id, index);
-        if (lastOfName) *lastOfName = index;
-        else bindery.byName.emplace(std::move(upper), index);
-        bindery.nextOfName.push_back(Bindery::kNoObject);
-        bindery.objects.push_back(std::move(object));
+        const bool firstOfName =
+            !bindery_.byName_.Find(object.nameHash, [&](uint32_t i) { return SameName(objects[i].name, name); });
+        const auto index = static_cast<uint32_t>(objects.size());
+        objects.push_back(object);
+        if (object.hasAddress) addresses.insert(addresses.end(), address, address + object.addressLength);
+        bindery_.byId_.Insert(IdHash(id), index);
+        bindery_.byNameType_.Insert(nameType, index);
+        if (firstOfName) bindery_.byName_.Insert(object.nameHash, index);
+        return nullptr;
     }
-    return bindery;
+
+    Bindery bindery_;
+};
+
+Bindery ParseBindery(std::string_view text, const std::string& sourceName, std::ostream* warnings) {
+    auto copy = std::make_unique_for_overwrite<char[]>(text.size());
+    if (!text.empty()) std::memcpy(copy.get(), text.data(), text.size());
+    return BinderyParser::Parse(std::move(copy), text.size(), sourceName, warnings);
 }
 
 Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostream& warnings) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ParseBindery(std::string_view(text), sourceName, warnings);
-}
-
-std::string UpperName(std::string_view name) {
-    std::string upper;
-    upper.reserve(name.size());
-    for (char c : name) upper.push_back(static_cast<char>(Upper(c)));
-    return upper;
+    return ParseBindery(std::string_view(text), sourceName, &warnings);
 }
 
 const BinderyObject* Bindery::Find(std::string_view name, uint16_t type, bool anyType) const {
-    auto it = byName.find(UpperName(name));
-    if (it == byName.end()) return nullptr;
-    for (size_t index = it->second; index != kNoObject; index = nextOfName[index])
-        if (anyType || objects[index].type == type) return &objects[index];
-    return nullptr;
+    if (name.size() > kMaxNameLength) return nullptr;
+    const uint64_t nameHash = NameHash(name);
+    if (anyType) {
+        const auto index = byName_.Find(nameHash, [&](uint32_t i) { return SameName(objects[i].name, name); });
+        return index ? &objects[*index] : nullptr;
+    }
+    const auto index = byNameType_.Find(NameTypeHash(nameHash, type), [&](uint32_t i) {
+        return objects[i].type == type && SameName(objects[i].name, name);
+    });
+    return index ? &objects[*index] : nullptr;
 }
 
-Bindery LoadBindery(const std::string& path, std::ostream& warnings) {
-    if (path.empty()) return {};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    // All of it first, then parsed: the snapshot is the file of one moment.
-    std::string text;
-    char chunk[1 << 16];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) text.append(chunk, static_cast<size_t>(file.gcount()));
-    return ParseBindery(std::string_view(text), path, warnings);
+std::optional<size_t> Bindery::IndexOf(uint32_t id) const {
+    const auto index = byId_.Find(IdHash(id), [&](uint32_t i) { return objects[i].id == id; });
+    if (!index) return std::nullopt;
+    return *index;
+}
+
+void Bindery::CopyAddress(const BinderyObject& object, uint8_t* to) const {
+    const size_t given = object.hasAddress ? object.addressLength : 0;
+    if (given) std::memcpy(to, addresses_.data() + object.addressAt, given);
+    std::memset(to + given, 0, kAddressBytes - given);
+}
+
+namespace {
+
+std::string Stamp(const std::string& path, const struct stat& st) {
+    return path + "\n" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings) {
+    LoadResult result;
+    if (path.empty()) return result;
+    // Non-blocking, so that a FIFO cannot hold the open; only a regular file is read.
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
+        result.unreadable = std::strerror(errno);
+        return result;
+    }
+    struct stat st {};
+    if (fstat(file.get(), &st) != 0) {
+        result.unreadable = std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.unreadable = "not a regular file";
+        return result;
+    }
+    constexpr const char* kTooLarge = "larger than 32 MiB";
+    if (static_cast<uint64_t>(st.st_size) > kMaxBinderyBytes) {
+        result.unreadable = kTooLarge;
+        return result;
+    }
+    try {
+        // One read of the whole file (it may have grown since fstat: one byte
+        // more than the bound tells).
+        size_t capacity = static_cast<size_t>(st.st_size) + 1;
+        auto text = std::make_unique_for_overwrite<char[]>(capacity);
+        size_t size = 0;
+        for (;;) {
+            if (size == capacity) {
+                if (capacity > kMaxBinderyBytes) {
+                    result.unreadable = kTooLarge;
+                    return result;
+                }
+                const size_t larger = std::min(2 * capacity, kMaxBinderyBytes + 1);
+                auto grown = std::make_unique_for_overwrite<char[]>(larger);
+                std::memcpy(grown.get(), text.get(), size);
+                text = std::move(grown);
+                capacity = larger;
+            }
+            const ssize_t got = read(file.get(), text.get() + size, capacity - size);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                result.unreadable = std::strerror(errno);
+                return result;
+            }
+            if (got == 0) break;
+            size += static_cast<size_t>(got);
+        }
+        result.stamp = Stamp(path, st);
+        result.bindery = BinderyParser::Parse(std::move(text), size, path,
+                                              result.stamp == lastStamp ? nullptr : &warnings);
+    } catch (const std::bad_alloc&) {
+        result.bindery = Bindery();
+        result.stamp.clear();
+        result.unreadable = "too large to hold in memory";
+    }
+    return result;
 }
 
 }  // namespace nwnet

@@ -2,48 +2,101 @@
 // segment of NET_ADDRESS in hex). Internal to the NWNETAPI library.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace nwnet {
 
+// A larger file is refused unread: far beyond any real bindery, and small
+// enough that what it parses to always fits in memory.
+inline constexpr size_t kMaxBinderyBytes = size_t{32} << 20;
+inline constexpr size_t kAddressBytes = 128;
+
 struct BinderyObject {
-    std::string name;
-    uint16_t type = 0;
+    std::string_view name;    // into the bindery's own copy of the file
+    uint64_t nameHash = 0;    // keyed, of the upper-case name
     uint32_t id = 0;
+    uint32_t addressAt = 0;   // into the bindery's address bytes
+    uint16_t type = 0;
+    uint8_t addressLength = 0;  // bytes the file gives; the rest of the segment is zeros
     bool hasAddress = false;
-    std::array<uint8_t, 128> address{};  // segment 1 of NET_ADDRESS, zero-padded
 };
 
-struct Bindery {
+// Object indexes found by a keyed hash, so that the file cannot choose which
+// of its names crowd one slot. Each slot keeps 32 bits of its hash beside
+// the index (and finds its place from them), so that growing needs no help
+// from the objects.
+class IndexTable {
+public:
+    template <class Matches>
+    std::optional<uint32_t> Find(uint64_t hash, Matches matches) const {
+        if (slots_.empty()) return std::nullopt;
+        const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+        for (size_t s = tag & mask_;; s = (s + 1) & mask_) {
+            const uint64_t slot = slots_[s];
+            if (slot == 0) return std::nullopt;
+            const uint32_t index = static_cast<uint32_t>(slot) - 1;
+            if (static_cast<uint32_t>(slot >> 32) == tag && matches(index)) return index;
+        }
+    }
+    void Insert(uint64_t hash, uint32_t index);
+    size_t size() const { return count_; }
+
+private:
+    void Place(uint64_t slot);
+    std::vector<uint64_t> slots_;  // hash tag << 32 | (index + 1); 0 is free
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+class Bindery {
+public:
+    Bindery() = default;
+    Bindery(Bindery&&) = default;
+    Bindery& operator=(Bindery&&) = default;
+    Bindery(const Bindery&) = delete;
+    Bindery& operator=(const Bindery&) = delete;
+
     std::vector<BinderyObject> objects;  // in file order
-    // Where each object stands, so that a scan and its property reads cost
-    // one look-up per call, not a walk through the file.
-    std::unordered_map<uint32_t, size_t> byId;
-    // Upper-case name -> its first object; the others of that name follow
-    // through `nextOfName` in file order (kNoObject ends the chain).
-    std::unordered_map<std::string, size_t> byName;
-    std::vector<size_t> nextOfName;   // parallel to objects
-    static constexpr size_t kNoObject = static_cast<size_t>(-1);
 
     const BinderyObject* Find(std::string_view name, uint16_t type, bool anyType) const;
+    std::optional<size_t> IndexOf(uint32_t id) const;
+    // Segment 1 of the object's NET_ADDRESS, zero-padded to kAddressBytes.
+    void CopyAddress(const BinderyObject& object, uint8_t* to) const;
+
+private:
+    friend class BinderyParser;
+    std::unique_ptr<char[]> text_;   // names point into it
+    std::vector<uint8_t> addresses_;
+    IndexTable byId_;        // object id
+    IndexTable byName_;      // upper-case name -> its first object in file order
+    IndexTable byNameType_;  // upper-case name and type
 };
 
-std::string UpperName(std::string_view name);
-
-// Reads a bindery from `text` (or all of `in`); every malformed line is
-// skipped with one warning on `warnings` that names `sourceName` and the line
-// number.
-Bindery ParseBindery(std::string_view text, const std::string& sourceName, std::ostream& warnings);
+// Reads a bindery from `text`; every malformed line is skipped, with one
+// warning on `warnings` (when given) that names `sourceName` and the line.
+Bindery ParseBindery(std::string_view text, const std::string& sourceName, std::ostream* warnings);
 Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostream& warnings);
 
-// Reads the file at `path`; an empty path or an unreadable file is an empty bindery.
-Bindery LoadBindery(const std::string& path, std::ostream& warnings);
+// What a load found out about the file, besides its objects.
+struct LoadResult {
+    Bindery bindery;
+    std::string unreadable;  // why the file gave an empty bindery; empty when it was read
+    // The path and identity of the file read (device, inode, size, change
+    // times): equal stamps mean the same file, already warned about.
+    std::string stamp;
+};
+
+// Reads the regular file at `path` (at most kMaxBinderyBytes), warning on
+// `warnings` about malformed lines only when its stamp differs from
+// `lastStamp`.
+LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings);
 
 // The bindery's own wildcard rule: '*' any run of characters, '?' any one,
 // letters compared without regard to case.

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "bindery_file.h"
 
@@ -16,10 +17,23 @@ namespace {
 struct BinderyState {
     std::mutex mutex;
     std::optional<nwnet::Bindery> snapshot;
+    std::string stamp;          // of the file last read, whose warnings are given
+    std::string lastUnreadable; // path and reason last reported
+    size_t lastFound = 0;       // index of the object the scan gave last
+    uint32_t lastFoundId = 0;
 
     const nwnet::Bindery& Refresh() {
-        const char* path = std::getenv("NWNET_BINDERY");
-        snapshot = nwnet::LoadBindery(path ? path : "", std::cerr);
+        const char* variable = std::getenv("NWNET_BINDERY");
+        const std::string path = variable ? variable : "";
+        nwnet::LoadResult loaded = nwnet::LoadBindery(path, stamp, std::cerr);
+        stamp = loaded.stamp;
+        const std::string unreadable =
+            loaded.unreadable.empty() ? "" : path + ": cannot be read (" + loaded.unreadable + ")";
+        if (!unreadable.empty() && unreadable != lastUnreadable)
+            std::cerr << "nwnet: " << unreadable << "; the bindery is empty\n";
+        lastUnreadable = unreadable;
+        lastFoundId = 0;
+        snapshot = std::move(loaded.bindery);
         return *snapshot;
     }
     const nwnet::Bindery& Current() { return snapshot ? *snapshot : Refresh(); }
@@ -51,15 +65,25 @@ extern "C" uint16_t ScanBinderyObject(const char* searchName, uint16_t objectTyp
 
     size_t start = 0;
     if (after != 0xFFFFFFFFu) {
-        auto found = bindery.byId.find(after);
-        if (found == bindery.byId.end()) return NW_NO_SUCH_OBJECT;  // not an object of this snapshot
-        start = found->second + 1;
+        // A scan asks for the object after the one it was just given.
+        if (after != 0 && after == state.lastFoundId) {
+            start = state.lastFound + 1;
+        } else {
+            auto found = bindery.IndexOf(after);
+            if (!found) return NW_NO_SUCH_OBJECT;  // not an object of this snapshot
+            start = *found + 1;
+        }
     }
     for (size_t k = start; k < bindery.objects.size(); ++k) {
         const auto& object = bindery.objects[k];
         if (!TypeMatches(objectType, object.type) || !nwnet::MatchesPattern(searchName, object.name)) continue;
+        state.lastFound = k;
+        state.lastFoundId = object.id;
         *objectID = static_cast<int32_t>(object.id);
-        if (objectName) std::memcpy(objectName, object.name.c_str(), object.name.size() + 1);
+        if (objectName) {
+            std::memcpy(objectName, object.name.data(), object.name.size());
+            objectName[object.name.size()] = '\0';
+        }
         if (objectType2) *objectType2 = object.type;
         if (objectHasProperties) *objectHasProperties = object.hasAddress ? 0xFF : 0x00;
         if (objectFlag) *objectFlag = 0x00;      // static object
@@ -75,11 +99,18 @@ extern "C" int16_t ReadPropertyValue(const char* objectName, uint16_t objectType
     if (!objectName || !propertyName) return NW_NO_SUCH_OBJECT;
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    const auto* object = FindObject(state.Current(), objectName, objectType);
+    const nwnet::Bindery& bindery = state.Current();
+    // Most reads ask for the object the scan has just given.
+    const nwnet::BinderyObject* object = nullptr;
+    if (state.lastFoundId != 0 && state.lastFound < bindery.objects.size()) {
+        const auto& last = bindery.objects[state.lastFound];
+        if (objectType == last.type && nwnet::SameName(objectName, last.name)) object = &last;
+    }
+    if (!object) object = FindObject(bindery, objectName, objectType);
     if (!object) return NW_NO_SUCH_OBJECT;
     if (!object->hasAddress || !nwnet::SameName(propertyName, kNetAddress)) return NW_NO_SUCH_PROPERTY;
     if (segmentNumber != 1) return NW_NO_SUCH_SEGMENT;
-    if (propertyValue) std::memcpy(propertyValue, object->address.data(), object->address.size());
+    if (propertyValue) bindery.CopyAddress(*object, propertyValue);
     if (moreSegments) *moreSegments = 0x00;
     if (propertyFlags) *propertyFlags = 0x00;  // static item property
     return NW_SUCCESSFUL;

@@ -15,17 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (object.name.empty() || object.name.size() > 47) __builtin_trap();
         for (unsigned char c : object.name)
             if (c <= ' ' || c == 0x7F) __builtin_trap();
+        uint8_t address[nwnet::kAddressBytes];
+        bindery.CopyAddress(object, address);
         if (!object.hasAddress)
-            for (uint8_t b : object.address)
+            for (uint8_t b : address)
                 if (b != 0) __builtin_trap();
         if (!nwnet::SameName(object.name, object.name)) __builtin_trap();
         if (!nwnet::MatchesPattern("*", object.name)) __builtin_trap();
         // Both indexes lead back to the object: a name and type stand once.
         if (bindery.Find(object.name, object.type, false) != &object) __builtin_trap();
-        const auto byId = bindery.byId.find(object.id);
-        if (byId == bindery.byId.end() || &bindery.objects[byId->second] != &object) __builtin_trap();
+        const auto byId = bindery.IndexOf(object.id);
+        if (!byId || &bindery.objects[*byId] != &object) __builtin_trap();
     }
-    if (bindery.byId.size() != bindery.objects.size()) __builtin_trap();
     // the first line as a pattern against every name: must simply not fail
     std::string pattern = text.substr(0, text.find('\n'));
     for (const auto& object : bindery.objects) (void)nwnet::MatchesPattern(pattern, object.name);

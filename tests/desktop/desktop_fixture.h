@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 extern char** environ;
@@ -269,7 +270,7 @@ constexpr Station kZulu{"XXZULU      0458  0000BEEF00A0C91122334000", "0000BEEF0
 constexpr Station kAlpha{"XXALPHA     0458  00001A2B0000C04E129F4000", "00001A2B0000C04E129F"};
 constexpr Station kMike{"XXMIKE      0458  00001A2C0060089A7F014000", "00001A2C0060089A7F01"};
 
-std::string ViewerArgument(const Station& s, const char* flags) {
+[[maybe_unused]] std::string ViewerArgument(const Station& s, const char* flags) {
     return std::string("0003") + s.address + "8138000003A101024512084512045414084E3108531F08" + flags + "001000";
 }
 
@@ -280,9 +281,10 @@ struct Offset {
 struct Edition {
     const char* folder;
     const char* title;
+    const char* windowClass;   // the main window's class
 };
-constexpr Edition kCorvale{"corvale", "Corvale Remote Support"};
-constexpr Edition kSpindar{"spindar", "Spindar Remote Support"};
+constexpr Edition kCorvale{"corvale", "Corvale Remote Support", "CorvaleRemote"};
+constexpr Edition kSpindar{"spindar", "Spindar Remote Support", "SpindarRemote"};
 
 // ---- One X server and one installed copy of an edition per test ----
 
@@ -300,6 +302,7 @@ protected:
 
     void TearDown() override {
         for (pid_t pid : programs_) Stop(pid);
+        Stop(windowManager_);
         Stop(xserver_);
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
         else if (!dir_.empty()) std::fprintf(stderr, "kept %s\n", dir_.c_str());
@@ -323,6 +326,60 @@ protected:
     }
 
     std::map<std::string, std::string> XEnv() const { return {{"DISPLAY", display_}}; }
+
+    // Openbox on the test's server, ready once it has claimed the screen
+    // (the root names its check window); false when it cannot start.
+    bool StartWindowManager() {
+        if (!OnPath("openbox")) return false;
+        const fs::path config = dir_ / "openbox";
+        fs::create_directories(config);
+        windowManager_ = Spawn({"openbox", "--sm-disable"},
+                               {{"DISPLAY", display_}, {"XDG_CONFIG_HOME", config.string()}});
+        if (windowManager_ <= 0) return false;
+        return Eventually([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); });
+    }
+
+    // xprop's account of a property of a window ("" when it has none).
+    std::string Property(const std::string& window, const std::string& name) {
+        const std::string text = RunTool({"xprop", "-id", window, name}, XEnv()).text;
+        return text.find("not found") != std::string::npos || text.find("no such atom") != std::string::npos ? ""
+                                                                                                           : text;
+    }
+
+    std::string RootProperty(const std::string& name) {
+        const std::string text = RunTool({"xprop", "-root", name}, XEnv()).text;
+        return text.find("not found") != std::string::npos || text.find("no such atom") != std::string::npos ? ""
+                                                                                                           : text;
+    }
+
+    // The window as xprop names it in WINDOW properties (0x...).
+    static std::string Hex(const std::string& window) {
+        std::stringstream s;
+        s << "0x" << std::hex << std::stoul(window);
+        return s.str();
+    }
+
+    // What a window manager sends when the person clicks the frame's close
+    // button: WM_DELETE_WINDOW, as a client message to the window itself.
+    bool RequestClose(const std::string& window) {
+        ::Display* x = XOpenDisplay(display_.c_str());
+        if (!x) return false;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = std::stoul(window);
+        e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        const bool sent = XSendEvent(x, e.xclient.window, False, NoEventMask, &e) != 0;
+        XCloseDisplay(x);
+        return sent;
+    }
+
+    // Mapped and shown (not minimised, not withdrawn).
+    bool Viewable(const std::string& window) {
+        return RunTool({"xwininfo", "-id", window}, XEnv()).text.find("IsViewable") != std::string::npos;
+    }
 
     // A copy of the edition's folder, so each test has its own settings file.
     fs::path Install(const Edition& edition) {
@@ -446,12 +503,13 @@ protected:
         return ids;
     }
 
-    // Shown windows of the program other than `except` (a popup menu has no title).
+    // Shown windows of the program other than `except` (a popup menu has no
+    // title): those that name its process, wherever a window manager put them.
     std::vector<std::string> OtherWindows(pid_t pid, const std::string& except) {
         std::vector<std::string> found;
-        const std::vector<std::string> topLevels = Stacking();   // not the root, which matches too
-        for (const auto& id : Lines(RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--class", ""}, XEnv()).text))
-            if (id != except && std::find(topLevels.begin(), topLevels.end(), id) != topLevels.end()) found.push_back(id);
+        for (const auto& id : Lines(RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
+                                             "--class", ""}, XEnv()).text))
+            if (id != except) found.push_back(id);
         return found;
     }
 
@@ -507,6 +565,13 @@ protected:
         lineHeight_ = bottom - top;
     }
 
+    // The edition's desktop entry as the install writes it from its template.
+    std::string DesktopEntry(const Edition& edition) {
+        std::string text = ReadFile(fs::path(TXR_SOURCE_DIR) / "install" / "edition.desktop.in");
+        for (size_t at; (at = text.find("@EDITION@")) != std::string::npos;) text.replace(at, 9, edition.folder);
+        return text;
+    }
+
     std::string Settings(const Edition& edition) { return ReadFile(dir_ / edition.folder / "txr.ini"); }
 
     void WriteSettings(const Edition& edition, const std::string& text) {
@@ -551,7 +616,20 @@ protected:
     fs::path dir_;
     std::string display_;
     pid_t xserver_ = -1;
+    pid_t windowManager_ = -1;
     std::vector<pid_t> programs_;
     int lineTop_ = 0, lineHeight_ = 0;
+};
+
+// The same, with a window manager (openbox) running: the desktop as a person
+// has it. Skipped where openbox or xprop is not installed.
+class ManagedDesktop : public Desktop {
+protected:
+    void SetUp() override {
+        Desktop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!OnPath("openbox") || !OnPath("xprop")) GTEST_SKIP() << "openbox or xprop is not installed";
+        ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
+    }
 };
 }  // namespace

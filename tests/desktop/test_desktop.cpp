@@ -19,6 +19,18 @@ TEST_F(Desktop, EachEditionOpensItsWindowWithItsTitle) {
         server.Catch();
         EXPECT_EQ(server.created, std::vector<std::string>{window});
         EXPECT_EQ(server.destroyed, std::vector<std::string>{});
+        // The edition's own class, the one its desktop entry names, and the
+        // icon of its window class.
+        const std::string entry = DesktopEntry(edition);
+        const auto at = entry.find("StartupWMClass=");
+        ASSERT_NE(at, std::string::npos) << entry;
+        const std::string instance = entry.substr(at + 15, entry.find('\n', at) - at - 15);
+        EXPECT_EQ(instance, std::string(edition.folder) + "-remote");
+        if (OnPath("xprop")) {
+            EXPECT_NE(Property(window, "WM_CLASS").find("\"" + instance + "\", \"" + edition.windowClass + "\""),
+                      std::string::npos) << Property(window, "WM_CLASS");
+            EXPECT_NE(Property(window, "_NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos);
+        }
         EXPECT_EQ(CloseByKeys(pid, window), 0);
         Forget(pid);
         server.Catch();
@@ -176,23 +188,37 @@ TEST_F(Desktop, HostResizeAndMoveReachTheProgram) {
     EXPECT_EQ(moved->y, offset->y);
 }
 
-// Without a desktop the SDL display does not start and the program runs on
-// the headless display instead, saying so.
-TEST(DesktopFallback, SdlWithoutADesktopRunsHeadless) {
-    char pattern[] = "/tmp/txr-desktop-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    std::ofstream(dir / "exit.script") << "menu &File E&xit\n";
-    fs::create_directories(dir / "corvale");
-    fs::copy_file(fs::path(TXR_BUILD_DIR) / "corvale" / "txrem", dir / "corvale" / "txrem");
-    Output run = RunTool({(dir / "corvale" / "txrem").string()},
-                         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"W16_DISPLAY", "sdl"},
-                          {"W16_SCRIPT", (dir / "exit.script").string()}, {"W16_SESSION", (dir / "session").string()},
-                          {"LD_LIBRARY_PATH", (fs::path(TXR_BUILD_DIR) / "lib").string()}},
-                         kPatience, true);
-    EXPECT_EQ(run.status, 0) << run.text;
-    EXPECT_NE(run.text.find("using the headless display"), std::string::npos) << run.text;
-    fs::remove_all(dir);
+// A display asked for and not there ends the start at once with one line
+// naming it, before the start claims the edition's single instance: the next
+// start on a real display shows its window.
+TEST_F(Desktop, ADisplayThatCannotBeOpenedEndsTheStartWithStatus1) {
+    std::string absent = ":99";
+    for (int n = 99; fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++n) absent = ":" + std::to_string(n + 1);
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string named;   // what the line must name
+    } cases[] = {
+        {{{"DISPLAY", absent}, {"W16_DISPLAY", ""}}, absent},
+        {{{"DISPLAY", absent}}, absent},
+        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, "DISPLAY"},
+    };
+    Install(kCorvale);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        std::map<std::string, std::string> env = {
+            {"W16_DISPLAY", "sdl"}, {"W16_SESSION", (dir_ / "session").string()},
+            {"NWNET_BINDERY", (dir_ / "bindery.txt").string()}, {"XDG_RUNTIME_DIR", ""}, {"WAYLAND_DISPLAY", ""}};
+        for (auto& [k, v] : c.env) env[k] = v;
+        const Output run = RunTool({(dir_ / "corvale" / "txrem").string()}, env, kPatience, true);
+        EXPECT_EQ(run.status, 1) << run.text;
+        const std::vector<std::string> lines = Lines(run.text);
+        ASSERT_EQ(lines.size(), 1u) << run.text;
+        EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    }
+    pid_t pid = Start(kCorvale);
+    EXPECT_FALSE(WaitWindow(kCorvale.title).empty()) << "a later start showed no window";
+    Stop(pid);
+    Forget(pid);
 }
 
 // The X server's own picture of the window against the program's picture of
@@ -212,6 +238,98 @@ TEST_F(Desktop, XScreenshotEqualsTheProgramsPicture) {
         EXPECT_EQ(CloseByKeys(pid, window), 0);
         Forget(pid);
     }
+}
+
+// ---- With a window manager ----
+
+// What the window manager is told of each kind of window: dialogs and
+// message boxes are dialogs, transient for the window they belong to, modal
+// while that window is disabled, and offer neither resizing nor maximising;
+// a minimise the window's styles do not allow is undone.
+TEST_F(ManagedDesktop, DialogsAndMessageBoxesAreTransientModalDialogs) {
+    Install(kCorvale);
+    pid_t pid = 0;
+    const std::string window = StartAndWait(kCorvale, &pid);
+    EXPECT_NE(Property(window, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos);
+    MenuKeys(pid, window, {"alt+c"}, {"u"});
+    const std::string dialog = WaitWindow("Set Update Interval");
+    ASSERT_FALSE(dialog.empty()) << "the Update Interval dialog did not open";
+    auto isDialogFor = [&](const std::string& w, const std::string& owner, bool modal) {
+        SCOPED_TRACE(w);
+        EXPECT_NE(Property(w, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+        EXPECT_NE(Property(w, "WM_TRANSIENT_FOR").find(Hex(owner)), std::string::npos) << Property(w, "WM_TRANSIENT_FOR");
+        EXPECT_EQ(Property(w, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL") != std::string::npos, modal)
+            << Property(w, "_NET_WM_STATE");
+        const std::string actions = Property(w, "_NET_WM_ALLOWED_ACTIONS");
+        EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << actions;
+        for (const char* refused : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"})
+            EXPECT_EQ(actions.find(refused), std::string::npos) << refused;
+        EXPECT_EQ(Property(w, "WM_CLASS"), Property(window, "WM_CLASS"));
+    };
+    ASSERT_TRUE(Eventually([&] { return Property(dialog, "_NET_WM_STATE").find("MODAL") != std::string::npos; }));
+    isDialogFor(dialog, window, true);
+
+    // The dialog minimised by the window manager comes straight back, and
+    // its owner with it.
+    ASSERT_EQ(RunTool({"xdotool", "windowminimize", dialog}, XEnv()).status, 0);
+    std::this_thread::sleep_for(500ms);   // the window manager's part done
+    EXPECT_TRUE(Eventually([&] { return Viewable(dialog) && Viewable(window); }))
+        << "the dialog or the main window stayed minimised";
+
+    // Letters are not a number: the program's box has no owner, yet it is
+    // tied to the dialog on the desktop and opens over it.
+    Keys(dialog, {"BackSpace", "BackSpace", "BackSpace", "x", "Return"});
+    std::string box;
+    ASSERT_TRUE(Eventually([&] {
+        for (const auto& id : OtherWindows(pid, window))
+            if (id != dialog && Property(id, "WM_TRANSIENT_FOR").find(Hex(dialog)) != std::string::npos) box = id;
+        return !box.empty();
+    })) << "no message box over the dialog";
+    isDialogFor(box, dialog, false);
+    const Geometry b = GeometryOf(box), d = GeometryOf(dialog);
+    const int centreX = d.x + d.width / 2, centreY = d.y + d.height / 2;
+    EXPECT_TRUE(b.x <= centreX && centreX <= b.x + b.width && b.y <= centreY && centreY <= b.y + b.height)
+        << "box at " << b.x << "," << b.y << " " << b.width << "x" << b.height << ", dialog centre " << centreX << ","
+        << centreY;
+    Keys(box, {"Return"});
+    Keys(dialog, {"Escape"});
+    EXPECT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); }));
+    EXPECT_EQ(CloseByKeys(pid, window), 0);
+    Forget(pid);
+}
+
+// In Windows 3.1 a disabled window cannot be closed: the close button of the
+// main window under an open dialog brings the dialog forward instead.
+TEST_F(ManagedDesktop, TheCloseButtonOfAWindowUnderADialogBringsTheDialogForward) {
+    if (!OnPath("xlogo")) GTEST_SKIP() << "xlogo is not installed";
+    Install(kCorvale);
+    pid_t pid = 0;
+    const std::string window = StartAndWait(kCorvale, &pid);
+    MenuKeys(pid, window, {"alt+c"}, {"u"});
+    const std::string dialog = WaitWindow("Set Update Interval");
+    ASSERT_FALSE(dialog.empty());
+    // Another program in front, with the focus.
+    pid_t cover = Spawn({"xlogo", "-geometry", "800x600+0+0"}, XEnv());
+    ASSERT_GT(cover, 0);
+    programs_.push_back(cover);
+    ASSERT_TRUE(Eventually([&] {
+        const std::string active = RootProperty("_NET_ACTIVE_WINDOW");
+        return active.find(Hex(dialog)) == std::string::npos && active.find(Hex(window)) == std::string::npos &&
+               active.find("0x0") == std::string::npos;
+    })) << "xlogo did not take the focus";
+    ASSERT_TRUE(RequestClose(window));
+    EXPECT_TRUE(Eventually([&] { return RootProperty("_NET_ACTIVE_WINDOW").find(Hex(dialog)) != std::string::npos; }))
+        << RootProperty("_NET_ACTIVE_WINDOW");
+    EXPECT_FALSE(WaitExit(pid, 1s)) << "the program ended";
+    const std::string stacking = RootProperty("_NET_CLIENT_LIST_STACKING");   // bottom first
+    EXPECT_GT(stacking.find(Hex(dialog)), stacking.find(Hex(window))) << stacking;
+    EXPECT_TRUE(Viewable(dialog));
+    // Once the dialog is gone the same request closes the program.
+    Keys(dialog, {"Escape"});
+    ASSERT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); }));
+    ASSERT_TRUE(RequestClose(window));
+    EXPECT_EQ(WaitExit(pid, kPatience), 0);
+    Forget(pid);
 }
 
 }  // namespace

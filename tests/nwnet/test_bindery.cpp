@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -264,6 +268,99 @@ TEST_F(BinderyTest, AScanWorksOnTheSnapshotTakenAtItsStart) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Names(ScanAll()), std::vector<std::string>{"XXNEW"});
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(path + ":1:"), std::string::npos);
+}
+
+TEST_F(BinderyTest, AMalformedLineIsReportedOncePerChangeOfTheFile) {
+    const std::string path = Write("m.txt", "ABGOOD 0458 01\nBROKEN\n");
+    Use(path);
+    auto warningsOfScan = [] {
+        ::testing::internal::CaptureStderr();
+        ScanAll();
+        return ::testing::internal::GetCapturedStderr();
+    };
+    EXPECT_NE(warningsOfScan().find(path + ":2:"), std::string::npos);
+    EXPECT_EQ(warningsOfScan(), "") << "the same file warned again";
+    Write("m.txt", "ABGOOD 0458 01\nABMORE 0458 02\nBROKEN\n");
+    EXPECT_NE(warningsOfScan().find(path + ":3:"), std::string::npos) << "a changed file is not warned about";
+    EXPECT_EQ(warningsOfScan(), "");
+}
+
+// Files that are not binderies give one "cannot be read" line each and an
+// empty scan, without waiting for a writer or reading without end.
+TEST_F(BinderyTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = Write("large.txt", "ABFIRST 0458 01\n");
+    ASSERT_EQ(truncate(large.c_str(), (32 << 20) + 1), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir_, "not a regular file"},
+        {large, "larger than 32 MiB"},
+        {dir_ + "/missing.txt", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        Use(c.path);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(ScanAll().empty()) << c.path;
+        EXPECT_TRUE(ScanAll().empty()) << c.path;
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(message, "nwnet: " + c.path + ": cannot be read (" + c.reason + "); the bindery is empty\n");
+    }
+}
+
+TEST_F(BinderyTest, ALeadingByteOrderMarkIsSkipped) {
+    Use(Write("bom.txt", "\xEF\xBB\xBF" "ABGOOD 0458 01\n\xEF\xBB\xBF" "ABLATER 0458 02\n"));
+    ::testing::internal::CaptureStderr();
+    const auto found = ScanAll();
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    // Only the file's first three bytes are a mark; later they are name bytes.
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"ABGOOD", "\xEF\xBB\xBF" "ABLATER"}));
+    EXPECT_EQ(warnings, "");
+}
+
+// Blank and comment lines cost nothing to keep: a file of them loads within
+// a memory limit far below one object per line.
+TEST_F(BinderyTest, MemoryFollowsTheObjectsNotTheLines) {
+    std::string text(20u << 20, '\n');
+    text.replace(text.size() / 2, 8, "#comment");
+    text += "ABONLY 0458 01\n";
+    Use(Write("blank.txt", text));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+        // The file's bytes and the library, with room to spare.
+        const rlimit limit{256u << 20, 256u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        _exit(Names(ScanAll()) == std::vector<std::string>{"ABONLY"} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// These six names share one FNV-1a hash of name and type: ids derived from a
+// fixed hash and settled by the next free value would be a run of six, and
+// many such names make every scan quadratic.
+TEST_F(BinderyTest, NamesCannotBeChosenToCrowdTheObjectIds) {
+    const std::vector<std::string> names = {"ABCLASH", "ABABWHOHHV", "ABAFAWO2EB", "ABAFKZKQVG", "ABAIZBG6PZ",
+                                            "ABAJCTWAP7"};
+    std::string text;
+    for (const auto& name : names) text += name + " 0458 01\n";
+    Use(Write("clash.txt", text));
+    const auto found = ScanAll();
+    ASSERT_EQ(Names(found), names);
+    for (size_t a = 0; a < found.size(); ++a)
+        for (size_t b = a + 1; b < found.size(); ++b) {
+            const uint32_t gap = static_cast<uint32_t>(found[a].id) - static_cast<uint32_t>(found[b].id);
+            EXPECT_GT(std::min(gap, 0u - gap), 256u) << names[a] << " and " << names[b];
+        }
 }
 
 }  // namespace

@@ -12,11 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -58,10 +62,11 @@ struct Child {
         }
     }
 
-    // Its exit status once its output has ended.
-    int Exit() {
-        while (!Line(10000).empty()) {
-        }
+    // Its exit status once its output has ended; `rest` gets the lines
+    // that were still to come.
+    int Exit(std::vector<std::string>* rest = nullptr) {
+        for (std::string line = Line(10000); !line.empty(); line = Line(10000))
+            if (rest) rest->push_back(line);
         int status = 0;
         waitpid(pid, &status, 0);
         pid = -1;
@@ -69,12 +74,14 @@ struct Child {
     }
 };
 
-void Start(Child& c, const std::string& program, const char* arg) {
+// With `errors`, its stderr comes through the same pipe.
+void Start(Child& c, const std::string& program, const char* arg, bool errors = false) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (errors) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(arg), nullptr};
     ASSERT_EQ(posix_spawn(&c.pid, program.c_str(), &actions, nullptr, argv, environ), 0);
@@ -82,6 +89,63 @@ void Start(Child& c, const std::string& program, const char* arg) {
     close(fds[1]);
     c.out = fds[0];
 }
+
+// A peer in the session folder that accepts and then answers nothing
+// (silent) or one byte every 2.5 seconds, never a whole line (dripping).
+class FakePeer {
+public:
+    enum class Kind { Silent, Dripping };
+    FakePeer(Kind kind, const std::vector<std::string>& paths) : kind_(kind) {
+        EXPECT_EQ(pipe(stop_), 0);
+        for (const std::string& path : paths) {
+            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+            EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << path;
+            EXPECT_EQ(listen(fd, 64), 0);
+            listening_.push_back(fd);
+        }
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~FakePeer() {
+        (void)!write(stop_[1], "x", 1);
+        thread_.join();
+        for (int fd : listening_) close(fd);
+        for (int fd : accepted_) close(fd);
+        close(stop_[0]);
+        close(stop_[1]);
+    }
+    int Accepted() const { return accepts_.load(); }
+
+private:
+    void Run() {
+        auto nextDrip = std::chrono::steady_clock::now();
+        for (;;) {
+            std::vector<pollfd> p{{stop_[0], POLLIN, 0}};
+            for (int fd : listening_) p.push_back({fd, POLLIN, 0});
+            if (poll(p.data(), p.size(), 100) < 0) return;
+            if (p[0].revents) return;
+            for (size_t i = 1; i < p.size(); ++i)
+                if (p[i].revents & POLLIN) {
+                    int fd = accept(p[i].fd, nullptr, nullptr);
+                    if (fd >= 0) {
+                        accepted_.push_back(fd);
+                        ++accepts_;
+                    }
+                }
+            if (kind_ == Kind::Dripping && std::chrono::steady_clock::now() >= nextDrip) {
+                for (int fd : accepted_) (void)!send(fd, "O", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                nextDrip += std::chrono::milliseconds(2500);
+            }
+        }
+    }
+    Kind kind_;
+    int stop_[2] = {-1, -1};
+    std::vector<int> listening_, accepted_;
+    std::atomic<int> accepts_{0};
+    std::thread thread_;
+};
 
 class InstanceTest : public ::testing::Test {
 protected:
@@ -135,27 +199,148 @@ TEST_F(InstanceTest, AnotherProgramFileIsNoPreviousInstance) {
     EXPECT_EQ(other.Exit(), 0);
 }
 
-TEST_F(InstanceTest, StaleSocketOfADeadTaskDoesNotStopANewStart) {
-    ASSERT_EQ(mkdir(session.c_str(), 0700), 0);
-    const std::string stale = session + "/task-999999.sock";
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, stale.c_str(), sizeof a.sun_path - 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    close(fd);   // bound, never listened on: what a crashed task leaves
-    ASSERT_TRUE(fs::exists(stale));
+TEST_F(InstanceTest, WhatAKilledFirstInstanceLeavesDoesNotStopANewStart) {
+    {
+        Child killed;
+        Start(killed, kProbe, "first");
+        ASSERT_EQ(killed.Line(), "ready prev=0");
+    }   // SIGKILL: its socket stays in the folder
+    ASSERT_FALSE(fs::is_empty(session));
 
     Child first;
     Start(first, kProbe, "first");
     EXPECT_EQ(first.Line(), "ready prev=0");
-    EXPECT_FALSE(fs::exists(stale));
 
     Child second;
     Start(second, kProbe, "second");
     EXPECT_EQ(second.Line(), "prev=1 found=1 iconic=1 top=1");
     EXPECT_EQ(second.Exit(), 0);
     EXPECT_EQ(first.Line(), "restored");
+}
+
+TEST_F(InstanceTest, AStoppedFirstInstanceLetsEveryStartRunAloneInTime) {
+    Child first;
+    Start(first, kProbe, "first");
+    ASSERT_EQ(first.Line(), "ready prev=0");
+    ASSERT_EQ(kill(first.pid, SIGSTOP), 0);   // Ctrl+Z
+
+    // More starts than a listen backlog of old held.
+    const auto begin = std::chrono::steady_clock::now();
+    std::vector<std::unique_ptr<Child>> starts;
+    for (int i = 0; i < 12; ++i) {
+        starts.push_back(std::make_unique<Child>());
+        Start(*starts.back(), kProbe, "second", true);
+    }
+    for (auto& c : starts) {
+        const std::string message = c->Line(20000);
+        EXPECT_NE(message.find("does not answer; running alone"), std::string::npos) << message;
+        EXPECT_EQ(c->Line(20000), "prev=0 found=0 iconic=-1 top=0");
+        EXPECT_EQ(c->Exit(), 0);
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+    RecordProperty("twelve_starts_ms", static_cast<int>(took.count()));
+}
+
+TEST_F(InstanceTest, ASilentAndADrippingPeerDelayAStartOnlyUntilTheDeadline) {
+    Child first;
+    Start(first, kProbe, "first");
+    ASSERT_EQ(first.Line(), "ready prev=0");
+    // Whatever name a peer has, the folder's peers are asked.
+    FakePeer silent(FakePeer::Kind::Silent, {session + "/task-1.sock", session + "/program-1.sock"});
+    FakePeer dripping(FakePeer::Kind::Dripping, {session + "/task-2.sock", session + "/program-2.sock"});
+
+    const auto begin = std::chrono::steady_clock::now();
+    Child second;
+    Start(second, kProbe, "second");
+    EXPECT_EQ(second.Line(15000), "prev=1 found=1 iconic=1 top=1");
+    EXPECT_EQ(second.Exit(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(15));
+    EXPECT_EQ(first.Line(), "restored");
+}
+
+TEST_F(InstanceTest, AnotherUsersSocketIsNeverConnectedTo) {
+    if (geteuid() != 0) GTEST_SKIP() << "making a socket of another user needs root";
+    ASSERT_EQ(mkdir(session.c_str(), 0700), 0);
+    FakePeer foreign(FakePeer::Kind::Silent, {session + "/task-1.sock", session + "/program-1.sock"});
+    for (const char* name : {"/task-1.sock", "/program-1.sock"}) ASSERT_EQ(lchown((session + name).c_str(), 4321, 4321), 0);
+
+    Child first;
+    Start(first, kProbe, "first");
+    ASSERT_EQ(first.Line(), "ready prev=0");
+    Child second;
+    Start(second, kProbe, "second");
+    EXPECT_EQ(second.Line(), "prev=1 found=1 iconic=1 top=1");
+    EXPECT_EQ(second.Exit(), 0);
+    EXPECT_EQ(foreign.Accepted(), 0);
+}
+
+// However the starts interleave, one runs and every other hands over to it.
+TEST_F(InstanceTest, SimultaneousStartsLeaveExactlyOneInstance) {
+    for (int count : {10, 50}) {
+        SCOPED_TRACE(std::to_string(count) + " starts");
+        std::vector<std::unique_ptr<Child>> starts;
+        std::vector<std::chrono::steady_clock::time_point> started;
+        for (int i = 0; i < count; ++i) {
+            starts.push_back(std::make_unique<Child>());
+            started.push_back(std::chrono::steady_clock::now());
+            Start(*starts.back(), kProbe, "single");
+        }
+        int running = -1, handedOver = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::string line = starts[i]->Line(30000);
+            if (line == "ready prev=0") {
+                EXPECT_EQ(running, -1) << "a second instance runs: start " << i;
+                running = i;
+            } else {
+                EXPECT_EQ(line.rfind("prev=1 found=", 0), 0u) << "start " << i << ": " << line;
+                ++handedOver;
+            }
+        }
+        EXPECT_EQ(handedOver, count - 1);
+        long longest = 0;
+        for (int i = 0; i < count; ++i) {
+            if (i == running) continue;
+            EXPECT_EQ(starts[i]->Exit(), 0);
+            longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - started[i]).count());
+        }
+        RecordProperty("longest_hand_over_ms_" + std::to_string(count), static_cast<int>(longest));
+        ASSERT_GE(running, 0);
+        int status = 0;
+        EXPECT_EQ(waitpid(starts[running]->pid, &status, WNOHANG), 0) << "the one instance still runs";
+    }
+}
+
+TEST_F(InstanceTest, AProgramFolderWithANewlineInItsPathStillHasOneInstance) {
+    const std::string odd = root + "/odd\nfolder";
+    fs::create_directories(odd);
+    fs::copy_file(kProbe, odd + "/probe");
+    fs::permissions(odd + "/probe", fs::perms::owner_all);
+    Child first;
+    Start(first, odd + "/probe", "first");
+    ASSERT_EQ(first.Line(), "ready prev=0");
+    Child second;
+    Start(second, odd + "/probe", "second");
+    EXPECT_EQ(second.Line(), "prev=1 found=1 iconic=1 top=1");
+    EXPECT_EQ(second.Exit(), 0);
+    EXPECT_EQ(first.Line(), "restored");
+}
+
+// The first is busy past the listener's patience while it restores: the
+// request it works on must still be there when it answers.
+TEST_F(InstanceTest, ARequestOutlivesAListenerThatGaveUpOnIt) {
+    Child first;
+    Start(first, kProbe, "slow");
+    ASSERT_EQ(first.Line(), "ready prev=0");
+    Child second;
+    Start(second, kProbe, "second");
+    const std::string line = second.Line(20000);
+    EXPECT_EQ(line.rfind("prev=1 found=1 iconic=1 ", 0), 0u) << line;
+    EXPECT_EQ(second.Exit(), 0);
+    EXPECT_EQ(first.Line(), "restored");
+    EXPECT_EQ(first.Line(), "top=1 iconic=0");
+    EXPECT_EQ(first.Line(), "destroyed");
+    EXPECT_EQ(first.Exit(), 0);
 }
 
 TEST_F(InstanceTest, AFolderOpenToOthersIsClosedBeforeUse) {
@@ -166,6 +351,38 @@ TEST_F(InstanceTest, AFolderOpenToOthersIsClosedBeforeUse) {
     struct stat st {};
     ASSERT_EQ(stat(session.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A signal that ends the host's session is the platform's end of session.
+using SessionEndTest = InstanceTest;
+
+TEST_F(SessionEndTest, SigtermAndSighupAskEndTellThenEndTheTask) {
+    const struct {
+        int signo;
+        int status;
+    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signo));
+        Child probe;
+        Start(probe, kProbe, "session");
+        ASSERT_EQ(probe.Line(), "ready prev=0");
+        ASSERT_EQ(kill(probe.pid, c.signo), 0);
+        std::vector<std::string> lines;
+        EXPECT_EQ(probe.Exit(&lines), c.status);
+        EXPECT_EQ(lines, (std::vector<std::string>{"query", "endsession 1", "destroyed"}));
+    }
+}
+
+TEST_F(SessionEndTest, ASecondSignalDuringTheEndOfSessionEndsAtOnce) {
+    Child probe;
+    Start(probe, kProbe, "hold");
+    ASSERT_EQ(probe.Line(), "ready prev=0");
+    ASSERT_EQ(kill(probe.pid, SIGTERM), 0);
+    ASSERT_EQ(probe.Line(), "query");   // it now takes its time to answer
+    ASSERT_EQ(kill(probe.pid, SIGTERM), 0);
+    std::vector<std::string> lines;
+    EXPECT_EQ(probe.Exit(&lines), 143);
+    EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
 }  // namespace

@@ -208,26 +208,37 @@ TEST(ScreenSize, ComesFromW16ScreenWithVgaAsTheDefault) {
 namespace {
 
 TEST(DisplayChoice, FollowsW16DisplayAndTheDesktopVariables) {
+    // This test program has no SDL display: a desktop session runs headless,
+    // a desktop asked for by name cannot be opened.
     struct Case {
         const char* setting;
         const char* desktop;
         bool warns;
+        bool opens;
     } cases[] = {
-        {"headless", ":0", false},
-        {nullptr, nullptr, false},
-        {"bogus", nullptr, true},
-        {"sdl", nullptr, true},   // this build has no SDL display yet
+        {"headless", ":0", false, true},
+        {nullptr, nullptr, false, true},
+        {nullptr, ":0", false, true},
+        {"bogus", nullptr, true, true},
+        {"sdl", nullptr, false, false},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.setting ? k.setting : "(unset)");
         k.setting ? setenv("W16_DISPLAY", k.setting, 1) : unsetenv("W16_DISPLAY");
         k.desktop ? setenv("DISPLAY", k.desktop, 1) : unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         testing::internal::CaptureStderr();
-        auto display = w16::display::FromEnvironment();
+        std::string why;
+        auto display = w16::display::FromEnvironment(&why);
         const std::string errors = testing::internal::GetCapturedStderr();
-        ASSERT_NE(display, nullptr);
-        EXPECT_STREQ(display->Name(), "headless") << (k.setting ? k.setting : "(unset)");
         EXPECT_EQ(!errors.empty(), k.warns) << errors;
+        if (!k.opens) {
+            EXPECT_EQ(display, nullptr);
+            EXPECT_NE(why.find("no SDL display"), std::string::npos) << why;
+            continue;
+        }
+        ASSERT_NE(display, nullptr);
+        EXPECT_STREQ(display->Name(), "headless");
     }
     unsetenv("W16_DISPLAY");
 }

@@ -254,22 +254,7 @@ private:
 class EndSessionAction : public Action {
 public:
     bool Step() override {
-        std::vector<HWND> windows;
-        for (HWND h = GetTopWindow(0); h; h = GetWindow(h, GW_HWNDNEXT)) windows.push_back(h);
-        // Asking stops at the first window that refuses; those that agreed
-        // then learn that the session goes on.
-        std::vector<HWND> agreed;
-        bool all = true;
-        for (HWND h : windows) {
-            if (!IsWindow(h)) continue;
-            if (SendMessage(h, WM_QUERYENDSESSION, 0, 0) == 0) {
-                all = false;
-                break;
-            }
-            agreed.push_back(h);
-        }
-        for (HWND h : agreed)
-            if (IsWindow(h)) SendMessage(h, WM_ENDSESSION, all ? TRUE : FALSE, 0);
+        user::QueryEndSession();
         return true;
     }
 };

@@ -3,11 +3,11 @@
 // requests, programs started), read through the API the program itself uses.
 #include <windows.h>
 
-#include <fstream>
 #include <strings.h>
 
 #include "kernel/records.h"
 #include "kernel/resources.h"
+#include "kernel/safe_file.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 #include "automation/actions.h"
@@ -162,11 +162,9 @@ class DumpAction : public Action {
 public:
     explicit DumpAction(std::string path) : path_(std::move(path)) {}
     bool Step() override {
-        std::string text = OrderedState().dump(2) + "\n";
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        if (out) out << text;
-        if (out) out.close();
-        if (!out) throw ActionError("cannot write the dump to " + path_);
+        std::string why;
+        if (!kernel::ReplaceFile(path_, OrderedState().dump(2) + "\n", &why))
+            throw ActionError("cannot write the dump to " + path_ + ": " + why);
         return true;
     }
 

@@ -33,23 +33,20 @@ Display& Current() {
 
 void Select(std::unique_ptr<Display> display) { Choice().current = std::move(display); }
 
-// The SDL display's own file defines this when it is built; until then a
-// desktop session gets the headless display with a note. A weak reference
+// The SDL display's own file defines this when it is built. A weak reference
 // does not pull a member out of the static library, so that file must also
 // be referenced from here by name once it exists.
-std::unique_ptr<Display> CreateSdl() __attribute__((weak));
+std::unique_ptr<Display> CreateSdl(std::string* error) __attribute__((weak));
 
-std::unique_ptr<Display> FromEnvironment() {
+std::unique_ptr<Display> FromEnvironment(std::string* error) {
     const char* setting = std::getenv("W16_DISPLAY");
-    std::string wanted = setting && *setting ? setting : ((Set("DISPLAY") || Set("WAYLAND_DISPLAY")) ? "sdl" : "headless");
+    const bool asked = setting && *setting;
+    std::string wanted = asked ? setting : ((Set("DISPLAY") || Set("WAYLAND_DISPLAY")) ? "sdl" : "headless");
     if (wanted == "sdl") {
-        if (CreateSdl) {
-            if (auto sdl = CreateSdl()) return sdl;
-            std::fprintf(stderr, "win16: the SDL display cannot start; using the headless display\n");
-        } else if (setting && *setting) {
-            std::fprintf(stderr, "win16: this build has no SDL display; using the headless display\n");
-        }
-        return CreateHeadless();
+        if (CreateSdl) return CreateSdl(error);
+        if (!asked) return CreateHeadless();   // a desktop session, a build without a desktop display
+        *error = "this build has no SDL display (W16_DISPLAY=sdl)";
+        return nullptr;
     }
     if (wanted != "headless")
         std::fprintf(stderr, "win16: W16_DISPLAY=%s is not a display (sdl, headless); using headless\n", wanted.c_str());

@@ -35,6 +35,8 @@ struct Event {
         Expose,     // the host lost the picture: present it again
         Placed,     // the person moved or sized the host window: rect is its new screen rectangle
         Activate,   // the host gave the window the input focus
+        Wheel,      // wheel notches over the window at a screen point: wheelX right, wheelY up
+        Deactivate, // another program of the host took the input focus
     };
     Kind kind = Kind::None;
     HWND hwnd = 0;
@@ -44,6 +46,7 @@ struct Event {
     UINT message = 0;
     POINT point{};
     RECT rect{};            // Placed: host frame and caption included, as WindowState::rect
+    int wheelX = 0, wheelY = 0;
 };
 
 class Display {
@@ -69,8 +72,10 @@ public:
 Display& Current();
 void Select(std::unique_ptr<Display> display);
 // W16_DISPLAY=sdl|headless; without it sdl when DISPLAY or WAYLAND_DISPLAY is
-// set (and SDL is built in), else headless.
-std::unique_ptr<Display> FromEnvironment();
+// set (and SDL is built in), else headless. Null, with one line saying why in
+// `error`, when a desktop was asked for and cannot be opened: a program that
+// ran on unseen would hold its edition's single instance for nobody.
+std::unique_ptr<Display> FromEnvironment(std::string* error);
 std::unique_ptr<Display> CreateHeadless();
 // W16_SCREEN=WxH, else VGA 640x480.
 SIZE ScreenSizeSetting();

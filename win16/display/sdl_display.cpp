@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +17,8 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/sdl_host_hints.h"
 #include "display/sdl_keys.h"
-#include "kernel/resources.h"
 
 namespace w16::display {
 namespace {
@@ -36,9 +37,30 @@ struct HostWindow {
     bool shown = false;
     bool iconic = false;
     bool popup = false;     // captionless: a menu or another popup, never cut off by its owner
+    HWND tiedTo = 0;        // the window the host keeps it above (its owner, or the active window)
+    bool modal = false;     // tied to a window the program disabled
 };
 
-int ScaleSetting(SIZE screen) {
+// Where the program's screen lies on the host, and how much it is magnified.
+struct HostScreen {
+    SIZE size{};
+    POINT origin{};         // host pixel of the screen's top-left corner
+    int scale = 1;
+};
+
+// WM_CLASS's instance part from a window class name: "CorvaleRemote" becomes
+// "corvale-remote", the form desktop entries and launchers are named in.
+std::string InstanceName(const std::string& className) {
+    std::string out;
+    for (size_t i = 0; i < className.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(className[i]);
+        if (std::isupper(c) && i > 0 && std::islower(static_cast<unsigned char>(className[i - 1]))) out += '-';
+        out += std::isalnum(c) ? static_cast<char>(std::tolower(c)) : '-';
+    }
+    return out;
+}
+
+int ScaleSetting(const SIZE* fixedScreen) {
     if (const char* setting = std::getenv("W16_SCALE"); setting && *setting) {
         if ((setting[0] == '1' || setting[0] == '2' || setting[0] == '3') && setting[1] == 0) return setting[0] - '0';
         std::fprintf(stderr, "win16: W16_SCALE=%s is not 1, 2 or 3; choosing from the display's density\n", setting);
@@ -50,15 +72,32 @@ int ScaleSetting(SIZE screen) {
     if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0)
         scale = dpi >= 216 ? 3 : dpi >= 144 ? 2 : 1;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        while (scale > 1 && (screen.cx * scale > usable.w || screen.cy * scale > usable.h)) --scale;
+    if (fixedScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        while (scale > 1 && (fixedScreen->cx * scale > usable.w || fixedScreen->cy * scale > usable.h)) --scale;
     return scale;
+}
+
+// The host's usable desktop (without panels) divided by the scale, unless
+// W16_SCREEN fixes the size: then windows still start at the usable corner.
+HostScreen ChooseScreen() {
+    HostScreen screen;
+    SDL_Rect usable{0, 0, 640, 480};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    screen.origin = POINT{usable.x, usable.y};
+    if (const char* fixed = std::getenv("W16_SCREEN"); fixed && *fixed) {
+        screen.size = ScreenSizeSetting();
+        screen.scale = ScaleSetting(&screen.size);
+    } else {
+        screen.scale = ScaleSetting(nullptr);
+        screen.size = SIZE{std::max(64, usable.w / screen.scale), std::max(64, usable.h / screen.scale)};
+    }
+    return screen;
 }
 
 class SdlDisplay final : public Display {
 public:
-    SdlDisplay(Uint32 wakeEvent, SIZE screen)
-        : wakeEvent_(wakeEvent), screen_(screen), scale_(ScaleSetting(screen)) {
+    SdlDisplay(Uint32 wakeEvent, HostScreen screen)
+        : wakeEvent_(wakeEvent), screen_(screen.size), origin_(screen.origin), scale_(screen.scale) {
         cursors_["arrow"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         cursors_["wait"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
         cursors_["ibeam"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
@@ -94,12 +133,8 @@ public:
             return;
         }
         host.state = state;
+        if (!host.popup) sdl::SetHostHints(host.window, HintsFor(hwnd, style));
         if (SDL_Surface* icon = Icon()) SDL_SetWindowIcon(host.window, icon);
-        if (HWND owner = GetWindow(hwnd, GW_OWNER); owner && !host.popup) {
-            // The host keeps an owned window above its owner.
-            if (auto it = windows_.find(owner); it != windows_.end() && it->second.window)
-                SDL_SetWindowModalFor(host.window, it->second.window);
-        }
         if (flags & SDL_WINDOW_RESIZABLE) SDL_SetWindowMinimumSize(host.window, 120 * scale_, 40 * scale_);
         byId_[SDL_GetWindowID(host.window)] = hwnd;
         windows_[hwnd] = host;
@@ -127,6 +162,7 @@ public:
         if (state.visible != host.shown) {
             host.shown = state.visible;
             if (host.shown) {
+                if (!host.popup) Tie(hwnd, host);
                 SDL_ShowWindow(host.window);
                 if (GetActiveWindow() == hwnd) Focus(host);
             } else {
@@ -184,23 +220,26 @@ public:
             refocus_ = false;
             FocusActive();
         }
+        FollowModality();
         const Uint32 start = SDL_GetTicks();
         for (;;) {
+            if (Deactivated(event)) return true;
+            long wait = -1;
+            if (timeoutMs >= 0) wait = std::max(0L, timeoutMs - static_cast<long>(SDL_GetTicks() - start));
+            if (focusCheck_) {
+                const long untilCheck = std::max(0L, static_cast<long>(static_cast<Sint32>(focusCheck_ - SDL_GetTicks())));
+                wait = wait < 0 ? untilCheck : std::min(wait, untilCheck);
+            }
             SDL_Event e;
-            int got;
-            if (timeoutMs < 0) {
-                got = SDL_WaitEvent(&e);
-            } else {
-                const long left = timeoutMs - static_cast<long>(SDL_GetTicks() - start);
-                got = SDL_WaitEventTimeout(&e, left > 0 ? static_cast<int>(left) : 0);
+            const int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, static_cast<int>(wait));
+            if (got) {
+                switch (Translate(e, event)) {
+                    case Outcome::Event: return true;
+                    case Outcome::Handled: return false;   // the window core's state changed: look again
+                    case Outcome::Ignored: break;
+                }
             }
-            if (!got) return false;
-            switch (Translate(e, event)) {
-                case Outcome::Event: return true;
-                case Outcome::Handled: return false;   // the window core's state changed: look again
-                case Outcome::Ignored: break;
-            }
-            if (timeoutMs >= 0 && static_cast<long>(SDL_GetTicks() - start) >= timeoutMs) return false;
+            if (timeoutMs >= 0 && static_cast<long>(SDL_GetTicks() - start) >= timeoutMs) return Deactivated(event);
         }
     }
 
@@ -214,8 +253,8 @@ private:
     enum class Outcome { Event, Handled, Ignored };
 
     void Place(HostWindow& host, const WindowState& state) const {
-        host.x = state.surfaceRect.left * scale_;
-        host.y = state.surfaceRect.top * scale_;
+        host.x = origin_.x + state.surfaceRect.left * scale_;
+        host.y = origin_.y + state.surfaceRect.top * scale_;
         host.w = std::max(1, Width(state.surfaceRect)) * scale_;
         host.h = std::max(1, Height(state.surfaceRect)) * scale_;
     }
@@ -232,15 +271,98 @@ private:
         if (it != windows_.end()) Focus(it->second);
     }
 
+    // The program's class: the first window class with an icon that a
+    // window is made of (a program's main window has one; its dialogs share
+    // it). Its name gives every host window of the process its WM_CLASS, its
+    // icon the host's icon, so the platform never needs the program's names.
+    void LearnProgramClass(HWND hwnd) {
+        if (!programClass_.empty()) return;
+        char name[256] = "";
+        WNDCLASS wc{};
+        if (GetClassName(hwnd, name, sizeof name) > 0 && GetClassInfo(0, name, &wc) && wc.hIcon) {
+            programClass_ = name;
+            programIcon_ = wc.hIcon;
+        }
+    }
+
+    sdl::HostHints HintsFor(HWND hwnd, LONG style) {
+        LearnProgramClass(hwnd);
+        sdl::HostHints hints;
+        hints.className = programClass_;
+        if (hints.className.empty()) {
+            char name[256] = "";
+            GetClassName(hwnd, name, sizeof name);
+            hints.className = name;
+        }
+        hints.instanceName = InstanceName(hints.className);
+        // A captioned popup is a dialog or a message box; the frame offers
+        // what its styles give it, as the Windows frame would.
+        hints.dialog = (style & WS_POPUP) != 0;
+        hints.closable = (style & WS_SYSMENU) != 0;
+        hints.minimizable = (style & WS_MINIMIZEBOX) != 0;
+        hints.maximizable = (style & WS_MAXIMIZEBOX) != 0;
+        hints.resizable = (style & WS_THICKFRAME) != 0;
+        return hints;
+    }
+
     SDL_Surface* Icon() {
-        if (icon_ || iconTried_) return icon_;
-        iconTried_ = true;
-        const res::IconImage* image = res::FindIcon("tarvexIcon");
-        if (!image || image->width <= 0 || image->height <= 0) return nullptr;
-        iconPixels_ = image->pixels;
-        icon_ = SDL_CreateRGBSurfaceWithFormatFrom(iconPixels_.data(), image->width, image->height, 32,
-                                                   image->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (icon_ || !programIcon_) return icon_;
+        int width = 0, height = 0;
+        const std::vector<uint32_t>* pixels = gdi::IconPixels(programIcon_);
+        if (!pixels || !gdi::IconSize(programIcon_, &width, &height)) return nullptr;
+        iconPixels_ = *pixels;
+        icon_ = SDL_CreateRGBSurfaceWithFormatFrom(iconPixels_.data(), width, height, 32, width * 4,
+                                                   SDL_PIXELFORMAT_ARGB8888);
         return icon_;
+    }
+
+    // Before the map: the host keeps the window above its owner, or, for a
+    // box without one, above the window that was active when it opened; it
+    // is modal while the program keeps that window disabled.
+    void Tie(HWND hwnd, HostWindow& host) {
+        HWND tie = GetWindow(hwnd, GW_OWNER);
+        if (!tie && (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) && GetActiveWindow() != hwnd) tie = GetActiveWindow();
+        auto it = windows_.find(tie);
+        host.tiedTo = it != windows_.end() && !it->second.popup ? tie : 0;
+        sdl::SetTransientFor(host.window, host.tiedTo ? it->second.window : nullptr);
+        host.modal = host.tiedTo && !IsWindowEnabled(host.tiedTo);
+        sdl::SetModal(host.window, host.modal, false);
+    }
+
+    // A window is modal for the host while the program keeps the window it
+    // is tied to disabled; EnableWindow does not tell the display, so this
+    // is looked at whenever the program waits.
+    void FollowModality() {
+        for (auto& [hwnd, host] : windows_) {
+            if (!host.shown || !host.tiedTo) continue;
+            const bool modal = !IsWindowEnabled(host.tiedTo);
+            if (modal == host.modal) continue;
+            host.modal = modal;
+            sdl::SetModal(host.window, modal, true);
+        }
+    }
+
+    bool TiedTo(HWND hwnd, HWND ancestor) const {
+        for (int depth = 0; hwnd && depth < 64; ++depth) {
+            auto it = windows_.find(hwnd);
+            if (it == windows_.end()) return false;
+            hwnd = it->second.tiedTo;
+            if (hwnd == ancestor) return true;
+        }
+        return false;
+    }
+
+    // A disabled window passes the host's attention on to the enabled window
+    // tied to it (the open dialog or box), as Windows brings the active popup
+    // forward. False when there is none.
+    bool RaiseActivePopup(HWND disabled) {
+        for (auto& [other, host] : windows_)
+            if (host.shown && !host.popup && other != disabled && IsWindowEnabled(other) && TiedTo(other, disabled)) {
+                SDL_RaiseWindow(host.window);
+                Focus(host);
+                return true;
+            }
+        return false;
     }
 
     // Copies the dirty part of the surface into the host window, magnified.
@@ -297,6 +419,7 @@ private:
         return it == byId_.end() ? 0 : it->second;
     }
 
+    // A point in a host window (its client area) on the program's screen.
     POINT ScreenPoint(const HostWindow& host, int x, int y) const {
         return POINT{host.state.surfaceRect.left + FloorDiv(x, scale_), host.state.surfaceRect.top + FloorDiv(y, scale_)};
     }
@@ -324,9 +447,14 @@ private:
                 // press goes in as a press.
                 return Mouse(e.button.windowID, e.button.x, e.button.y, message, event);
             }
+            case SDL_MOUSEWHEEL: return Wheel(e.wheel, event);
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && IsPopup(e.window.windowID))
-                    popupFocused_ = e.window.timestamp;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    focusCheck_ = 0;
+                    if (IsPopup(e.window.windowID)) popupFocused_ = e.window.timestamp;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && WindowOf(e.window.windowID))
+                    focusCheck_ = std::max<Uint32>(1, SDL_GetTicks() + kFocusSettles);
                 return TranslateWindow(e.window, event);
             default: return Outcome::Ignored;
         }
@@ -340,6 +468,29 @@ private:
         event->message = message;
         event->point = ScreenPoint(windows_[hwnd], x, y);
         return Outcome::Event;
+    }
+
+    Outcome Wheel(const SDL_MouseWheelEvent& wheel, Event* event) {
+        HWND hwnd = WindowOf(wheel.windowID);
+        if (!hwnd || (wheel.x == 0 && wheel.y == 0)) return Outcome::Ignored;
+        const int flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        event->kind = Event::Kind::Wheel;
+        event->hwnd = hwnd;
+        event->point = ScreenPoint(windows_[hwnd], wheel.mouseX, wheel.mouseY);
+        event->wheelX = wheel.x * flip;
+        event->wheelY = wheel.y * flip;
+        return Outcome::Event;
+    }
+
+    // The keyboard left a window of the program and, once the host settled,
+    // went to none of them: another program (or the bare desktop) has it.
+    bool Deactivated(Event* event) {
+        if (!focusCheck_ || !SDL_TICKS_PASSED(SDL_GetTicks(), focusCheck_)) return false;
+        focusCheck_ = 0;
+        if (SDL_GetKeyboardFocus()) return false;
+        event->kind = Event::Kind::Deactivate;
+        event->hwnd = GetActiveWindow();
+        return true;
     }
 
     static bool IsModifier(UINT vk) { return vk == VK_MENU || vk == VK_CONTROL || vk == VK_SHIFT; }
@@ -388,10 +539,24 @@ private:
         HostWindow& host = it->second;
         event->hwnd = hwnd;
         switch (we.event) {
-            case SDL_WINDOWEVENT_CLOSE: event->kind = Event::Kind::Close; return Outcome::Event;
+            case SDL_WINDOWEVENT_CLOSE:
+                // A disabled window cannot be closed; its dialog comes forward.
+                if (!IsWindowEnabled(hwnd)) {
+                    RaiseActivePopup(hwnd);
+                    return Outcome::Ignored;
+                }
+                event->kind = Event::Kind::Close;
+                return Outcome::Event;
             case SDL_WINDOWEVENT_EXPOSED: event->kind = Event::Kind::Expose; return Outcome::Event;
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (host.iconic) return Outcome::Ignored;
+                // Windows offers no minimise to a dialog, nor any input to a
+                // disabled window: the host's (a window manager that iconifies
+                // a modal dialog with its owner) is undone.
+                if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_MINIMIZEBOX) || !IsWindowEnabled(hwnd)) {
+                    SDL_RestoreWindow(host.window);
+                    return Outcome::Ignored;
+                }
                 host.iconic = true;
                 event->kind = Event::Kind::Minimize;
                 return Outcome::Event;
@@ -414,7 +579,8 @@ private:
         host.x = x;
         host.y = y;
         const WindowState& s = host.state;
-        const int dx = FloorDiv(x, scale_) - s.surfaceRect.left, dy = FloorDiv(y, scale_) - s.surfaceRect.top;
+        const int dx = FloorDiv(x - origin_.x, scale_) - s.surfaceRect.left,
+                  dy = FloorDiv(y - origin_.y, scale_) - s.surfaceRect.top;
         if (dx == 0 && dy == 0) return Outcome::Ignored;
         event->kind = Event::Kind::Placed;
         event->hwnd = hwnd;
@@ -441,12 +607,7 @@ private:
         if (host.popup || !IsWindowVisible(hwnd)) return Outcome::Ignored;
         if (!IsWindowEnabled(hwnd)) {
             // The owner of an open dialog: the dialog comes up instead.
-            for (auto& [other, owned] : windows_)
-                if (owned.shown && !owned.popup && GetWindow(other, GW_OWNER) == hwnd && IsWindowEnabled(other)) {
-                    SDL_RaiseWindow(owned.window);
-                    Focus(owned);
-                    return Outcome::Ignored;
-                }
+            RaiseActivePopup(hwnd);
             return Outcome::Ignored;
         }
         if (GetActiveWindow() == hwnd) return Outcome::Ignored;
@@ -455,15 +616,22 @@ private:
         return Outcome::Event;
     }
 
+    // How long the host may take to hand the keyboard from one window of
+    // the program to the next before it counts as gone elsewhere.
+    static constexpr Uint32 kFocusSettles = 150;
+
     Uint32 wakeEvent_;
     SIZE screen_;
+    POINT origin_;
     int scale_;
     std::map<HWND, HostWindow> windows_;
     std::map<Uint32, HWND> byId_;
     std::map<std::string, SDL_Cursor*> cursors_;
     std::vector<uint32_t> iconPixels_;
     SDL_Surface* icon_ = nullptr;
-    bool iconTried_ = false;
+    std::string programClass_;
+    HICON programIcon_ = 0;
+    Uint32 focusCheck_ = 0;                // SDL ticks when to see where the keyboard went; 0: no check
     bool refocus_ = false;
     Uint32 popupFocused_ = 0;              // SDL ticks when a popup last took the keyboard
     std::set<SDL_Keycode> echoes_;         // modifier presses not passed on, until released
@@ -474,7 +642,18 @@ private:
 
 void IgnoreXErrors();   // sdl_xerrors.cpp: Xlib's headers clash with ours
 
-std::unique_ptr<Display> CreateSdl() {
+std::unique_ptr<Display> CreateSdl(std::string* error) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool haveX = x && *x, haveWayland = wayland && *wayland;
+    const std::string named = haveX ? std::string("\"") + x + "\"" : haveWayland ? std::string("\"") + wayland + "\"" : "";
+    // Only the desktop the environment names is tried: probing the others
+    // finds a display nobody sees, or prints their libraries' complaints.
+    if (!haveX && !haveWayland && !std::getenv("SDL_VIDEODRIVER")) {
+        *error = "no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set (W16_DISPLAY=sdl)";
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, haveX ? "x11" : "wayland");
     // The program runs its own signal handling and lets the screen saver be.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -485,24 +664,23 @@ std::unique_ptr<Display> CreateSdl() {
     // under a new id, after others (a window manager, xdotool) have seen it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "win16: SDL: %s\n", SDL_GetError());
+        *error = "cannot open the display " + named + " (" + SDL_GetError() + ")";
         return nullptr;
     }
-    // Without a desktop SDL falls back to drivers that show nothing; the
-    // headless display does that better (and says so).
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-        std::fprintf(stderr, "win16: SDL found no desktop to show windows on (driver %s)\n", driver ? driver : "none");
+        *error = std::string("cannot open the display: SDL found no desktop (driver ") + (driver ? driver : "none") + ")";
         SDL_Quit();
         return nullptr;
     }
     if (std::strcmp(driver, "x11") == 0) IgnoreXErrors();
     const Uint32 wake = SDL_RegisterEvents(1);
     if (wake == static_cast<Uint32>(-1)) {
+        *error = std::string("cannot open the display: ") + SDL_GetError();
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<SdlDisplay>(wake, ScreenSizeSetting());
+    return std::make_unique<SdlDisplay>(wake, ChooseScreen());
 }
 
 }  // namespace w16::display

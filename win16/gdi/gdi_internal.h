@@ -83,5 +83,7 @@ bool WritePng(const Surface& surface, const std::string& path);
 // Icons: an HICON for a decoded image (LoadIcon uses it); its size and pixels.
 HICON CreateIconFromImage(int width, int height, const std::vector<uint32_t>& argb);
 bool IconSize(HICON icon, int* width, int* height);
+// The icon's pixels, 0xAARRGGBB row by row; null for no icon.
+const std::vector<uint32_t>* IconPixels(HICON icon);
 
 }  // namespace w16::gdi

@@ -16,6 +16,11 @@ bool IconSize(HICON icon, int* width, int* height) {
     return true;
 }
 
+const std::vector<uint32_t>* IconPixels(HICON icon) {
+    const detail::Icon* found = detail::Find<detail::Icon>(icon);
+    return found ? &found->argb : nullptr;
+}
+
 }  // namespace w16::gdi
 
 using namespace w16::gdi;

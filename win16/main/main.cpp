@@ -2,12 +2,15 @@
 // script driver when W16_SCRIPT asks for one, run the task, exit with its status.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "automation/actions.h"
 #include "display/display.h"
+#include "main/session_signals.h"
 #include "user/user_internal.h"
 
 namespace {
@@ -22,7 +25,14 @@ std::string ProgramFile(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    w16::display::Select(w16::display::FromEnvironment());
+    std::string error;
+    auto display = w16::display::FromEnvironment(&error);
+    if (!display) {
+        // Before the task registers: a later start must not find this one.
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+        return 1;
+    }
+    w16::display::Select(std::move(display));
     if (const char* script = std::getenv("W16_SCRIPT"); script && *script) {
         w16::user::SetVirtualTime(true);
         w16::automation::InstallScript(script);
@@ -32,5 +42,10 @@ int main(int argc, char** argv) {
         if (i > 1) cmdLine += ' ';
         cmdLine += argv[i];
     }
-    std::exit(w16::user::RunTask(WinMain, {ProgramFile(argc > 0 ? argv[0] : nullptr), cmdLine, SW_SHOWNORMAL}));
+    int status = 0;
+    {
+        w16::SessionSignals signals;
+        status = w16::user::RunTask(WinMain, {ProgramFile(argc > 0 ? argv[0] : nullptr), cmdLine, SW_SHOWNORMAL});
+    }
+    std::exit(status);
 }

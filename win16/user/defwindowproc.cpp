@@ -81,6 +81,10 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
         return TRUE;
     }
+    case WM_CANCELMODE:
+        w16::menu::CancelTracking();
+        if (GetCapture() == hwnd) ReleaseCapture();
+        return 0;
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;

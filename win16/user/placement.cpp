@@ -48,9 +48,26 @@ void Place(HWND hwnd, RECT rect, bool repaint, WPARAM sizeKind, bool stateChange
     if (sized || stateChanged) SendSize(hwnd, sizeKind);
 }
 
+// A dialog, a message box or another owned or popup window first shows
+// wholly on the screen, as the dialog manager keeps dialogs: the screen may
+// be smaller than the one the template was laid out for.
+void KeepOnScreen(Window& w) {
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    auto shift = [](LONG low, LONG high, int limit) {
+        int d = high > limit ? limit - static_cast<int>(high) : 0;
+        if (low + d < 0) d = -static_cast<int>(low);
+        return d;
+    };
+    const int dx = shift(w.rect.left, w.rect.right, screenW), dy = shift(w.rect.top, w.rect.bottom, screenH);
+    if (dx == 0 && dy == 0) return;
+    OffsetRect(&w.rect, dx, dy);
+    w.normalRect = w.rect;
+}
+
 void Show(HWND hwnd) {
     Window* w = Find(hwnd);
     if (!w || w->visible()) return;
+    if (!w->isChild() && w->sizePending && (w->owner || (w->style & WS_POPUP))) KeepOnScreen(*w);
     SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
     w = Find(hwnd);
     if (!w) return;

@@ -30,6 +30,7 @@ bool InRange(UINT message, UINT first, UINT last) {
 
 bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     ServeRemoteRequests();
+    EndSessionIfRequested();
     Queue& q = TheQueue();
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if ((filter && it->hwnd != filter) || !InRange(it->message, first, last)) continue;
@@ -110,6 +111,11 @@ void HandleDisplayEvent(const display::Event& e) {
         if (Window* w = Find(target); w && !w->isChild() && w->enabled()) SetActiveWindow(target);
         break;
     }
+    case Kind::Wheel: InjectWheel(e.hwnd, e.point, e.wheelX, e.wheelY); break;
+    case Kind::Deactivate:
+        // As when another application activates: menus and captures end.
+        if (HWND active = GetActiveWindow()) SendMessage(active, WM_CANCELMODE, 0, 0);
+        break;
     case Kind::None: break;
     }
 }

@@ -1,9 +1,13 @@
-// The session folder: every running task listens on a Unix socket there, so
-// a second start of the same program file sees hPrevInstance and can find,
-// restore and raise the first one's window. Only the same user is served,
-// and only these requests: PROGRAM, FIND, ICONIC, RESTORE, TOP.
+// The session folder. The first task of a program file claims it with a lock
+// on a file named after that program file (the lock goes with the process,
+// so a crash leaves no claim behind) and listens on a socket of the same
+// name; any later start of that file sees the claim, asks the holder for its
+// instance (hPrevInstance) and can find, restore and raise its window. Only
+// the same user is served, and only these requests: PROGRAM, FIND, ICONIC,
+// RESTORE, TOP. Every exchange has one deadline, connect included.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +23,9 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <sstream>
+#include <optional>
 #include <strings.h>
 #include <thread>
 
@@ -30,10 +36,17 @@
 namespace w16::user::detail {
 namespace {
 
-constexpr size_t kMaxLine = 1024;
-constexpr int kReplyTimeoutMs = 3000;
-constexpr char kNoTitle[] = "\x01";
+using Clock = std::chrono::steady_clock;
 
+constexpr size_t kMaxLine = 16384;   // a program path of PATH_MAX, every byte escaped
+constexpr auto kExchangeTime = std::chrono::milliseconds(2000);
+constexpr auto kRequestReadTime = std::chrono::milliseconds(500);
+constexpr auto kTaskAnswerTime = std::chrono::milliseconds(1500);
+constexpr char kNoTitle[] = "\x01";
+constexpr char kPrefix[] = "program-";
+
+// Shared by the listener and the task: whichever side gives up first, the
+// other may still hold it.
 struct Request {
     std::string line;
     std::string reply;
@@ -47,15 +60,17 @@ struct Remote {
 
 struct Session {
     std::string dir;
+    std::string lockPath;
     std::string socketPath;
     std::string program;
     HINSTANCE instance = 0;
+    int lockFd = -1;
     int listenFd = -1;
     int stopPipe[2] = {-1, -1};
     std::thread listener;
     std::mutex mutex;
     std::condition_variable served;
-    std::deque<Request*> pending;
+    std::deque<std::shared_ptr<Request>> pending;
     std::atomic<bool> havePending{false};
     std::map<HWND, Remote> remotes;
 
@@ -65,21 +80,22 @@ struct Session {
     ~Session() { StopListening(); }
 };
 
+void CloseFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
 void Session::StopListening() {
     if (listener.joinable()) {
         (void)!write(stopPipe[1], "x", 1);
         listener.join();
     }
     if (listenFd >= 0) {
-        close(listenFd);
+        CloseFd(listenFd);
         unlink(socketPath.c_str());
-        listenFd = -1;
     }
-    for (int& fd : stopPipe)
-        if (fd >= 0) {
-            close(fd);
-            fd = -1;
-        }
+    for (int& fd : stopPipe) CloseFd(fd);
+    CloseFd(lockFd);   // last: a start that sees the claim go may take it at once
 }
 
 Session& TheSession() {
@@ -111,30 +127,90 @@ bool PrepareDirectory(const std::string& dir) {
     return true;
 }
 
+// Names in the folder are short whatever the program's path.
+std::string KeyOf(const std::string& program) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : program) h = (h ^ c) * 0x100000001b3ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// Fields are separated by tabs and a request or reply ends at a newline, so
+// both are escaped inside a field: any path or title goes through.
+std::string Escape(const std::string& field) {
+    std::string out;
+    for (char c : field) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            out.emplace_back();
+        } else if (c == '\\' && i + 1 < line.size()) {
+            const char n = line[++i];
+            out.back() += n == 't' ? '\t' : n == 'n' ? '\n' : n;
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+int MsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
 bool PeerIsUs(int fd) {
     struct ucred cred {};
     socklen_t len = sizeof cred;
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
 }
 
-bool ReadLine(int fd, std::string* line, int timeoutMs) {
-    line->clear();
-    char c;
-    while (line->size() < kMaxLine) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return false;
-        ssize_t n = read(fd, &c, 1);
-        if (n <= 0) return false;
-        if (c == '\n') return true;
-        line->push_back(c);
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = poll(&p, 1, MsLeft(deadline));
+        if (n > 0) return true;
+        if (n == 0 || errno != EINTR) return false;
     }
-    return false;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+// One line, whole, before the deadline: a peer that drips gains nothing.
+bool ReadLine(int fd, std::string* line, Clock::time_point deadline) {
+    line->clear();
+    char buffer[512];
+    for (;;) {
+        if (!WaitFor(fd, POLLIN, deadline)) return false;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) return false;
+        line->append(buffer, static_cast<size_t>(n));
+        if (size_t nl = line->find('\n'); nl != std::string::npos) {
+            line->resize(nl);
+            return true;
+        }
+        if (line->size() > kMaxLine) return false;
+    }
+}
+
+bool WriteAll(int fd, const std::string& text, Clock::time_point deadline) {
     size_t off = 0;
     while (off < text.size()) {
-        ssize_t n = send(fd, text.data() + off, text.size() - off, MSG_NOSIGNAL);
+        const ssize_t n = send(fd, text.data() + off, text.size() - off, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (!WaitFor(fd, POLLOUT, deadline)) return false;
+            continue;
+        }
         if (n <= 0) return false;
         off += static_cast<size_t>(n);
     }
@@ -148,21 +224,42 @@ sockaddr_un AddressOf(const std::string& path) {
     return a;
 }
 
+// A socket of ours, looked at before anything connects to it.
+bool OwnSocket(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid();
+}
+
 enum class Ask { Ok, Dead, Failed };
 
-// One request to another task; a socket nobody listens on is stale.
-Ask AskPeer(const std::string& socketPath, const std::string& line, std::string* reply) {
+// One request to another task, all of it (connect included) before `deadline`.
+Ask AskPeer(const std::string& socketPath, const std::string& line, std::string* reply, Clock::time_point deadline) {
     if (socketPath.size() >= sizeof(sockaddr_un{}.sun_path)) return Ask::Failed;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct stat st {};
+    if (lstat(socketPath.c_str(), &st) != 0) return Ask::Dead;
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return Ask::Failed;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return Ask::Failed;
     sockaddr_un a = AddressOf(socketPath);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        const int err = errno;
-        close(fd);
-        return (err == ECONNREFUSED || err == ENOENT) ? Ask::Dead : Ask::Failed;
-    }
     Ask result = Ask::Failed;
-    if (PeerIsUs(fd) && WriteAll(fd, line + "\n") && ReadLine(fd, reply, kReplyTimeoutMs)) result = Ask::Ok;
+    for (;;) {
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
+        // A full backlog (a stopped peer) is tried again until the deadline.
+        if (errno == EAGAIN && MsLeft(deadline) > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (errno == EINPROGRESS && WaitFor(fd, POLLOUT, deadline)) {
+            int error = 0;
+            socklen_t len = sizeof error;
+            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) break;
+            errno = error;
+        }
+        result = (errno == ECONNREFUSED || errno == ENOENT) ? Ask::Dead : Ask::Failed;
+        close(fd);
+        return result;
+    }
+    if (PeerIsUs(fd) && WriteAll(fd, line + "\n", deadline) && ReadLine(fd, reply, deadline)) result = Ask::Ok;
     close(fd);
     return result;
 }
@@ -172,18 +269,11 @@ std::vector<std::string> PeerSockets(Session& s) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(s.dir, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("task-", 0) != 0 || name.size() < 10 || name.substr(name.size() - 5) != ".sock") continue;
+        if (name.rfind(kPrefix, 0) != 0 || name.size() < 6 || name.substr(name.size() - 5) != ".sock") continue;
         const std::string path = entry.path().string();
-        if (path != s.socketPath) out.push_back(path);
+        if ((s.listenFd >= 0 && path == s.socketPath) || !OwnSocket(path)) continue;
+        out.push_back(path);
     }
-    return out;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, '\t')) out.push_back(field);
     return out;
 }
 
@@ -196,7 +286,6 @@ HWND ParseHandle(const std::string& text) {
 // Runs on the task's thread: the same calls the program would make.
 std::string Execute(const std::string& line) {
     std::vector<std::string> f = Fields(line);
-    if (f.empty()) return "ERR";
     if (f[0] == "FIND" && f.size() == 3) {
         const char* title = f[2] == kNoTitle ? nullptr : f[2].c_str();
         for (HWND h : TopLevels()) {
@@ -219,27 +308,30 @@ std::string Execute(const std::string& line) {
 
 void Serve(Session& s, int fd) {
     std::string line;
-    if (!PeerIsUs(fd) || !ReadLine(fd, &line, kReplyTimeoutMs)) return;
+    if (!PeerIsUs(fd) || !ReadLine(fd, &line, Clock::now() + kRequestReadTime)) return;
+    const auto replyBy = Clock::now() + kTaskAnswerTime;
     if (line == "PROGRAM") {
-        WriteAll(fd, "OK " + std::to_string(s.instance) + "\t" + s.program + "\n");
+        WriteAll(fd, "OK " + std::to_string(s.instance) + "\t" + Escape(s.program) + "\n", replyBy);
         return;
     }
-    Request request{line, "", false};
+    auto request = std::make_shared<Request>();
+    request->line = line;
     {
-        std::unique_lock lock(s.mutex);
-        s.pending.push_back(&request);
+        std::lock_guard lock(s.mutex);
+        s.pending.push_back(request);
         s.havePending = true;
     }
     display::Current().Wake();
     std::unique_lock lock(s.mutex);
-    if (!s.served.wait_for(lock, std::chrono::milliseconds(kReplyTimeoutMs), [&] { return request.done; })) {
-        std::erase(s.pending, &request);
+    if (!s.served.wait_until(lock, replyBy, [&] { return request->done; })) {
+        std::erase(s.pending, request);
         lock.unlock();
-        WriteAll(fd, "ERR busy\n");
+        WriteAll(fd, "ERR busy\n", replyBy + kRequestReadTime);
         return;
     }
+    const std::string reply = request->reply;
     lock.unlock();
-    WriteAll(fd, request.reply + "\n");
+    WriteAll(fd, reply + "\n", replyBy + kRequestReadTime);
 }
 
 void Listen(Session* s) {
@@ -251,7 +343,7 @@ void Listen(Session* s) {
         }
         if (p[1].revents) return;
         if (!(p[0].revents & POLLIN)) continue;
-        int fd = accept4(s->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = accept4(s->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) continue;
         Serve(*s, fd);
         close(fd);
@@ -275,10 +367,68 @@ long AskAbout(HWND hwnd, const char* verb) {
     if (!r) return 0;
     std::string reply;
     long value = 0;
-    if (AskPeer(r->socketPath, std::string(verb) + "\t" + std::to_string(r->hwnd), &reply) != Ask::Ok ||
+    if (AskPeer(r->socketPath, std::string(verb) + "\t" + std::to_string(r->hwnd), &reply, Clock::now() + kExchangeTime) !=
+            Ask::Ok ||
         !Answer(reply, &value))
         return 0;
     return value;
+}
+
+bool StartListening(Session& s) {
+    if (s.socketPath.size() >= sizeof(sockaddr_un{}.sun_path)) {
+        std::fprintf(stderr, "win16: the session folder path is too long for a socket; running alone\n");
+        return false;
+    }
+    unlink(s.socketPath.c_str());   // the claim is ours: what is there is a dead holder's
+    s.listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a = AddressOf(s.socketPath);
+    if (s.listenFd < 0 || bind(s.listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        chmod(s.socketPath.c_str(), 0600) != 0 || listen(s.listenFd, SOMAXCONN) != 0 ||
+        pipe2(s.stopPipe, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "win16: cannot listen in the session folder %s: %s\n", s.dir.c_str(), std::strerror(errno));
+        CloseFd(s.listenFd);
+        unlink(s.socketPath.c_str());
+        return false;
+    }
+    display::Current();   // the listener wakes the display: it must exist before the thread does
+    s.listener = std::thread(Listen, &s);
+    return true;
+}
+
+enum class Claim { Ours, Held, None };
+
+Claim TryClaim(Session& s) {
+    if (s.lockFd < 0) {
+        s.lockFd = open(s.lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        struct stat st {};
+        if (s.lockFd < 0 || fstat(s.lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+            CloseFd(s.lockFd);
+            return Claim::None;
+        }
+    }
+    if (flock(s.lockFd, LOCK_EX | LOCK_NB) == 0) return Claim::Ours;
+    return errno == EWOULDBLOCK ? Claim::Held : Claim::None;
+}
+
+// The holder's instance, once it answers; 0 when the claim became ours
+// meanwhile; nullopt when no answer came in time.
+std::optional<HINSTANCE> AskHolder(Session& s) {
+    const auto deadline = Clock::now() + kExchangeTime;
+    for (;;) {
+        std::string reply;
+        const Ask a = AskPeer(s.socketPath, "PROGRAM", &reply, deadline);
+        if (a == Ask::Ok) {
+            std::vector<std::string> f = Fields(reply);
+            long inst = 0;
+            if (f.size() == 2 && Answer(f[0], &inst) && f[1] == s.program)
+                return static_cast<HINSTANCE>(inst > 0 && inst <= 0xFFFF ? inst : 1);
+            return std::nullopt;
+        }
+        // Not listening yet, or just gone: the claim tells which.
+        if (a == Ask::Failed || MsLeft(deadline) == 0) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (TryClaim(s) == Claim::Ours) return 0;
+    }
 }
 
 }  // namespace
@@ -291,43 +441,32 @@ HINSTANCE JoinSession(const std::string& programHostPath, HINSTANCE instance) {
     s.program = ec ? programHostPath : canonical.string();
     s.dir = SessionDirectory();
     if (!PrepareDirectory(s.dir)) return 0;
-    s.socketPath = s.dir + "/task-" + std::to_string(getpid()) + ".sock";
+    const std::string base = s.dir + "/" + kPrefix + KeyOf(s.program);
+    s.lockPath = base + ".lock";
+    s.socketPath = base + ".sock";
 
-    HINSTANCE previous = 0;
-    for (const std::string& peer : PeerSockets(s)) {
-        std::string reply;
-        Ask a = AskPeer(peer, "PROGRAM", &reply);
-        if (a == Ask::Dead) {
-            unlink(peer.c_str());   // a task that died without cleaning up
-            continue;
+    // Decided before anything is shown: the claim is atomic, however many
+    // starts race for it.
+    Claim claim = TryClaim(s);
+    if (claim == Claim::Held) {
+        if (std::optional<HINSTANCE> previous = AskHolder(s)) {
+            if (*previous) {
+                CloseFd(s.lockFd);
+                return *previous;
+            }
+            claim = Claim::Ours;
+        } else {
+            CloseFd(s.lockFd);
+            std::fprintf(stderr, "win16: the running instance of %s does not answer; running alone\n", s.program.c_str());
+            return 0;
         }
-        if (a != Ask::Ok || reply.rfind("OK ", 0) != 0) continue;
-        const size_t tab = reply.find('\t');
-        if (tab == std::string::npos) continue;
-        if (reply.substr(tab + 1) == s.program && !previous) {
-            long inst = std::strtol(reply.c_str() + 3, nullptr, 10);
-            previous = static_cast<HINSTANCE>(inst > 0 && inst <= 0xFFFF ? inst : 1);
-        }
     }
-
-    if (s.socketPath.size() >= sizeof(sockaddr_un{}.sun_path)) {
-        std::fprintf(stderr, "win16: the session folder path is too long for a socket; running alone\n");
-        return previous;
+    if (claim == Claim::None) {
+        std::fprintf(stderr, "win16: cannot claim %s in the session folder; running alone\n", s.lockPath.c_str());
+        return 0;
     }
-    unlink(s.socketPath.c_str());   // a stale one of a dead task with our pid
-    s.listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a = AddressOf(s.socketPath);
-    if (s.listenFd < 0 || bind(s.listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        chmod(s.socketPath.c_str(), 0600) != 0 || listen(s.listenFd, 8) != 0 || pipe2(s.stopPipe, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "win16: cannot listen in the session folder %s: %s\n", s.dir.c_str(), std::strerror(errno));
-        if (s.listenFd >= 0) close(s.listenFd);
-        s.listenFd = -1;
-        unlink(s.socketPath.c_str());
-        return previous;
-    }
-    display::Current();   // the listener wakes the display: it must exist before the thread does
-    s.listener = std::thread(Listen, &s);
-    return previous;
+    if (!StartListening(s)) CloseFd(s.lockFd);
+    return 0;
 }
 
 void LeaveSession() {
@@ -340,13 +479,13 @@ void LeaveSession() {
 void ServeRemoteRequests() {
     Session& s = TheSession();
     if (!s.havePending.load()) return;
-    std::deque<Request*> work;
+    std::deque<std::shared_ptr<Request>> work;
     {
         std::lock_guard lock(s.mutex);
         work.swap(s.pending);
         s.havePending = false;
     }
-    for (Request* r : work) {
+    for (const auto& r : work) {
         std::string reply = Execute(r->line);
         std::lock_guard lock(s.mutex);
         r->reply = reply;
@@ -360,14 +499,12 @@ bool IsRemote(HWND hwnd) { return RemoteOf(hwnd) != nullptr; }
 HWND FindRemoteWindow(LPCSTR className, LPCSTR windowName) {
     Session& s = TheSession();
     if (s.dir.empty() || !className || IS_INTRESOURCE(className)) return 0;
-    const std::string cls = className, title = windowName ? windowName : kNoTitle;
-    auto plain = [](const std::string& t) { return t.find_first_of("\t\n") == std::string::npos; };
-    if (!plain(cls) || !plain(title)) return 0;
+    const std::string request = "FIND\t" + Escape(className) + "\t" + Escape(windowName ? windowName : kNoTitle);
     for (const std::string& peer : PeerSockets(s)) {
         std::string reply;
         long found = 0;
-        if (AskPeer(peer, "FIND\t" + cls + "\t" + title, &reply) != Ask::Ok || !Answer(reply, &found) || found <= 0 ||
-            found >= 0xFFFF)
+        if (AskPeer(peer, request, &reply, Clock::now() + kExchangeTime) != Ask::Ok || !Answer(reply, &found) ||
+            found <= 0 || found >= 0xFFFF)
             continue;
         for (const auto& [h, r] : s.remotes)
             if (r.socketPath == peer && r.hwnd == found) return h;

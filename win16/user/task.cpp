@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "display/display_loss.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/trace.h"
 #include "user/controls/control_internal.h"
@@ -42,6 +43,7 @@ int RunTask(WinMainFn winMain, const TaskStart& start) {
     const HINSTANCE previous = detail::JoinSession(start.programHostPath, instance);
     W16_TRACE(Kernel, "task start %s instance=%04x previous=%04x", start.programHostPath.c_str(), instance, previous);
     controls::RegisterClasses();
+    display::SetLossHandler(detail::EndSessionOnDisplayLoss);
 
     std::vector<char> cmdLine(start.cmdLine.begin(), start.cmdLine.end());
     cmdLine.push_back(0);
@@ -49,6 +51,8 @@ int RunTask(WinMainFn winMain, const TaskStart& start) {
     struct Ending {
         ~Ending() {
             EndWindows();
+            display::SetLossHandler(nullptr);
+            detail::ResetEndOfSession();
             detail::LeaveSession();
             detail::ResetTimers();
             detail::ResetQueue();

@@ -38,6 +38,15 @@ void SetIdleHook(IdleHook hook);
 // and makes the task's exit status `status`.
 [[noreturn]] void EndTask(int status);
 
+// ---- End of session ----
+// WM_QUERYENDSESSION to every top-level window, topmost first, stopping at
+// the first refusal; then WM_ENDSESSION to those that agreed (TRUE when all
+// did). True when all agreed.
+bool QueryEndSession();
+// From any thread: the task runs its end of session the next time it looks
+// at its queue, then ends with `status`.
+void RequestEndOfSession(int status);
+
 // ---- Input, as the hardware would deliver it ----
 // Keys go to the focus window (Alt held: WM_SYSKEY*), the character is what
 // TranslateMessage makes of the key-down (0: none).
@@ -46,6 +55,9 @@ void InjectKey(UINT vk, bool down, char character = 0);
 // point; the queue turns a second press within the double-click time and
 // distance into WM_LBUTTONDBLCLK for classes with CS_DBLCLKS.
 void InjectMouse(UINT message, POINT screen);
+// Wheel notches over `topLevel` at a screen point (up and right positive):
+// three lines each through the scroll messages of the window under it.
+void InjectWheel(HWND topLevel, POINT screen, int notchesRight, int notchesUp);
 // Modifier state the injected keys have left (for GetKeyState).
 bool KeyDown(UINT vk);
 

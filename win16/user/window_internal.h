@@ -189,6 +189,12 @@ void ServeRemoteRequests();
 HINSTANCE JoinSession(const std::string& programHostPath, HINSTANCE instance);
 void LeaveSession();
 
+// ---- End of session (session_end.cpp) ----
+// Runs the end of session a signal asked for, then ends the task.
+void EndSessionIfRequested();
+void EndSessionOnDisplayLoss();
+void ResetEndOfSession();
+
 // ---- Cursor (cursor.cpp) ----
 void ResetCursor();
 

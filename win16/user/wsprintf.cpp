@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <windows.h>
 
@@ -68,13 +69,22 @@ public:
     void Put(char c) {
         if (count_ < kMostWritten) buffer_[count_++] = c;
     }
+    // Runs are short (a digit or two, a name): plain loops beat a call.
     void Put(std::string_view text) {
-        for (char c : text) Put(c);
+        const size_t n = std::min(text.size(), kMostWritten - count_);
+        for (size_t i = 0; i < n; ++i) buffer_[count_ + i] = text[i];
+        count_ += n;
     }
     void Pad(size_t n, char c) {
-        for (size_t i = 0; i < n; ++i) Put(c);
+        n = std::min(n, kMostWritten - count_);
+        for (size_t i = 0; i < n; ++i) buffer_[count_ + i] = c;
+        count_ += n;
     }
     bool Full() const { return count_ >= kMostWritten; }
+    size_t Room() const { return kMostWritten - count_; }
+    // Writes at most Room() characters straight into the buffer.
+    char* End() { return buffer_ + count_; }
+    void Advance(size_t n) { count_ += n; }
     int Finish() {
         buffer_[count_] = '\0';
         return static_cast<int>(count_);
@@ -85,26 +95,47 @@ private:
     size_t count_ = 0;
 };
 
-std::string Digits(DWORD value, unsigned base, bool upper) {
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value % base]);
-        value /= base;
-    } while (value);
-    return text;
-}
+// The digits of a 32-bit value, written backwards into a buffer of its own.
+class Digits {
+public:
+    Digits(DWORD value, unsigned base, bool upper) {
+        const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+        if (base == 16) {
+            do {
+                text_[--first_] = digits[value & 15];
+                value >>= 4;
+            } while (value);
+            return;
+        }
+        do {
+            text_[--first_] = digits[value % base];
+            value /= base;
+        } while (value);
+    }
+    std::string_view view() const { return std::string_view(text_ + first_, sizeof text_ - first_); }
+
+private:
+    char text_[32];
+    size_t first_ = sizeof text_;
+};
 
 // sign and prefix, then zeros, then digits, padded to the width.
-void PutNumber(Output& out, const Conversion& conv, std::string_view sign, std::string digits) {
-    if (conv.precision) {
-        if (*conv.precision == 0 && digits == "0") digits.clear();
-        if (digits.size() < *conv.precision) digits.insert(0, *conv.precision - digits.size(), '0');
+void PutNumber(Output& out, const Conversion& conv, std::string_view sign, const Digits& number) {
+    std::string_view digits = number.view();
+    if (sign.empty() && !conv.precision && conv.width <= digits.size()) {
+        out.Put(digits);
+        return;
     }
-    size_t length = sign.size() + digits.size();
-    size_t fill = conv.width > length ? conv.width - length : 0;
+    size_t zeros = 0;
+    if (conv.precision) {
+        if (*conv.precision == 0 && digits == "0") digits = {};
+        if (digits.size() < *conv.precision) zeros = *conv.precision - digits.size();
+    }
+    const size_t length = sign.size() + zeros + digits.size();
+    const size_t fill = conv.width > length ? conv.width - length : 0;
     if (conv.left) {
         out.Put(sign);
+        out.Pad(zeros, '0');
         out.Put(digits);
         out.Pad(fill, ' ');
     } else if (conv.zeros && !conv.precision) {
@@ -114,8 +145,28 @@ void PutNumber(Output& out, const Conversion& conv, std::string_view sign, std::
     } else {
         out.Pad(fill, ' ');
         out.Put(sign);
+        out.Pad(zeros, '0');
         out.Put(digits);
     }
+}
+
+// %X and %x with only a width and zeros, the common case of a table line:
+// digits straight into the buffer, most significant first.
+void PutHexFast(Output& out, DWORD value, size_t width, char fill, bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char* to = out.End();
+    if (width == 2 && fill == '0' && value < 0x100) {  // a byte, as %02X
+        to[0] = digits[value >> 4];
+        to[1] = digits[value & 15];
+        out.Advance(2);
+        return;
+    }
+    size_t count = 1;
+    while (count < 8 && (value >> (4 * count)) != 0) ++count;
+    size_t n = 0;
+    for (; n + count < width; ++n) to[n] = fill;
+    for (size_t k = count; k-- > 0;) to[n++] = digits[(value >> (4 * k)) & 15];
+    out.Advance(n);
 }
 
 void PutText(Output& out, const Conversion& conv, std::string_view text) {
@@ -132,17 +183,42 @@ size_t ReadNumber(const char*& at) {
     return number;
 }
 
-template <class Args>
-int Format(LPSTR buffer, LPCSTR format, Args& args) {
-    Output out(buffer);
-    if (!format) return out.Finish();
-    for (const char* at = format; *at && !out.Full(); ++at) {
+// A format read once into its pieces: runs of plain text and conversions.
+// Programs format many lines with one format, so the last one is kept.
+struct Piece {
+    enum class Kind : uint8_t { Text, Convert, End };
+    Kind kind = Kind::Text;
+    char type = 0;           // d i u x X c s
+    uint32_t textAt = 0;     // Text: where in the format
+    uint32_t textLength = 0;
+    Conversion conv;
+};
+
+struct CompiledFormat {
+    std::string source;
+    std::vector<Piece> pieces;
+};
+
+void Compile(const char* format, CompiledFormat& compiled) {
+    compiled.source = format;
+    compiled.pieces.clear();
+    auto text = [&](const char* from, size_t length) {
+        Piece piece;
+        piece.textAt = static_cast<uint32_t>(from - format);
+        piece.textLength = static_cast<uint32_t>(length);
+        compiled.pieces.push_back(piece);
+    };
+    for (const char* at = format; *at; ++at) {
         if (*at != '%') {
-            out.Put(*at);
+            const char* run = at;
+            while (at[1] && at[1] != '%') ++at;
+            text(run, static_cast<size_t>(at - run + 1));
             continue;
         }
         ++at;
-        Conversion conv;
+        Piece piece;
+        piece.kind = Piece::Kind::Convert;
+        Conversion& conv = piece.conv;
         for (;; ++at) {
             if (*at == '-') conv.left = true;
             else if (*at == '0') conv.zeros = true;
@@ -161,24 +237,67 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
             ++at;
         }
         switch (*at) {
-            case '\0': return out.Finish();
+            case '\0': {
+                Piece end;
+                end.kind = Piece::Kind::End;
+                compiled.pieces.push_back(end);
+                return;
+            }
+            case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': case 's':
+                piece.type = *at;
+                compiled.pieces.push_back(piece);
+                break;
+            default:
+                // "%%" and any other character after '%' stand for themselves.
+                text(at, 1);
+                break;
+        }
+    }
+}
+
+const CompiledFormat& Compiled(const char* format) {
+    thread_local CompiledFormat last;
+    if (last.source.empty() || std::strcmp(last.source.c_str(), format) != 0) Compile(format, last);
+    return last;
+}
+
+template <class Args>
+int Format(LPSTR buffer, LPCSTR format, Args& args) {
+    using namespace std::string_view_literals;
+    Output out(buffer);
+    if (!format) return out.Finish();
+    const CompiledFormat& compiled = Compiled(format);
+    const char* source = compiled.source.c_str();
+    for (const Piece& piece : compiled.pieces) {
+        if (out.Full()) break;
+        if (piece.kind == Piece::Kind::Text) {
+            out.Put(std::string_view(source + piece.textAt, piece.textLength));
+            continue;
+        }
+        if (piece.kind == Piece::Kind::End) break;
+        const Conversion& conv = piece.conv;
+        switch (piece.type) {
             case 'd':
             case 'i': {
                 LONG value = conv.isLong ? static_cast<LONG>(args.Long()) : static_cast<INT16>(args.Word());
                 DWORD magnitude = value < 0 ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value);
-                PutNumber(out, conv, value < 0 ? "-" : "", Digits(magnitude, 10, false));
+                PutNumber(out, conv, value < 0 ? "-"sv : ""sv, Digits(magnitude, 10, false));
                 break;
             }
             case 'u': {
                 DWORD value = conv.isLong ? args.Long() : args.Word();
-                PutNumber(out, conv, "", Digits(value, 10, false));
+                PutNumber(out, conv, ""sv, Digits(value, 10, false));
                 break;
             }
             case 'x':
             case 'X': {
-                bool upper = *at == 'X';
+                bool upper = piece.type == 'X';
                 DWORD value = conv.isLong ? args.Long() : args.Word();
-                PutNumber(out, conv, conv.prefix && value ? (upper ? "0X" : "0x") : "", Digits(value, 16, upper));
+                if (!conv.prefix && !conv.precision && !conv.left && out.Room() >= conv.width + 8) {
+                    PutHexFast(out, value, conv.width, conv.zeros ? '0' : ' ', upper);
+                    break;
+                }
+                PutNumber(out, conv, conv.prefix && value ? (upper ? "0X"sv : "0x"sv) : ""sv, Digits(value, 16, upper));
                 break;
             }
             case 'c': {
@@ -188,13 +307,21 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
             }
             case 's': {
                 const char* text = args.String();
+                if (text && conv.width == 0 && !conv.precision) {
+                    // plain %s: copy up to the NUL or the end of the room
+                    const size_t room = out.Room();
+                    char* to = out.End();
+                    size_t n = 0;
+                    while (n < room && text[n]) {
+                        to[n] = text[n];
+                        ++n;
+                    }
+                    out.Advance(n);
+                    break;
+                }
                 PutText(out, conv, text ? text : "(null)");
                 break;
             }
-            default:
-                // "%%" and any other character after '%' stand for themselves.
-                out.Put(*at);
-                break;
         }
     }
     return out.Finish();

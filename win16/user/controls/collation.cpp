@@ -3,6 +3,7 @@
 // left. Case takes no part at all, as in the sorted list box.
 #include "user/controls/collation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -104,6 +105,10 @@ private:
 }  // namespace
 
 int CollateCompare(std::string_view a, std::string_view b) {
+    // Equal bytes weigh the same at both levels: start where they differ.
+    const size_t same = static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    a.remove_prefix(same);
+    b.remove_prefix(same);
     Keys ka(a), kb(b);
     for (;;) {
         const uint16_t x = ka.Next(), y = kb.Next();

@@ -11,6 +11,7 @@
 #include <new>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/trace.h"
@@ -25,44 +26,75 @@ struct Item {
 
 // The lines in their order. The vector holds plain pointers, so that a
 // sorted insert near the top of a long list moves them in one memmove rather
-// than line by line; this class owns what they point to.
+// than line by line; this class owns what they point to. Lines taken out are
+// kept for the next ones, so a list refilled after LB_RESETCONTENT reuses
+// their memory instead of allocating every line again.
 class Lines {
 public:
     Lines() = default;
     Lines(const Lines&) = delete;
     Lines& operator=(const Lines&) = delete;
-    Lines(Lines&& other) noexcept : order_(std::move(other.order_)) { other.order_.clear(); }
+    Lines(Lines&& other) noexcept : order_(std::move(other.order_)), spare_(std::move(other.spare_)) {
+        other.order_.clear();
+        other.spare_.clear();
+    }
     Lines& operator=(Lines&& other) noexcept {
         if (this != &other) {
-            clear();
+            Free();
             order_ = std::move(other.order_);
+            spare_ = std::move(other.spare_);
             other.order_.clear();
+            other.spare_.clear();
         }
         return *this;
     }
-    ~Lines() { clear(); }
+    ~Lines() { Free(); }
 
     size_t size() const { return order_.size(); }
     Item& operator[](size_t index) const { return *order_[index]; }
     const std::vector<Item*>& order() const { return order_; }
 
     // Throws std::bad_alloc with the lines as they were.
-    void insert(size_t at, std::string text) {
-        auto item = std::make_unique<Item>(Item{std::move(text), 0});
-        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), item.get());
-        item.release();
+    void insert(size_t at, std::string_view text) {
+        order_.reserve(order_.size() + 1);
+        std::unique_ptr<Item> item;
+        if (spare_.empty()) {
+            item = std::make_unique<Item>();
+        } else {
+            item.reset(spare_.back());
+            spare_.pop_back();
+        }
+        item->text.assign(text);
+        item->data = 0;
+        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), item.release());
     }
     void erase(size_t at) {
-        delete order_[at];
+        Item* item = order_[at];
         order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(at));
+        Keep(item);
     }
     void clear() {
-        for (Item* item : order_) delete item;
+        for (Item* item : order_) Keep(item);
         order_.clear();
     }
 
 private:
+    void Keep(Item* item) {
+        try {
+            spare_.push_back(item);
+        } catch (const std::bad_alloc&) {
+            delete item;
+        }
+    }
+    void Free() {
+        for (Item* item : order_) delete item;
+        for (Item* item : spare_) delete item;
+        order_.clear();
+        spare_.clear();
+    }
+
     std::vector<Item*> order_;
+    std::vector<Item*> spare_;
 };
 
 struct ListBox {
@@ -104,6 +136,9 @@ LONG Style(HWND hwnd) { return GetWindowLong(hwnd, GWL_STYLE); }
 int Compare(std::string_view a, std::string_view b) { return CollateCompare(a, b); }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return CollateStartsWith(text, prefix); }
+
+// Compare(key, line) < 0 without a copy of the key.
+bool SortsBefore(const char* key, const std::string& line) { return CollateCompare(key, line) < 0; }
 
 void Notify(HWND hwnd, int code, bool always = false) {
     if (!always && !(Style(hwnd) & LBS_NOTIFY)) return;
@@ -202,11 +237,11 @@ void SelectByUser(HWND hwnd, ListBox& lb, int index) {
 }
 
 // Every line goes through here, so a test can make the storage run out.
-bool Store(ListBox& lb, size_t at, std::string text) {
+bool Store(ListBox& lb, size_t at, std::string_view text) {
     ListBoxes& all = All();
     if (all.storeFaultCountdown > 0 && --all.storeFaultCountdown == 0) return false;
     try {
-        lb.items.insert(at, std::move(text));
+        lb.items.insert(at, text);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -218,10 +253,9 @@ LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* text, bool sorted) {
     const int count = static_cast<int>(lb.items.size());
     if (sorted) {
         // After every line that does not sort after it: equal lines keep their order.
-        const std::string key = text;
         const auto& order = lb.items.order();
-        const auto after = std::upper_bound(order.begin(), order.end(), key, [](const std::string& k, const Item* item) {
-            return Compare(k, item->text) < 0;
+        const auto after = std::upper_bound(order.begin(), order.end(), text, [](const char* k, const Item* item) {
+            return SortsBefore(k, item->text);
         });
         at = static_cast<int>(after - order.begin());
     } else if (at < 0 || at > count) {

@@ -211,9 +211,20 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     const int clientW = std::min(screenW, std::max({textLeft + textW + margin, rowW + 2 * margin, titleW}));
     const int bodyH = std::max(textH, iconH);
     const int clientH = margin + bodyH + margin + buttonH + margin;
-    const int x = std::max(0, (screenW - clientW) / 2), y = std::max(0, (screenH - clientH) / 2);
-
     HWND ownerTop = owner && IsWindow(owner) ? w16::user::TopLevelOf(owner) : 0;
+    // Over the window the box is about: its owner, else the window the
+    // person was working in. The screen may be far larger than that window.
+    int x = (screenW - clientW) / 2, y = (screenH - clientH) / 2;
+    const HWND over = ownerTop ? ownerTop : GetActiveWindow();
+    if (over && IsWindowVisible(over) && !IsIconic(over)) {
+        RECT r;
+        GetWindowRect(over, &r);
+        x = (r.left + r.right - clientW) / 2;
+        y = (r.top + r.bottom - clientH) / 2;
+    }
+    x = std::max(0, x);
+    y = std::max(0, y);
+
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     if (flags & MB_SYSTEMMODAL) style |= DS_SYSMODAL;
     HWND box = ctl::detail::CreateDialogWindow(ownerTop, style, 0, RECT{x, y, x + clientW, y + clientH}, title.c_str(),

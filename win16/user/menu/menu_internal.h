@@ -22,6 +22,8 @@ void TrackMouse(HWND hwnd, POINT screen);
 void TrackKeyboard(HWND hwnd, char key);
 // True while a menu of this task is being tracked.
 bool IsTracking();
+// WM_CANCELMODE reached DefWindowProc: tracking ends without a choice.
+void CancelTracking();
 
 // Automation: the position of an item that is on screen now (a bar item of a
 // window, or an item of a popup that is open), in screen coordinates.

@@ -564,6 +564,16 @@ void TrackKeyboard(HWND hwnd, char key) {
 
 bool IsTracking() { return State().active; }
 
+void CancelTracking() {
+    Tracker& t = State();
+    if (!t.active || t.done) return;
+    W16_TRACE(Menu, "tracking cancelled");
+    t.done = true;
+    t.haveChoice = false;
+    // The loop is waiting in GetMessage: give it something to wake for.
+    PostMessage(t.owner, WM_NULL, 0, 0);
+}
+
 HMENU OpenPopup(int level) {
     const Tracker& t = State();
     if (!t.active || level < 0 || static_cast<size_t>(level) >= t.levels.size()) return 0;

@@ -1,0 +1,112 @@
+// Window manager hints through Xlib, on the X window SDL made.
+#include "display/sdl_host_hints.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <vector>
+
+namespace w16::display::sdl {
+namespace {
+
+struct XWindow {
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    explicit operator bool() const { return display && window; }
+};
+
+XWindow XWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+Atom Intern(::Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// The Motif hints' layout: which fields count, then the frame's functions
+// and decorations as bit sets. Most window managers read them.
+constexpr long kMwmHintsFunctions = 1L << 0, kMwmHintsDecorations = 1L << 1;
+constexpr long kMwmFuncResize = 1L << 1, kMwmFuncMove = 1L << 2, kMwmFuncMinimize = 1L << 3,
+               kMwmFuncMaximize = 1L << 4, kMwmFuncClose = 1L << 5;
+constexpr long kMwmDecorBorder = 1L << 1, kMwmDecorResizeH = 1L << 2, kMwmDecorTitle = 1L << 3,
+               kMwmDecorMenu = 1L << 4, kMwmDecorMinimize = 1L << 5, kMwmDecorMaximize = 1L << 6;
+constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
+
+}  // namespace
+
+void SetHostHints(SDL_Window* window, const HostHints& hints) {
+    const XWindow x = XWindowOf(window);
+    if (!x) return;
+    XClassHint classHint;
+    std::string instance = hints.instanceName, cls = hints.className;
+    classHint.res_name = instance.data();
+    classHint.res_class = cls.data();
+    XSetClassHint(x.display, x.window, &classHint);
+
+    const Atom type = Intern(x.display, hints.dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(x.display, x.window, Intern(x.display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+
+    long functions = kMwmFuncMove, decorations = kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu;
+    if (hints.closable) functions |= kMwmFuncClose;
+    if (hints.resizable) functions |= kMwmFuncResize, decorations |= kMwmDecorResizeH;
+    if (hints.minimizable) functions |= kMwmFuncMinimize, decorations |= kMwmDecorMinimize;
+    if (hints.maximizable) functions |= kMwmFuncMaximize, decorations |= kMwmDecorMaximize;
+    const long motif[5] = {kMwmHintsFunctions | kMwmHintsDecorations, functions, decorations, 0, 0};
+    const Atom motifAtom = Intern(x.display, "_MOTIF_WM_HINTS");
+    XChangeProperty(x.display, x.window, motifAtom, motifAtom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+    XFlush(x.display);
+}
+
+void SetTransientFor(SDL_Window* window, SDL_Window* owner) {
+    const XWindow x = XWindowOf(window), o = XWindowOf(owner);
+    if (!x) return;
+    if (o)
+        XSetTransientForHint(x.display, x.window, o.window);
+    else
+        XDeleteProperty(x.display, x.window, XA_WM_TRANSIENT_FOR);
+    XFlush(x.display);
+}
+
+void SetModal(SDL_Window* window, bool modal, bool shown) {
+    const XWindow x = XWindowOf(window);
+    if (!x) return;
+    const Atom state = Intern(x.display, "_NET_WM_STATE"), modalAtom = Intern(x.display, "_NET_WM_STATE_MODAL");
+    if (shown) {
+        // A mapped window's state is the window manager's: ask it.
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = x.window;
+        e.xclient.message_type = state;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = modal ? kNetWmStateAdd : kNetWmStateRemove;
+        e.xclient.data.l[1] = static_cast<long>(modalAtom);
+        e.xclient.data.l[3] = 1;   // a normal application
+        XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &e);
+    } else {
+        // Before the map the property is the client's own to set.
+        std::vector<Atom> atoms;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x.display, x.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success && data) {
+            const Atom* have = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                if (have[i] != modalAtom) atoms.push_back(have[i]);
+            XFree(data);
+        }
+        if (modal) atoms.push_back(modalAtom);
+        XChangeProperty(x.display, x.window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    }
+    XFlush(x.display);
+}
+
+}  // namespace w16::display::sdl

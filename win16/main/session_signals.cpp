@@ -1,0 +1,64 @@
+#include "main/session_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "user/user_internal.h"
+
+namespace w16 {
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP};
+
+// A signal handler can reach nothing else: the pipe to the watcher, and
+// whether a signal came before.
+int signalPipe = -1;
+volatile sig_atomic_t signalled = 0;
+
+void OnSignal(int signo) {
+    if (signalled) _exit(128 + signo);
+    signalled = 1;
+    const unsigned char byte = static_cast<unsigned char>(signo);
+    const int saved = errno;
+    (void)!write(signalPipe, &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+SessionSignals::SessionSignals() {
+    if (pipe2(pipe_, O_CLOEXEC) != 0) return;
+    signalPipe = pipe_[1];
+    watcher_ = std::thread([this] { Watch(); });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signo : kSignals) sigaction(signo, &action, nullptr);
+}
+
+SessionSignals::~SessionSignals() {
+    if (!watcher_.joinable()) return;
+    for (int signo : kSignals) signal(signo, SIG_DFL);
+    const unsigned char stop = 0;
+    (void)!write(pipe_[1], &stop, 1);
+    watcher_.join();
+    signalPipe = -1;
+    close(pipe_[0]);
+    close(pipe_[1]);
+}
+
+void SessionSignals::Watch() {
+    for (;;) {
+        unsigned char signo = 0;
+        const ssize_t n = read(pipe_[0], &signo, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || signo == 0) return;
+        user::RequestEndOfSession(128 + signo);
+    }
+}
+
+}  // namespace w16

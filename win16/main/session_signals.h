@@ -1,0 +1,24 @@
+// SIGTERM and SIGHUP end the host session: while an object of this type
+// lives, the first one reaches the task as Windows' end of session (the task
+// then ends with 128 + the signal's number); a second one ends the process
+// at once.
+#pragma once
+
+#include <thread>
+
+namespace w16 {
+
+class SessionSignals {
+public:
+    SessionSignals();
+    ~SessionSignals();
+    SessionSignals(const SessionSignals&) = delete;
+    SessionSignals& operator=(const SessionSignals&) = delete;
+
+private:
+    void Watch();
+    int pipe_[2] = {-1, -1};
+    std::thread watcher_;
+};
+
+}  // namespace w16
