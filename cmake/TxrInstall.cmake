@@ -1,18 +1,43 @@
 # cmake --install B --prefix P puts each edition in a folder of its own, where
 # it keeps its settings file (txr.ini) next to its program file:
 #
-#   P/lib/tarvexremote/<edition>/txrem, viewer.exe, txr.hlp
-#   P/lib/tarvexremote/lib/libNWNETAPI.so          (the program's $ORIGIN/../lib)
-#   P/bin/<edition>-remote                          (launcher)
+#   P/LIBDIR/tarvexremote/<edition>/txrem, viewer.exe, txr.hlp
+#   P/LIBDIR/tarvexremote/lib/libNWNETAPI.so        (the program's $ORIGIN/../lib)
+#   P/bin/<edition>-remote                           (launcher)
+#   P/share/tarvexremote/bindery.txt                 (the sample network)
+#   SYSCONFDIR/nwnet/net.cfg                         (names the sample bindery)
 #   P/share/applications/<edition>-remote.desktop
 #   P/share/icons/hicolor/32x32/apps/<edition>-remote.png
 #
-# A folder the user cannot write (a system prefix) leaves the settings unsaved,
-# so a one-person installation goes under that person's home (~/.local).
+# A user who does not own the edition's folder (a shared install) gets a
+# program folder of their own from the launcher, with links to these files.
+# SYSCONFDIR is P/etc, or /etc for the prefix /usr.
 
-set(TXR_INSTALL_ROOT lib/tarvexremote)
+include(GNUInstallDirs)
+
+set(TXR_INSTALL_ROOT ${CMAKE_INSTALL_LIBDIR}/tarvexremote)
+
+# The system configuration lies outside the prefix for /usr; the library
+# finds it from its own place, so it is told the way from the prefix.
+file(RELATIVE_PATH TXR_SYSCONFDIR_FROM_PREFIX "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_FULL_SYSCONFDIR}")
+if(TXR_SYSCONFDIR_FROM_PREFIX MATCHES "^\\.\\./")
+  set(TXR_NWNET_CONFIG_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/nwnet)
+else()
+  set(TXR_NWNET_CONFIG_DIR ${CMAKE_INSTALL_SYSCONFDIR}/nwnet)
+endif()
+target_compile_definitions(NWNETAPI PRIVATE
+  NWNET_INSTALL_LIBDIR="${TXR_INSTALL_ROOT}/lib"
+  NWNET_SYSCONFDIR_FROM_PREFIX="${TXR_SYSCONFDIR_FROM_PREFIX}")
 
 install(TARGETS NWNETAPI LIBRARY DESTINATION ${TXR_INSTALL_ROOT}/lib)
+
+# The sample bindery, and a configuration that names it relative to itself,
+# so that an unpacked or moved tree still finds its own.
+install(FILES ${CMAKE_SOURCE_DIR}/examples/bindery.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvexremote)
+set(TXR_SAMPLE_BINDERY ${CMAKE_INSTALL_FULL_DATADIR}/tarvexremote/bindery.txt)
+file(RELATIVE_PATH TXR_SAMPLE_BINDERY_FROM_CONFIG "${CMAKE_INSTALL_FULL_SYSCONFDIR}/nwnet" "${TXR_SAMPLE_BINDERY}")
+configure_file(${CMAKE_SOURCE_DIR}/install/net.cfg.in ${CMAKE_BINARY_DIR}/install/net.cfg @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install/net.cfg DESTINATION ${TXR_NWNET_CONFIG_DIR})
 
 function(txr_install_edition edition title)
   if(NOT TARGET txrem_${edition})
@@ -21,6 +46,13 @@ function(txr_install_edition edition title)
   set(dir ${TXR_INSTALL_ROOT}/${edition})
   install(TARGETS txrem_${edition} RUNTIME DESTINATION ${dir})
   install(PROGRAMS $<TARGET_FILE:viewer> DESTINATION ${dir} RENAME viewer.exe)
+  # Installed under another name than the target's, so --strip (and the
+  # package) would leave it as built.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/viewer.exe\")
+    endif()
+  ")
   if(EXISTS ${CMAKE_SOURCE_DIR}/res/txr.hlp)
     install(FILES ${CMAKE_SOURCE_DIR}/res/txr.hlp DESTINATION ${dir})
   endif()
@@ -29,8 +61,18 @@ function(txr_install_edition edition title)
   # can be moved as a whole.
   set(EDITION ${edition})
   set(TITLE ${title})
+  file(RELATIVE_PATH EDITION_FROM_LAUNCHER "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_PREFIX}/${dir}")
   configure_file(${CMAKE_SOURCE_DIR}/install/launcher.in ${CMAKE_BINARY_DIR}/install/${edition}-remote @ONLY)
-  install(PROGRAMS ${CMAKE_BINARY_DIR}/install/${edition}-remote DESTINATION bin)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/install/${edition}-remote DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  # Its manual page, compressed without a time stamp as Debian wants.
+  string(TOUPPER ${edition} EDITION_UPPER)
+  set(page ${CMAKE_BINARY_DIR}/install/${edition}-remote.1)
+  configure_file(${CMAKE_SOURCE_DIR}/install/launcher.1.in ${page} @ONLY)
+  find_program(GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT ${page}.gz COMMAND ${GZIP} -9nkf ${page} DEPENDS ${page} VERBATIM)
+  add_custom_target(txr_manual_${edition} ALL DEPENDS ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   # The desktop entry names the launcher by its full path: that is known only
   # when installing (--prefix).
@@ -38,10 +80,10 @@ function(txr_install_edition edition title)
   install(CODE "
     set(EDITION \"${edition}\")
     set(TITLE \"${title}\")
-    set(PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    set(LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${edition}-remote\")
     configure_file(\"${template}\" \"${CMAKE_BINARY_DIR}/install/${edition}-remote.desktop\" @ONLY)
     file(INSTALL \"${CMAKE_BINARY_DIR}/install/${edition}-remote.desktop\"
-         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\")
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
   ")
 
   # The icon as PNG, from the icon resource compiled into the edition.
@@ -57,9 +99,13 @@ function(txr_install_edition edition title)
       COMMENT "Icon of the ${title} edition as PNG"
       VERBATIM)
     add_custom_target(txr_icon_png_${edition} ALL DEPENDS ${png})
-    install(FILES ${png} DESTINATION share/icons/hicolor/32x32/apps)
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
   endif()
 endfunction()
 
 txr_install_edition(corvale "Corvale Remote Support")
 txr_install_edition(spindar "Spindar Remote Support")
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/TxrPackage.cmake)
+  include(TxrPackage)
+endif()

@@ -1,6 +1,7 @@
 // The two bindery calls of NWNETAPI over the bindery file named by
-// NWNET_BINDERY. A scan that starts from object ID -1 takes a fresh snapshot
-// of the file; the rest of that scan, and property reads, use the snapshot.
+// NWNET_BINDERY or the client's configuration file. A scan that starts from
+// object ID -1 takes a fresh snapshot of the file; the rest of that scan, and
+// property reads, use the snapshot.
 #include "nwnetapi.h"
 
 #include <cstdlib>
@@ -11,27 +12,23 @@
 #include <string>
 
 #include "bindery_file.h"
+#include "config.h"
 
 namespace {
 
 struct BinderyState {
     std::mutex mutex;
     std::optional<nwnet::Bindery> snapshot;
+    nwnet::BinderySource source;
     std::string stamp;          // of the file last read, whose warnings are given
-    std::string lastUnreadable; // path and reason last reported
     size_t lastFound = 0;       // index of the object the scan gave last
     uint32_t lastFoundId = 0;
 
     const nwnet::Bindery& Refresh() {
-        const char* variable = std::getenv("NWNET_BINDERY");
-        const std::string path = variable ? variable : "";
+        const std::string path = source.Path(std::cerr);
         nwnet::LoadResult loaded = nwnet::LoadBindery(path, stamp, std::cerr);
         stamp = loaded.stamp;
-        const std::string unreadable =
-            loaded.unreadable.empty() ? "" : path + ": cannot be read (" + loaded.unreadable + ")";
-        if (!unreadable.empty() && unreadable != lastUnreadable)
-            std::cerr << "nwnet: " << unreadable << "; the bindery is empty\n";
-        lastUnreadable = unreadable;
+        if (!loaded.unreadable.empty()) source.Unreadable(path, loaded.unreadable, std::cerr);
         lastFoundId = 0;
         snapshot = std::move(loaded.bindery);
         return *snapshot;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 #include <windows.h>
 
 namespace {

@@ -1,6 +1,8 @@
 // Profile files: any file, then the writes the program makes at shutdown,
-// then reads. The written values read back, and every key of every other
-// section reads as it did before.
+// then reads. The written values read back, the keys of other sections read
+// as they did before, and a leading byte-order mark stays. Inputs may be
+// megabytes; every profile call reads the whole file, so a large one has
+// only its first few keys compared.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -51,12 +53,17 @@ std::vector<std::string> SectionNames(const std::string& text) {
 
 using Snapshot = std::map<std::pair<std::string, std::string>, std::string>;
 
-Snapshot ReadAll(const std::vector<std::string>& sections) {
+// How many profile calls one input may cost, each a read of the whole file.
+int CallBudget(size_t size) { return size > (256 << 10) ? 8 : 256; }
+
+Snapshot ReadAll(const std::vector<std::string>& sections, int budget) {
     Snapshot all;
     static char keys[65536], value[4096];
-    for (const auto& s : sections) {
+    for (size_t i = 0; i < sections.size() && budget > 0; ++i) {
+        const std::string& s = sections[i];
         GetPrivateProfileString(s.c_str(), nullptr, "", keys, sizeof keys, dosFile.c_str());
-        for (const char* k = keys; *k; k += strlen(k) + 1) {
+        --budget;
+        for (const char* k = keys; *k && budget > 0; k += strlen(k) + 1, --budget) {
             GetPrivateProfileString(s.c_str(), k, "\x01missing", value, sizeof value, dosFile.c_str());
             all[{Lower(s), Lower(k)}] = value;
         }
@@ -67,8 +74,10 @@ Snapshot ReadAll(const std::vector<std::string>& sections) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/txr-fuzz-profile-XXXXXX";
-    folder = mkdtemp(pattern);
+    // In memory where there is such a folder: each write syncs its file.
+    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/txr-fuzz-profile-XXXXXX"
+                                                                     : "/tmp/txr-fuzz-profile-XXXXXX";
+    folder = mkdtemp(pattern.data());
     dosFile = *w16::kernel::ToDosPath(folder + "/txr.ini");
     setenv("W16_WINDIR", folder.c_str(), 1);
     std::atexit([] { std::filesystem::remove_all(folder); });
@@ -82,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out << text;
     }
     const std::vector<std::string> sections = SectionNames(text);
-    const Snapshot before = ReadAll(sections);
+    const Snapshot before = ReadAll(sections, CallBudget(size));
 
     // A value taken from the input, without line breaks, as a fourth key.
     std::string extra;
@@ -98,6 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // a value is read back without the blanks around it
         if (Trim(value) != Trim(kv[1])) __builtin_trap();
     }
-    if (ReadAll(sections) != before) __builtin_trap();
+    if (ReadAll(sections, CallBudget(size)) != before) __builtin_trap();
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        std::ifstream in(folder + "/txr.ini", std::ios::binary);
+        char head[3] = {};
+        if (!in.read(head, 3) || std::string(head, 3) != "\xEF\xBB\xBF") __builtin_trap();
+    }
     return 0;
 }

@@ -2,7 +2,7 @@
 // depends on its command line, and it reports what it saw on stdout, one
 // line at a time.
 //   first   shows a minimised window and waits until another task restores it
-//   slow    the same, but the restore keeps the task busy for 4 seconds
+//   slow    the same, but the restore keeps the task busy for 5 seconds
 //   second  does what a program's start-up does when hPrevInstance is set
 //   single  a program that runs once: a later start hands over and ends
 //   session reports the end of the session (a signal, the display's loss)
@@ -31,7 +31,7 @@ LRESULT FAR PASCAL ProbeWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM l
         if (wParam == SIZE_MINIMIZED)
             bWasIconic = TRUE;
         else if (wParam == SIZE_RESTORED && bWasIconic) {
-            if (bSlow) std::this_thread::sleep_for(std::chrono::seconds(4));
+            if (bSlow) std::this_thread::sleep_for(std::chrono::seconds(5));
             Say("restored");
             SetTimer(hWnd, 1, 300, NULL);
         }

@@ -2,7 +2,8 @@
 # folders has a run path (RUNPATH or RPATH) of absolute or $ORIGIN-anchored
 # elements only: an empty or relative element makes the loader search the
 # current directory. Fails naming each offender; sets RUNPATH_CHECKED to the
-# number of ELF files with a dynamic section that were read.
+# number of ELF files with a dynamic section that were read. Paths that match
+# RUNPATH_SKIP (a regular expression) are passed over.
 function(check_runpaths)
   find_program(READELF readelf REQUIRED)
   set(bad "")
@@ -11,6 +12,9 @@ function(check_runpaths)
     file(GLOB_RECURSE files LIST_DIRECTORIES false "${dir}/*")
     foreach(file IN LISTS files)
       if(IS_SYMLINK "${file}" OR file MATCHES "/CMakeFiles/" OR file MATCHES "\\.(o|a)$")
+        continue()
+      endif()
+      if(RUNPATH_SKIP AND file MATCHES "${RUNPATH_SKIP}")
         continue()
       endif()
       file(READ "${file}" magic LIMIT 4 HEX)

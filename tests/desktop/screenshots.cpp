@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 #include "user/user_internal.h"
 

@@ -3,7 +3,7 @@
 #include "e2e_support.h"
 
 #include "txr.h"
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 
 #include <chrono>
 #include <thread>

@@ -22,6 +22,7 @@
 
 #include "txr.h"
 #include "kernel/kernel_internal.h"
+#include "w16/testing.h"
 
 extern char** environ;
 
@@ -108,7 +109,7 @@ inline int LockCount(HGLOBAL h) { return GlobalFlags(h) & GMEM_LOCKCOUNT; }
 
 // ---- Running the whole program on the headless platform ----
 
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 #include "user/controls/control_internal.h"
 
@@ -128,9 +129,7 @@ protected:
     }
     void TearDown() override {
         task_.reset();
-        w16::kernel::FailNthMemoryCall(w16::kernel::MemoryCall::Alloc, 0);
-        w16::kernel::FailNthMemoryCall(w16::kernel::MemoryCall::ReAlloc, 0);
-        w16::kernel::FailNthMemoryCall(w16::kernel::MemoryCall::Lock, 0);
+        w16::testing::ResetFaults();
         unsetenv("NWNET_BINDERY");
         unsetenv("W16_WINDIR");
     }
@@ -160,6 +159,12 @@ protected:
     LRESULT Command(WORD id, LPARAM lParam = 0) { return Send(MainhWnd, WM_COMMAND, id, lParam); }
     void Select(int line) { Send(hWndClient, LB_SETCURSEL, (WPARAM)(INT16)line, 0); }
 
+    // The top-level window with this title in the dump, or null.
+    static json WindowTitled(const json& dump, const std::string& title) {
+        for (const auto& w : dump["windows"])
+            if (w["text"] == title) return w;
+        return json();
+    }
     static json MainWindow(const json& dump) {
         for (const auto& w : dump["windows"])
             if (w["class"] == std::string(szClass)) return w;

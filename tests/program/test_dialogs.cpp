@@ -13,16 +13,12 @@ protected:
         w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
     }
     void TearDown() override {
-        w16::controls::FailNthDialogCreation(0);
+        w16::testing::FailNth(w16::testing::Fault::DialogCreation, 0);
         ProgramTest::TearDown();
         w16::gdi::SelectSystemFont(w16::gdi::FontKind::System);
     }
     // The dialog window with this caption in the dump, or null.
-    static json Dialog(const json& dump, const std::string& caption) {
-        for (const auto& w : dump["windows"])
-            if (w["text"] == caption) return w;
-        return json();
-    }
+    static json Dialog(const json& dump, const std::string& caption) { return WindowTitled(dump, caption); }
     static json Control(const json& window, int id) {
         for (const auto& c : window["children"])
             if (c["id"] == id) return c;
@@ -181,7 +177,7 @@ TEST_F(Dialogs, ALowerIntervalThanTheCountRefreshesAtTheNextTick) {
 TEST_F(Dialogs, ADialogThatCannotBeCreatedIsReported) {
     StartProgram();
     for (int which = 0; which < 2; ++which) {
-        w16::controls::FailNthDialogCreation(1);
+        w16::testing::FailNth(w16::testing::Fault::DialogCreation, 1);
         if (which == 0)
             task().Menu({"&Help", "&About..."});
         else

@@ -1,14 +1,19 @@
 // Allocation campaign: the k-th GlobalAlloc, GlobalReAlloc or GlobalLock
 // fails during a refresh that grows the table to 40 stations. Whatever k,
-// the table stays sound, the list is as before, empty or complete, a launch reads
-// only listed records, and the next refresh lists everything.
+// the table stays sound, the list is as before, empty or complete, a launch
+// reads only listed records, and the next refresh lists everything. k runs
+// over the calls a refresh without faults makes, as the fault points count
+// them, so every case reaches its failure.
 #include "program_fixture.h"
 
+#include <sys/wait.h>
+
+#include <array>
 #include <tuple>
 
 using namespace txrtest;
-using w16::kernel::FailNthMemoryCall;
-using w16::kernel::MemoryCall;
+using w16::testing::FailNth;
+using w16::testing::Fault;
 
 namespace {
 
@@ -35,7 +40,56 @@ std::string Grown(int count) {
     return text;
 }
 
-using Case = std::tuple<MemoryCall, int, int>;  // call, k, stations before
+using Case = std::tuple<Fault, int, int>;  // call, k, stations before
+constexpr Fault kCalls[] = {Fault::GlobalAlloc, Fault::GlobalReAlloc, Fault::GlobalLock};
+constexpr int kStarts[] = {0, 3};
+
+// The calls of each kind a refresh from `start` stations makes without
+// faults, counted in a child process: the program's globals live for the
+// process, and each case starts from none.
+std::array<int, 3> CountCalls(int start) {
+    std::array<int, 3> counts{};
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return counts;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        TempFolder folder;
+        setenv("W16_WINDIR", folder.File("windows").c_str(), 1);
+        setenv("NWNET_BINDERY", folder.Write("bindery.txt", Grown(start)).c_str(), 1);
+        w16::testing::TaskOptions options;
+        options.programPath = folder.File("txrem");
+        {
+            w16::testing::Task task(WinMain, options);
+            task.Start();
+            folder.Write("bindery.txt", Grown(kGrown));
+            for (Fault call : kCalls) FailNth(call, 0);
+            task.Call([] { SendMessage(MainhWnd, WM_COMMAND, IDM_UPDATENOW, 0); });
+            for (size_t i = 0; i < counts.size(); ++i) counts[i] = w16::testing::Report(kCalls[i]).calls;
+        }
+        const bool written = write(pipeFds[1], counts.data(), sizeof counts) == (ssize_t)sizeof counts;
+        _exit(written ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    if (child > 0) {
+        if (read(pipeFds[0], counts.data(), sizeof counts) != (ssize_t)sizeof counts) counts = {};
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    close(pipeFds[0]);
+    return counts;
+}
+
+// One case for each call of each kind a refresh really makes.
+std::vector<Case> CountedCases() {
+    std::vector<Case> cases;
+    for (int start : kStarts) {
+        const std::array<int, 3> counts = CountCalls(start);
+        for (size_t i = 0; i < counts.size(); ++i)
+            for (int k = 1; k <= counts[i]; ++k) cases.emplace_back(kCalls[i], k, start);
+    }
+    return cases;
+}
 
 class AllocationFault : public ProgramTest, public ::testing::WithParamInterface<Case> {
 protected:
@@ -78,9 +132,11 @@ TEST_P(AllocationFault, TableSoundListBeforeOrCompleteNextRefreshComplete) {
     ASSERT_EQ(before.size(), (size_t)startCount);
 
     SetBindery(Grown(kGrown));
-    FailNthMemoryCall(call, k);
+    FailNth(call, k);
     Command(IDM_UPDATENOW);
-    FailNthMemoryCall(call, 0);
+    const w16::testing::FaultReport report = w16::testing::Report(call);
+    ASSERT_TRUE(report.fired) << "k=" << k << " of " << report.calls << " calls";
+    FailNth(call, 0);
 
     const std::vector<std::string> after = Lines(Dump());
     ExpectTableSound();
@@ -106,17 +162,18 @@ TEST_P(AllocationFault, TableSoundListBeforeOrCompleteNextRefreshComplete) {
 // are the table's own: the campaign really reaches the failure paths.
 TEST_F(ProgramTest, FirstFailureOfARefreshLeavesTheListAsBefore) {
     struct {
-        MemoryCall call;
+        Fault call;
         int start;
-    } cases[] = {{MemoryCall::Alloc, 0}, {MemoryCall::Lock, 0}};
+    } cases[] = {{Fault::GlobalAlloc, 0}, {Fault::GlobalLock, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE((int)c.call);
         SetBindery(Grown(c.start));
         if (!task_) StartProgram();
         SetBindery(Grown(kGrown));
-        FailNthMemoryCall(c.call, 1);
+        FailNth(c.call, 1);
         Command(IDM_UPDATENOW);
-        FailNthMemoryCall(c.call, 0);
+        EXPECT_TRUE(w16::testing::Report(c.call).fired);
+        FailNth(c.call, 0);
         EXPECT_TRUE(Lines(Dump()).empty()) << "the refresh went ahead without its table";
         EXPECT_EQ(wRemoteCount, 0);
         if (hStation) {
@@ -131,11 +188,16 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
            "_from" + std::to_string(std::get<2>(info.param));
 }
 
-// 40 stations take one allocation, four reallocations and five locks; k runs
-// past each count so the last cases see the refresh complete.
-INSTANTIATE_TEST_SUITE_P(Campaign, AllocationFault,
-                         ::testing::Combine(::testing::Values(MemoryCall::Alloc, MemoryCall::ReAlloc, MemoryCall::Lock),
-                                            ::testing::Range(1, 9), ::testing::Values(0, 3)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Campaign, AllocationFault, ::testing::ValuesIn(CountedCases()), CaseName);
+
+// The counted ranges reach every kind of call: a campaign that found none of
+// a kind would pass without testing it.
+TEST(AllocationCampaign, ARefreshMakesCallsOfEveryKind) {
+    const std::vector<Case> cases = CountedCases();
+    for (Fault call : kCalls) {
+        SCOPED_TRACE(static_cast<int>(call));
+        EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [call](const Case& c) { return std::get<0>(c) == call; }));
+    }
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Single instance: the session entry a crashed first instance leaves behind
-// (its socket, nobody listening) does not stop a new start.
+// (its socket, nobody listening) does not stop a new start, and of many
+// simultaneous starts of the program file exactly one keeps running.
 #include "program_fixture.h"
 
 #include <fcntl.h>
@@ -58,6 +59,32 @@ TEST_F(StaleSession, ASocketLeftByACrashedFirstInstanceDoesNotStopANewStart) {
     EXPECT_EQ(dump["windows"][0]["class"], szClass);
     EXPECT_TRUE(dump["windows"][0]["visible"]);
     EXPECT_EQ(dump["windows"][0]["children"][0]["items"].size(), 1u);
+}
+
+TEST_F(StaleSession, OfTenSimultaneousStartsOneRunsAndNineHandOver) {
+    constexpr int kStarts = 10;
+    std::vector<pid_t> pids;
+    for (int i = 0; i < kStarts; ++i) pids.push_back(Start(""));
+    // The nine that hand over end by themselves, with 0.
+    std::vector<pid_t> running = pids;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (running.size() > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::erase_if(running, [](pid_t pid) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) != pid) return false;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a start that handed over";
+            return true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(running.size(), 1u) << "instances left running";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(waitpid(running[0], &status, WNOHANG), 0) << "the one instance still runs";
+    // It ends as a desktop session ends it.
+    kill(running[0], SIGTERM);
+    waitpid(running[0], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// Settings campaign. The real program file is killed with SIGKILL at seeded
-// random points of its shutdown: txr.ini always reads, each setting holds
-// its old or its new value, and every other line is as it was. A read-only
+// Settings campaign. The real program file changes all three settings and is
+// killed with SIGKILL at seeded random points of its shutdown: txr.ini
+// always reads, each setting holds its old or its new value, every other
+// line is as it was, and a temporary file a killed writer left is gone after
+// the next write. SIGTERM and SIGHUP end it with its settings saved; Exit,
+// whose shutdown runs twice, writes each changed setting once. A read-only
 // file or folder: the shutdown completes, the file is untouched, and no
 // message is shown.
 #include "program_fixture.h"
@@ -34,6 +37,14 @@ const char kIni[] =
     "[Other]\n"
     "Notes = keep this ; as written\n";
 
+constexpr char kChangeAll[] =
+    "menu &Configure &UpdateInterval...\n"
+    "key END BACK BACK\n"
+    "type 90\n"
+    "key RETURN\n"
+    "menu &Configure &AutoUpdate\n"
+    "menu &Configure &AudibleIndicator\n";
+
 // The lines outside [GENERAL], in order.
 std::vector<std::string> OtherLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -66,8 +77,8 @@ protected:
     void SetUp() override {
         if (!fs::exists(BuiltProgramFile())) GTEST_SKIP() << "needs the program file " << BuiltProgramFile();
         InstallProgramCopy(folder_);
-        // toggle the audible indicator, then close: one new value to save
-        folder_.Write("run.script", "menu &Configure &AudibleIndicator\nclose\n");
+        // a new value for each of the three settings, then close
+        folder_.Write("run.script", std::string(kChangeAll) + "close\n");
     }
 
     // With `trace`, the child's profile trace comes back through a pipe, so
@@ -112,6 +123,24 @@ protected:
         return status;
     }
     std::string Ini() const { return folder_.Read("bin/txr.ini"); }
+    // What killed writers may leave beside txr.ini.
+    int Leftovers() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(folder_.File("bin")))
+            n += e.path().filename().string().rfind(".txr.ini.", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    static std::string ReadAll(int fd) {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+        return text;
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
 
     TempFolder folder_;
 };
@@ -121,8 +150,13 @@ TEST_F(SettingsKill, AnyKillPointLeavesOldOrNewValuesAndOtherLinesIntact) {
     folder_.Write("bin/txr.ini", kIni);
     ASSERT_TRUE(WIFEXITED(Wait(Start())));
     const std::string saved = Ini();
-    ASSERT_NE(saved, kIni) << "the run saves the toggled setting";
-    EXPECT_EQ(GetPrivateProfileInt("GENERAL", "bAudible", 9, ToDos(folder_.File("bin/txr.ini")).c_str()), 0u);
+    ASSERT_NE(saved, kIni) << "the run saves the changed settings";
+    const std::string dos = ToDos(folder_.File("bin/txr.ini"));
+    const struct Setting {
+        const char* key;
+        UINT before, after;
+    } settings[] = {{"bAudible", 1, 0}, {"UpdateInterval", 45, 90}, {"UpdateState", 1, 0}};
+    for (const Setting& k : settings) EXPECT_EQ(GetPrivateProfileInt("GENERAL", k.key, 9, dos.c_str()), k.after) << k.key;
 
     // Kill points: the end of start-up, or after the first, second or third
     // setting is saved, each plus a random delay, so that runs are cut
@@ -130,7 +164,7 @@ TEST_F(SettingsKill, AnyKillPointLeavesOldOrNewValuesAndOtherLinesIntact) {
     std::mt19937 random(20261221);
     std::uniform_int_distribution<int> writesBefore(0, 3);
     std::uniform_int_distribution<int> delayUs(0, 400);
-    int killed = 0, oldSeen = 0, newSeen = 0;
+    int killed = 0, oldSeen = 0, newSeen = 0, leftBehind = 0;
     for (int run = 0; run < 100; ++run) {
         folder_.Write("bin/txr.ini", kIni);
         int trace = -1;
@@ -147,18 +181,71 @@ TEST_F(SettingsKill, AnyKillPointLeavesOldOrNewValuesAndOtherLinesIntact) {
                      std::to_string(writes) + " writes:\n" + text);
         ASSERT_TRUE(Parses(text));
         EXPECT_EQ(OtherLines(text), OtherLines(kIni));
-        const std::string dos = ToDos(folder_.File("bin/txr.ini"));
-        const UINT audible = GetPrivateProfileInt("GENERAL", "bAudible", 9, dos.c_str());
-        EXPECT_TRUE(audible == 0 || audible == 1) << audible;
-        (audible == 1 ? oldSeen : newSeen)++;
-        EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateInterval", 9, dos.c_str()), 45u);
-        EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateState", 9, dos.c_str()), 1u);
+        for (const Setting& k : settings) {
+            const UINT value = GetPrivateProfileInt("GENERAL", k.key, 9, dos.c_str());
+            EXPECT_TRUE(value == k.before || value == k.after) << k.key << "=" << value;
+            (value == k.before ? oldSeen : newSeen)++;
+        }
+        // The next write removes what an earlier killed one left.
+        const int leftovers = Leftovers();
+        leftBehind += leftovers;
+        EXPECT_LE(leftovers, 1) << "temporary files pile up";
     }
     RecordProperty("killed_runs", killed);
     RecordProperty("old_values", oldSeen);
     RecordProperty("new_values", newSeen);
+    RecordProperty("runs_with_a_leftover", leftBehind);
     EXPECT_GT(oldSeen, 0) << "some kills fall before the save";
     EXPECT_GT(newSeen, 0) << "a kill after the first write finds the new value";
+
+    // One whole run cleans up after them all.
+    folder_.Write("bin/txr.ini", kIni);
+    ASSERT_TRUE(WIFEXITED(Wait(Start())));
+    EXPECT_EQ(Ini(), saved);
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+// The ends of a desktop session on the host: the settings are written, then
+// the program ends with the signal's status.
+TEST_F(SettingsKill, SigtermAndSighupEndTheProgramWithItsSettingsSaved) {
+    const struct {
+        int signo;
+        int status;
+    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signo));
+        // Read as on and written as 1; the other two keys are written with
+        // their defaults: what the shutdown saves differs from the file.
+        folder_.Write("bin/txr.ini", "[GENERAL]\r\nUpdateState=5\r\n");
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        // No script: the program runs on real time, as on a desktop.
+        const pid_t pid = StartProgramCopy(folder_, {"W16_TRACE=profile"}, fds[1]);
+        close(fds[1]);
+        FollowTrace(fds[0], 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));   // into its message loop
+        ASSERT_EQ(kill(pid, c.signo), 0);
+        const std::string trace = ReadAll(fds[0]);
+        close(fds[0]);
+        const int status = Wait(pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(Ini(), "[GENERAL]\r\nUpdateState=1\r\nbAudible=1\r\nUpdateInterval=60\r\n") << trace;
+    }
+}
+
+// Exit runs the shutdown at its WM_DESTROY and again at the task's last one.
+TEST_F(SettingsKill, ExitWritesEachChangedSettingOnce) {
+    folder_.Write("bin/txr.ini", kIni);
+    folder_.Write("run.script", std::string(kChangeAll) + "menu &File E&xit\n");
+    int trace = -1;
+    const pid_t pid = Start(&trace);
+    const std::string text = ReadAll(trace);
+    close(trace);
+    ASSERT_TRUE(WIFEXITED(Wait(pid)));
+    EXPECT_EQ(Count(text, "WritePrivateProfileString"), 6) << text;
+    EXPECT_EQ(Count(text, ": done"), 3) << text;
+    EXPECT_EQ(Count(text, ": unchanged"), 3) << text;
 }
 
 enum class ReadOnly { File, Folder };

@@ -3,8 +3,8 @@
 #include "program_fixture.h"
 
 using namespace txrtest;
-using w16::kernel::FailNthMemoryCall;
-using w16::kernel::MemoryCall;
+using w16::testing::FailNth;
+using w16::testing::Fault;
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string Distinct(int count, const char* prefix, unsigned net) {
 enum class Outcome { Kept, Emptied };
 
 struct Failure {
-    MemoryCall call;
+    Fault call;
     int k;
 };
 
@@ -38,12 +38,6 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class RefreshFault : public ProgramTest, public ::testing::WithParamInterface<FaultCase> {
 protected:
-    void TearDown() override {
-        FailNthMemoryCall(MemoryCall::Alloc, 0);
-        FailNthMemoryCall(MemoryCall::ReAlloc, 0);
-        FailNthMemoryCall(MemoryCall::Lock, 0);
-        ProgramTest::TearDown();
-    }
     // Each line launched: its own address, or nothing when no table is left.
     void ExpectEveryLineLaunchesItsOwnAddress() {
         const auto lines = Lines(Dump());
@@ -64,16 +58,16 @@ protected:
 };
 
 const FaultCase kCases[] = {
-    {"LockAfterTheGrowthFrom8To16", {{MemoryCall::Lock, 2}}, Outcome::Emptied},
-    {"LockAfterALaterGrowth", {{MemoryCall::Lock, 4}}, Outcome::Emptied},
-    {"FirstGrowth", {{MemoryCall::ReAlloc, 1}}, Outcome::Kept},
-    {"LaterGrowth", {{MemoryCall::ReAlloc, 3}}, Outcome::Kept},
-    {"TheRefreshsOwnLock", {{MemoryCall::Lock, 1}}, Outcome::Kept},
+    {"LockAfterTheGrowthFrom8To16", {{Fault::GlobalLock, 2}}, Outcome::Emptied},
+    {"LockAfterALaterGrowth", {{Fault::GlobalLock, 4}}, Outcome::Emptied},
+    {"FirstGrowth", {{Fault::GlobalReAlloc, 1}}, Outcome::Kept},
+    {"LaterGrowth", {{Fault::GlobalReAlloc, 3}}, Outcome::Kept},
+    {"TheRefreshsOwnLock", {{Fault::GlobalLock, 1}}, Outcome::Kept},
     {"NewTablesAllocationAfterAFailedGrowth",
-     {{MemoryCall::ReAlloc, 1}, {MemoryCall::Alloc, 1}},
+     {{Fault::GlobalReAlloc, 1}, {Fault::GlobalAlloc, 1}},
      Outcome::Kept},
     {"NewTablesFirstLockAfterAFailedGrowth",
-     {{MemoryCall::ReAlloc, 1}, {MemoryCall::Lock, 1}},
+     {{Fault::GlobalReAlloc, 1}, {Fault::GlobalLock, 1}},
      Outcome::Emptied},
 };
 
@@ -87,9 +81,10 @@ TEST_P(RefreshFault, NoLineLaunchesAnotherStationsAddress) {
 
     SetBindery(Distinct(40, "ABNEW", 0x1000));
     for (const auto& f : c.refreshes) {
-        FailNthMemoryCall(f.call, f.k);
+        FailNth(f.call, f.k);
         Command(IDM_UPDATENOW);
-        FailNthMemoryCall(f.call, 0);
+        EXPECT_TRUE(w16::testing::Report(f.call).fired) << "the refresh did not reach the failure";
+        FailNth(f.call, 0);
     }
     json dump = Dump();
     if (c.outcome == Outcome::Kept) {

@@ -13,7 +13,7 @@ namespace {
 class Schedule : public ProgramTest {
 protected:
     void TearDown() override {
-        w16::user::FailNthSetTimer(0);
+        w16::testing::FailNth(w16::testing::Fault::SetTimer, 0);
         ProgramTest::TearDown();
     }
     // Station "NAME" becomes the bindery's only station.
@@ -112,7 +112,7 @@ TEST_F(Schedule, TheCounterWrapsAt65536) {
 }
 
 TEST_F(Schedule, ATimerThatFailsAtStartIsReportedAndLeavesTheProgramStopped) {
-    w16::user::FailNthSetTimer(1);
+    w16::testing::FailNth(w16::testing::Fault::SetTimer, 1);
     Only("START");
     StartProgram();
     // The warning stands before the main window is shown.
@@ -144,10 +144,10 @@ TEST_F(Schedule, ATimerThatFailsAtStartIsReportedAndLeavesTheProgramStopped) {
 }
 
 TEST_F(Schedule, AFailedRetryWarnsAgainAndUpdateStateIsWritten0) {
-    w16::user::FailNthSetTimer(1);
+    w16::testing::FailNth(w16::testing::Fault::SetTimer, 1);
     StartProgram();
     task().Key("RETURN");
-    w16::user::FailNthSetTimer(1);
+    w16::testing::FailNth(w16::testing::Fault::SetTimer, 1);
     task().Menu({"&Configure", "&AutoUpdate"});
     json dump = Dump();
     EXPECT_EQ(dump["messageboxes"].size(), 2u);
@@ -179,7 +179,7 @@ TEST_F(Schedule, ShutdownStopsARunningTimer) {
 }
 
 TEST_F(Schedule, UpdateNowInStoppedStartsTheTimerWithoutAWord) {
-    w16::user::FailNthSetTimer(1);
+    w16::testing::FailNth(w16::testing::Fault::SetTimer, 1);
     Only("START");
     StartProgram();
     task().Key("RETURN");

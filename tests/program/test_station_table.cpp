@@ -5,18 +5,18 @@
 #include <cstring>
 
 using namespace txrtest;
-using w16::kernel::FailNthMemoryCall;
+using w16::testing::FailNth;
 using w16::kernel::LiveGlobalBlocks;
-using w16::kernel::MemoryCall;
+using w16::testing::Fault;
 
 namespace {
 
 class StationTable : public ::testing::Test {
 protected:
     void TearDown() override {
-        FailNthMemoryCall(MemoryCall::Alloc, 0);
-        FailNthMemoryCall(MemoryCall::ReAlloc, 0);
-        FailNthMemoryCall(MemoryCall::Lock, 0);
+        FailNth(Fault::GlobalAlloc, 0);
+        FailNth(Fault::GlobalReAlloc, 0);
+        FailNth(Fault::GlobalLock, 0);
         unsetenv("NWNET_BINDERY");
     }
     void UseBindery(const std::string& text) {
@@ -78,7 +78,7 @@ TEST_F(StationTable, FewerStationsLaterKeepTheCapacityAndTheOldRecordsBehind) {
 
 TEST_F(StationTable, FailedAllocationLeavesNoTable) {
     UseBindery(Stations(3));
-    FailNthMemoryCall(MemoryCall::Alloc, 1);
+    FailNth(Fault::GlobalAlloc, 1);
     EXPECT_FALSE(DriveScan());
     EXPECT_EQ(hStation, 0);
     EXPECT_EQ(wMaxInMemory, 0);
@@ -95,7 +95,7 @@ TEST_F(StationTable, FailedReallocationFreesTheBlockAndKeepsTheCount) {
     ASSERT_TRUE(DriveScan());
     ASSERT_EQ(LiveGlobalBlocks(), 1);
     UseBindery(Stations(9, "BB"));
-    FailNthMemoryCall(MemoryCall::ReAlloc, 1);
+    FailNth(Fault::GlobalReAlloc, 1);
     EXPECT_FALSE(DriveScan());
     EXPECT_EQ(hStation, 0);
     EXPECT_EQ(wMaxInMemory, 0);
@@ -112,7 +112,7 @@ TEST_F(StationTable, FailedReallocationFreesTheBlockAndKeepsTheCount) {
 TEST_F(StationTable, FailedLockAfterGrowthKeepsTheGrownBlockUnlocked) {
     UseBindery(Stations(9));
     // Lock 1 follows the allocation, lock 2 the growth to 16.
-    FailNthMemoryCall(MemoryCall::Lock, 2);
+    FailNth(Fault::GlobalLock, 2);
     EXPECT_FALSE(DriveScan());
     ASSERT_NE(hStation, 0);
     EXPECT_EQ(wMaxInMemory, 16);

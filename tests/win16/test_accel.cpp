@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "automation/actions.h"
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 #include "kernel/records.h"
 #include "user/menu/menu_internal.h"

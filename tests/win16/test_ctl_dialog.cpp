@@ -229,7 +229,7 @@ TEST_F(DialogTest, TimersOfOtherWindowsFireWhileTheDialogRuns) {
 
 TEST_F(DialogTest, MissingTemplateOrInjectedFailureGivesMinusOne) {
     EXPECT_EQ(Run("NO_SUCH_DIALOG"), -1);
-    w16::controls::FailNthDialogCreation(2);
+    w16::testing::FailNth(w16::testing::Fault::DialogCreation, 2);
     {
         Script script({Key(VK_ESCAPE, 27)});
         EXPECT_EQ(Run(), IDCANCEL) << "the first call is not the n-th";

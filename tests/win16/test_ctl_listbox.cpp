@@ -467,7 +467,7 @@ TEST_F(ListBoxTest, ALineThatCannotBeStoredGetsErrspaceAndNoData) {
     Make(kStationStyle);
     Add("A");
     Send(LB_SETITEMDATA, 0, 7);
-    w16::controls::FailNthListBoxStore(1);
+    w16::testing::FailNth(w16::testing::Fault::ListBoxStore, 1);
     const LRESULT at = Send(LB_ADDSTRING, 0, LPARAM_PTR("B"));
     EXPECT_EQ(at, LB_ERRSPACE);
     // The program passes the result on as a WORD; it names no line.

@@ -10,7 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "automation/test_driver.h"
+#include "automation/actions.h"
+#include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 
 namespace {

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "kernel/kernel_internal.h"
+#include "w16/testing.h"
 
-using w16::kernel::FailNthMemoryCall;
+using w16::testing::FailNth;
 using w16::kernel::LiveGlobalBlocks;
-using w16::kernel::MemoryCall;
+using w16::testing::Fault;
 
 namespace {
 
@@ -158,19 +159,19 @@ TEST(GlobalMemory, ARequestBeyondTheLargestBlockFails) {
 // and the other kinds do not.
 TEST(MemoryFaults, TheNthCallFailsAsThePlatformFails) {
     struct Case {
-        MemoryCall call;
+        Fault call;
         int n;
-    } cases[] = {{MemoryCall::Alloc, 1}, {MemoryCall::Alloc, 3}, {MemoryCall::ReAlloc, 1},
-                 {MemoryCall::ReAlloc, 2}, {MemoryCall::Lock, 1}, {MemoryCall::Lock, 4}};
+    } cases[] = {{Fault::GlobalAlloc, 1}, {Fault::GlobalAlloc, 3}, {Fault::GlobalReAlloc, 1},
+                 {Fault::GlobalReAlloc, 2}, {Fault::GlobalLock, 1}, {Fault::GlobalLock, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(c.call) << " n " << c.n);
         HGLOBAL h = GlobalAlloc(kTableFlags, 24);
         ASSERT_NE(h, 0);
-        FailNthMemoryCall(c.call, c.n);
+        FailNth(c.call, c.n);
         std::vector<bool> failed;
         for (int i = 1; i <= 5; ++i) {
             switch (c.call) {
-                case MemoryCall::Alloc: {
+                case Fault::GlobalAlloc: {
                     HGLOBAL other = GlobalAlloc(kTableFlags, 24);
                     failed.push_back(other == 0);
                     GlobalFree(other);
@@ -179,16 +180,23 @@ TEST(MemoryFaults, TheNthCallFailsAsThePlatformFails) {
                     GlobalUnlock(h);
                     break;
                 }
-                case MemoryCall::ReAlloc:
+                case Fault::GlobalReAlloc:
                     failed.push_back(GlobalReAlloc(h, 24 * (i + 1), kTableFlags) == 0);
                     break;
-                case MemoryCall::Lock:
+                case Fault::GlobalLock:
                     failed.push_back(GlobalLock(h) == nullptr);
                     GlobalUnlock(h);
+                    break;
+                default:
                     break;
             }
         }
         for (int i = 1; i <= 5; ++i) EXPECT_EQ(failed[i - 1], i == c.n) << "call " << i;
+        const w16::testing::FaultReport report = w16::testing::Report(c.call);
+        EXPECT_EQ(report.calls, 5);
+        EXPECT_TRUE(report.fired);
+        const char* names[] = {"GlobalAlloc", "GlobalReAlloc", "GlobalLock"};
+        EXPECT_EQ(report.where, std::string(names[static_cast<int>(c.call)]) + " call " + std::to_string(c.n));
         EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 0) << "a failed lock counts no lock";
         GlobalFree(h);
         EXPECT_EQ(LiveGlobalBlocks(), 0);
@@ -200,7 +208,7 @@ TEST(MemoryFaults, AFailedReAllocLeavesTheOldBlockWhole) {
     auto* p = static_cast<unsigned char*>(GlobalLock(h));
     std::memset(p, 0x5A, 192);
     GlobalUnlock(h);
-    FailNthMemoryCall(MemoryCall::ReAlloc, 1);
+    FailNth(Fault::GlobalReAlloc, 1);
     EXPECT_EQ(GlobalReAlloc(h, 384, kTableFlags), 0);
     EXPECT_EQ(GlobalSize(h), 192u);
     auto* again = static_cast<unsigned char*>(GlobalLock(h));
@@ -211,8 +219,8 @@ TEST(MemoryFaults, AFailedReAllocLeavesTheOldBlockWhole) {
 }
 
 TEST(MemoryFaults, ZeroSwitchesTheFaultOff) {
-    FailNthMemoryCall(MemoryCall::Alloc, 2);
-    FailNthMemoryCall(MemoryCall::Alloc, 0);
+    FailNth(Fault::GlobalAlloc, 2);
+    FailNth(Fault::GlobalAlloc, 0);
     HGLOBAL a = GlobalAlloc(kTableFlags, 8);
     HGLOBAL b = GlobalAlloc(kTableFlags, 8);
     EXPECT_NE(a, 0);

@@ -237,13 +237,81 @@ TEST_F(Profile, AFullDiskChangesNothing) {
     setrlimit(RLIMIT_FSIZE, &saved);
 }
 
-TEST_F(Profile, ASymbolicLinkStaysALink) {
-    std::string ini = Ini("real.ini", "[s]\r\nk=1\r\n");
-    fs::create_symlink(dir_ / "real.ini", dir_ / "link.ini");
-    std::string link = Ini("link.ini");
-    ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", link.c_str()));
-    EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
-    EXPECT_EQ(ReadFile(dir_ / "real.ini"), "[s]\r\nk=2\r\n");
+TEST_F(Profile, ALinkIsWrittenThroughToItsFileAndStaysALink) {
+    fs::create_directories(dir_ / "real");
+    struct Case {
+        const char* what;
+        fs::path link, target;     // the target as the link names it
+        std::optional<std::string> existing;
+        std::string expected;
+    } cases[] = {
+        {"to a file", dir_ / "a.ini", dir_ / "real" / "a.ini", "[s]\r\nk=1\r\n", "[s]\r\nk=2\r\n"},
+        {"relative", dir_ / "b.ini", "real/b.ini", "[s]\r\nk=1\r\n", "[s]\r\nk=2\r\n"},
+        {"dangling", dir_ / "c.ini", dir_ / "real" / "c.ini", std::nullopt, "[s]\r\nk=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir_ / "real" / c.link.filename();
+        if (c.existing) WriteFile(file, *c.existing);
+        fs::create_symlink(c.target, c.link);
+        ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", Ini(c.link.filename().string()).c_str()));
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(ReadFile(file), c.expected);
+    }
+    // A link to a link: the last one's file.
+    fs::create_symlink(dir_ / "a.ini", dir_ / "d.ini");
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "3", Ini("d.ini").c_str()));
+    EXPECT_EQ(ReadFile(dir_ / "real" / "a.ini"), "[s]\r\nk=3\r\n");
+    EXPECT_EQ(FilesIn(dir_ / "real"), 3);
+}
+
+TEST_F(Profile, ARewriteKeepsOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "writing another user's file needs root";
+    std::string ini = Ini("m.ini", kMixed);
+    ASSERT_EQ(chown((dir_ / "m.ini").c_str(), 4321, 4322), 0);
+    fs::permissions(dir_ / "m.ini", fs::perms(0640));
+    ASSERT_TRUE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str()));
+    struct stat after {};
+    ASSERT_EQ(stat((dir_ / "m.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 4321u);
+    EXPECT_EQ(after.st_gid, 4322u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+// What editors write at the start of a file saved as UTF-8.
+TEST_F(Profile, AByteOrderMarkIsSkippedWhenReadAndKeptWhenWritten) {
+    const std::string bom = "\xEF\xBB\xBF";
+    std::string ini = Ini("bom.ini", bom + "[GENERAL]\r\nUpdateInterval=45\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateInterval", 60, ini.c_str()), 45u);
+    ASSERT_TRUE(WritePrivateProfileString("GENERAL", "bAudible", "0", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "50", ini.c_str()));
+    EXPECT_EQ(ReadFile(dir_ / "bom.ini"), bom + "[GENERAL]\r\nUpdateInterval=50\r\nbAudible=0\r\n");
+}
+
+// The same value again (a shutdown run twice): the file is not touched.
+TEST_F(Profile, AWriteThatChangesNothingLeavesTheFileAlone) {
+    const std::string text = "[General]\r\nUpdateInterval=30\r\n";
+    std::string ini = Ini("u.ini", text);
+    struct stat before {}, after {};
+    ASSERT_EQ(stat((dir_ / "u.ini").c_str(), &before), 0);
+    ASSERT_TRUE(WritePrivateProfileString("general", "updateinterval", "30", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("Nowhere", nullptr, nullptr, ini.c_str()));
+    ASSERT_EQ(stat((dir_ / "u.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile(dir_ / "u.ini"), text);
+}
+
+TEST_F(Profile, AWriteRemovesTheTemporaryFilesOfWritersThatDied) {
+    std::string ini = Ini("m.ini", kMixed);
+    WriteFile(dir_ / ".m.ini.aB3dE9", "[General]\r\nUpdate");
+    WriteFile(dir_ / ".m.ini.Zz0000", "");
+    WriteFile(dir_ / ".m.ini.keep", "not one of ours");
+    WriteFile(dir_ / ".other.ini.aB3dE9", "another file's");
+    ASSERT_TRUE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str()));
+    EXPECT_FALSE(fs::exists(dir_ / ".m.ini.aB3dE9"));
+    EXPECT_FALSE(fs::exists(dir_ / ".m.ini.Zz0000"));
+    EXPECT_TRUE(fs::exists(dir_ / ".m.ini.keep"));
+    EXPECT_TRUE(fs::exists(dir_ / ".other.ini.aB3dE9"));
 }
 
 TEST_F(Profile, ABareNameLivesInTheWindowsDirectory) {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "automation/actions.h"
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 #include "kernel/safe_file.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 #include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 
@@ -250,6 +250,25 @@ TEST_F(MenuTrack, EscapeBacksOutOneLevelAndAltLeaves) {
     task->Key("F10");  // pressed and released again: leaves the menu
     EXPECT_FALSE(w16::menu::IsTracking());
     EXPECT_TRUE(Commands().empty());
+}
+
+// As when another application activates: WM_CANCELMODE to the window whose
+// menu is open ends the tracking, its popups gone and nothing chosen.
+TEST_F(MenuTrack, CancelModeEndsTrackingWithoutAChoice) {
+    task->Key("F10");
+    task->Key("DOWN");
+    ASSERT_NE(w16::menu::OpenPopup(0), 0);
+    task->Call([&] { SendMessage(gMain, WM_CANCELMODE, 0, 0); });
+    EXPECT_FALSE(w16::menu::IsTracking());
+    task->Call([&] {
+        EXPECT_TRUE(PopupWindows().empty());
+        EXPECT_EQ(GetCapture(), 0);
+    });
+    EXPECT_TRUE(Commands().empty());
+    // The menu works as before afterwards.
+    task->Key("ALT+F");
+    task->Key("X");
+    EXPECT_EQ(Commands(), std::vector<UINT>{4001});
 }
 
 TEST_F(MenuTrack, MnemonicsOpenPopupsAndChooseCommands) {

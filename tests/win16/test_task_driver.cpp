@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "automation/test_driver.h"
+#include "automation/actions.h"
+#include "w16/testing.h"
 #include "user/user_internal.h"
 
 using namespace usertest;

@@ -162,6 +162,15 @@ protected:
         std::error_code ec;
         fs::remove_all(root, ec);
     }
+    // A second start of `program` finds the minimised first one, restores
+    // and raises it, and ends.
+    void ExpectHandOver(Child& first, const std::string& program = kProbe, int patienceMs = 10000) {
+        Child second;
+        Start(second, program, "second");
+        EXPECT_EQ(second.Line(patienceMs), "prev=1 found=1 iconic=1 top=1");
+        EXPECT_EQ(second.Exit(), 0);
+        EXPECT_EQ(first.Line(), "restored");
+    }
     std::string root, session;
 };
 
@@ -183,6 +192,7 @@ TEST_F(InstanceTest, SecondStartSeesThePreviousInstanceAndRestoresItsWindow) {
     EXPECT_EQ(first.Line(), "top=1 iconic=0");
     EXPECT_EQ(first.Line(), "destroyed");   // task end destroys the window WinMain left
     EXPECT_EQ(first.Exit(), 0);
+    EXPECT_TRUE(fs::is_empty(session)) << "an instance that ends leaves nothing behind";
 }
 
 TEST_F(InstanceTest, AnotherProgramFileIsNoPreviousInstance) {
@@ -211,11 +221,7 @@ TEST_F(InstanceTest, WhatAKilledFirstInstanceLeavesDoesNotStopANewStart) {
     Start(first, kProbe, "first");
     EXPECT_EQ(first.Line(), "ready prev=0");
 
-    Child second;
-    Start(second, kProbe, "second");
-    EXPECT_EQ(second.Line(), "prev=1 found=1 iconic=1 top=1");
-    EXPECT_EQ(second.Exit(), 0);
-    EXPECT_EQ(first.Line(), "restored");
+    ExpectHandOver(first);
 }
 
 TEST_F(InstanceTest, AStoppedFirstInstanceLetsEveryStartRunAloneInTime) {
@@ -250,12 +256,8 @@ TEST_F(InstanceTest, ASilentAndADrippingPeerDelayAStartOnlyUntilTheDeadline) {
     FakePeer dripping(FakePeer::Kind::Dripping, {session + "/task-2.sock", session + "/program-2.sock"});
 
     const auto begin = std::chrono::steady_clock::now();
-    Child second;
-    Start(second, kProbe, "second");
-    EXPECT_EQ(second.Line(15000), "prev=1 found=1 iconic=1 top=1");
-    EXPECT_EQ(second.Exit(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(15));
-    EXPECT_EQ(first.Line(), "restored");
+    ExpectHandOver(first, kProbe, 15000);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20));
 }
 
 TEST_F(InstanceTest, AnotherUsersSocketIsNeverConnectedTo) {
@@ -267,10 +269,7 @@ TEST_F(InstanceTest, AnotherUsersSocketIsNeverConnectedTo) {
     Child first;
     Start(first, kProbe, "first");
     ASSERT_EQ(first.Line(), "ready prev=0");
-    Child second;
-    Start(second, kProbe, "second");
-    EXPECT_EQ(second.Line(), "prev=1 found=1 iconic=1 top=1");
-    EXPECT_EQ(second.Exit(), 0);
+    ExpectHandOver(first);
     EXPECT_EQ(foreign.Accepted(), 0);
 }
 
@@ -319,23 +318,20 @@ TEST_F(InstanceTest, AProgramFolderWithANewlineInItsPathStillHasOneInstance) {
     Child first;
     Start(first, odd + "/probe", "first");
     ASSERT_EQ(first.Line(), "ready prev=0");
-    Child second;
-    Start(second, odd + "/probe", "second");
-    EXPECT_EQ(second.Line(), "prev=1 found=1 iconic=1 top=1");
-    EXPECT_EQ(second.Exit(), 0);
-    EXPECT_EQ(first.Line(), "restored");
+    ExpectHandOver(first, odd + "/probe");
 }
 
-// The first is busy past the listener's patience while it restores: the
-// request it works on must still be there when it answers.
+// The first is busy past the listener's patience while it restores, and
+// the raise asked next times out too. The restore's answer, once it comes,
+// must go to the restore's own request (outliving the listener's wait), not
+// into the memory the next request took: the raise is not reported done.
 TEST_F(InstanceTest, ARequestOutlivesAListenerThatGaveUpOnIt) {
     Child first;
     Start(first, kProbe, "slow");
     ASSERT_EQ(first.Line(), "ready prev=0");
     Child second;
     Start(second, kProbe, "second");
-    const std::string line = second.Line(20000);
-    EXPECT_EQ(line.rfind("prev=1 found=1 iconic=1 ", 0), 0u) << line;
+    EXPECT_EQ(second.Line(20000), "prev=1 found=1 iconic=1 top=0");
     EXPECT_EQ(second.Exit(), 0);
     EXPECT_EQ(first.Line(), "restored");
     EXPECT_EQ(first.Line(), "top=1 iconic=0");

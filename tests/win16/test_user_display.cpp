@@ -33,6 +33,7 @@ class RecordingDisplay final : public display::Display {
 public:
     const char* Name() const override { return "recording"; }
     SIZE ScreenSize() const override { return SIZE{800, 600}; }
+    bool HostFrames() const override { return true; }   // as a desktop's window manager does
     void WindowCreated(HWND h, const display::WindowState& s) override {
         Host().calls.push_back("created " + s.title);
         Host().windows[h] = s;
@@ -92,7 +93,7 @@ TEST_F(DisplayTest, TheHostHearsOfTopLevelWindowsOnly) {
     EXPECT_TRUE(s.visible);
     EXPECT_TRUE(s.caption);
     EXPECT_TRUE(EqualRect(&s.rect, &(const RECT&)RECT{10, 10, 310, 210}));
-    EXPECT_TRUE(EqualRect(&s.surfaceRect, &(const RECT&)RECT{14, 34, 306, 206}));
+    EXPECT_TRUE(EqualRect(&s.surfaceRect, &(const RECT&)RECT{14, 33, 306, 206}));
     CreateWindow("Rec", "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main, 1, 0, nullptr);
     EXPECT_EQ(Host().windows.size(), 1u);
     SetWindowText(main, "Renamed");
@@ -123,7 +124,7 @@ TEST_F(DisplayTest, HostEventsBecomeWhatTheProgramSees) {
     EXPECT_NE(std::search(childMessages.begin(), childMessages.end(), typed.begin(), typed.end()), childMessages.end());
     bool sized = false;
     for (const Entry& e : Log())
-        if (e.hwnd == main && e.msg == WM_SIZE && e.lParam == MAKELONG(400 - 8, 300 - 28)) sized = true;
+        if (e.hwnd == main && e.msg == WM_SIZE && e.lParam == MAKELONG(400 - 8, 300 - 27)) sized = true;
     EXPECT_TRUE(sized);
     RECT r;
     GetWindowRect(main, &r);
@@ -173,6 +174,77 @@ TEST_F(DisplayTest, AnIdleTaskWaitsForTheNextTimerWithoutSpinning) {
     // Bounded by the timer: neither "forever" nor longer than its period.
     EXPECT_GE(Host().timeouts.front(), 0);
     EXPECT_LE(Host().timeouts.front(), 30);
+}
+
+// A wheel notch is three lines through the scroll messages of the window
+// under the pointer, or of the nearest parent with that scroll bar; nothing
+// where none has one, nothing while the window is disabled.
+TEST_F(DisplayTest, TheWheelScrollsTheWindowUnderThePointerThreeLinesANotch) {
+    HWND list = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 40, 200, 100, main, 1, 0,
+                             nullptr);
+    HWND header = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 200, 40, main, 2, 0, nullptr);
+    HWND inner = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, list, 3, 0, nullptr);
+    auto at = [](HWND hwnd, int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(hwnd, &p);
+        return p;
+    };
+    auto wheel = [&](POINT p, int right, int up) {
+        display::Event e;
+        e.kind = display::Event::Kind::Wheel;
+        e.hwnd = main;
+        e.point = p;
+        e.wheelX = right;
+        e.wheelY = up;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        display::Event event;
+        HWND target;
+        UINT message;
+        std::vector<WPARAM> codes;
+    } cases[] = {
+        {"down over the list", wheel(at(list, 50, 50), 0, -1), list, WM_VSCROLL,
+         {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}},
+        {"two up", wheel(at(list, 50, 50), 0, 2), list, WM_VSCROLL,
+         {SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_ENDSCROLL}},
+        {"right", wheel(at(list, 50, 50), 1, 0), list, WM_HSCROLL,
+         {SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_ENDSCROLL}},
+        {"over a child of the list", wheel(at(inner, 5, 5), 0, -1), list, WM_VSCROLL,
+         {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}},
+        {"over the header", wheel(at(header, 5, 5), 0, -1), 0, WM_VSCROLL, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log().clear();
+        Host().events = {c.event};
+        RunLoop();
+        std::vector<WPARAM> codes;
+        for (const Entry& e : Log())
+            if (e.msg == WM_VSCROLL || e.msg == WM_HSCROLL) {
+                EXPECT_EQ(e.hwnd, c.target);
+                EXPECT_EQ(e.msg, c.message);
+                codes.push_back(e.wParam);
+            }
+        EXPECT_EQ(codes, c.codes);
+    }
+    EnableWindow(main, FALSE);
+    Log().clear();
+    Host().events = {wheel(at(list, 50, 50), 0, -1)};
+    RunLoop();
+    for (const Entry& e : Log()) EXPECT_NE(e.msg, WM_VSCROLL) << "a disabled window scrolled";
+}
+
+// Another program took the keyboard: the active window hears WM_CANCELMODE.
+TEST_F(DisplayTest, DeactivationByTheHostSendsCancelModeToTheActiveWindow) {
+    display::Event gone;
+    gone.kind = display::Event::Kind::Deactivate;
+    Host().events = {gone};
+    RunLoop();
+    EXPECT_EQ(std::count_if(Log().begin(), Log().end(),
+                            [&](const Entry& e) { return e.hwnd == main && e.msg == WM_CANCELMODE; }),
+              1);
 }
 
 }  // namespace

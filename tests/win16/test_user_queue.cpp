@@ -148,9 +148,38 @@ TEST_F(QueueTest, VirtualWaitHandsOutEachTimerAtItsDueTime) {
     EXPECT_EQ(user::Now(), 3200u);
 }
 
+// A wait as long as a script may ask for (up to 2^32 - 1 ms) still lets every
+// timer fall due on time.
+TEST_F(QueueTest, AVirtualWaitBeyondHalfTheClockStillFiresEveryTimer) {
+    for (DWORD wait : {DWORD{3000000000u}, DWORD{4294967295u}}) {
+        SCOPED_TRACE(wait);
+        const DWORD start = user::Now();
+        ASSERT_NE(SetTimer(main, 1, 65535, nullptr), 0u);
+        DWORD ticks = 0, last = 0;
+        int rounds = 0;
+        user::SetIdleHook([&] {
+            if (rounds++ == 0)
+                user::WaitVirtual(wait);
+            else
+                PostQuitMessage(0);
+        });
+        MSG m;
+        while (GetMessage(&m, 0, 0, 0))
+            if (m.message == WM_TIMER) {
+                ++ticks;
+                last = user::Now() - start;
+            }
+        user::SetIdleHook(nullptr);
+        KillTimer(main, 1);
+        EXPECT_EQ(ticks, wait / 65535);
+        EXPECT_EQ(last, wait / 65535 * 65535);
+        EXPECT_EQ(user::Now() - start, wait);
+    }
+}
+
 TEST_F(QueueTest, KillTimerAndInjectedSetTimerFailure) {
     EXPECT_NE(SetTimer(main, 0, 1000, nullptr), 0);   // id 0 is a timer like any other
-    user::FailNthSetTimer(2);
+    w16::testing::FailNth(w16::testing::Fault::SetTimer, 2);
     EXPECT_NE(SetTimer(main, 5, 10, nullptr), 0);
     EXPECT_EQ(SetTimer(main, 6, 10, nullptr), 0);
     EXPECT_NE(SetTimer(main, 6, 10, nullptr), 0);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/test_driver.h"
+#include "w16/testing.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/records.h"
 #include "user/menu/menu_internal.h"
@@ -164,30 +164,111 @@ TEST_F(WinHelpTest, AMissingFileShowsTheCannotFindText) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot find the nohelp.hlp file."), lines.end());
 }
 
-TEST_F(WinHelpTest, LongLinesWrapAtBlanksToTheWindow) {
-    std::string words;
-    for (int i = 0; i < 80; ++i) words += "word ";
-    Write(root / "prog" / "wide.hlp", "Wide\n" + words + "\n");
+// A paragraph written over several short lines reflows to the window's
+// width, again when the window is resized; a table stays as written.
+TEST_F(WinHelpTest, ParagraphsReflowToTheWindowAndTablesStayAsWritten) {
+    std::string text = "Wide\n# Wide\n";
+    for (int i = 0; i < 40; ++i) text += "word word\n";
+    text += "\n  column one      column two\n";
+    Write(root / "prog" / "wide.hlp", text);
     w16::help::ShowWindowWhenHeadless(true);
     task->Call([&] { WinHelp(gMain, "wide.hlp", HELP_INDEX, 0); });
     HWND window = w16::help::Window();
     ASSERT_NE(window, 0);
     task->Call([&] {
-        const w16::gdi::Surface& s = *w16::user::SurfaceOf(window);
-        RECT client;
-        GetClientRect(window, &client);
-        const int margin = LOWORD(GetDialogBaseUnits());
-        const int lineHeight = w16::gdi::SystemFontMetrics().tmHeight;
-        auto dark = [&](int left, int top, int right, int bottom) {
-            int n = 0;
-            for (int y = top; y < bottom && y < s.height; ++y)
-                for (int x = left; x < right && x < s.width; ++x) n += (s.at(x, y) & 0xFFFFFF) == 0;
-            return n;
+        auto check = [&](int windowWidth) -> size_t {
+            SCOPED_TRACE(windowWidth);
+            MoveWindow(window, 0, 0, windowWidth, 300, TRUE);
+            RECT client;
+            GetClientRect(window, &client);
+            const int room = client.right - 2 * LOWORD(GetDialogBaseUnits());
+            const auto& body = w16::help::ShownBody();
+            EXPECT_GE(body.size(), 3u);
+            if (body.size() < 3) return 0;
+            std::string words;
+            const int blank = w16::gdi::TextWidth(" ", 1), word = w16::gdi::TextWidth("word", 4);
+            for (size_t i = 0; i + 2 < body.size(); ++i) {
+                const int width = w16::gdi::TextWidth(body[i].text.data(), static_cast<int>(body[i].text.size()));
+                EXPECT_LE(width, room) << body[i].text;
+                // Filled: the next line's first word would not have fitted.
+                if (i + 3 < body.size()) EXPECT_GT(width + blank + word, room) << body[i].text;
+                words += (words.empty() ? "" : " ") + body[i].text;
+            }
+            std::string expected;
+            for (int i = 0; i < 80; ++i) expected += i ? " word" : "word";
+            EXPECT_EQ(words, expected);
+            EXPECT_EQ(body[body.size() - 2].text, "");
+            EXPECT_EQ(body.back().text, "  column one      column two");
+            return body.size();
         };
-        // Nothing written into the right margin, and the words go on over
-        // several lines (the first body line starts two lines down).
-        EXPECT_EQ(dark(client.right - margin + 1, 2 * lineHeight, client.right, client.bottom), 0);
-        EXPECT_GT(dark(0, 4 * lineHeight, client.right, 5 * lineHeight), 10);
+        const size_t wide = check(500), narrow = check(200);
+        EXPECT_GT(narrow, wide);
+    });
+}
+
+// Jumps are green and underlined; one click shows their topic, Back the one
+// before, Contents the first.
+TEST_F(WinHelpTest, JumpsBackAndContentsMoveBetweenTopics) {
+    Write(root / "prog" / "topics.hlp",
+          "Topics\n# Contents\n  {First topic}\n  {Second|Second topic}\n# First topic\nSee {Second topic}.\n"
+          "# Second topic\nThe end.\n");
+    w16::help::ShowWindowWhenHeadless(true);
+    task->Call([&] { WinHelp(gMain, "topics.hlp", HELP_INDEX, 0); });
+    HWND window = w16::help::Window();
+    ASSERT_NE(window, 0);
+    HWND back = GetDlgItem(window, 2), contents = GetDlgItem(window, 1);
+    ASSERT_NE(back, 0);
+    ASSERT_NE(contents, 0);
+    auto clickJump = [&](size_t n) {
+        task->Call([&] {
+            const std::vector<RECT> jumps = w16::help::JumpRects();
+            ASSERT_GT(jumps.size(), n);
+            const LPARAM at = MAKELONG((jumps[n].left + jumps[n].right) / 2, (jumps[n].top + jumps[n].bottom) / 2);
+            SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessage(window, WM_LBUTTONUP, 0, at);
+        });
+    };
+    task->Call([&] {
+        EXPECT_EQ(w16::help::ShownTopic(), "Contents");
+        EXPECT_FALSE(IsWindowEnabled(back));
+        UpdateWindow(window);
+        const w16::gdi::Surface& s = *w16::user::SurfaceOf(window);
+        int green = 0;
+        for (uint32_t pixel : s.pixels) green += (pixel & 0xFFFFFF) == 0x008000;
+        EXPECT_GT(green, 20) << "no jump drawn in green";
+    });
+    clickJump(1);
+    task->Call([&] {
+        EXPECT_EQ(w16::help::ShownTopic(), "Second topic");
+        EXPECT_TRUE(IsWindowEnabled(back));
+    });
+    task->Call([&] { SendMessage(window, WM_COMMAND, 2, MAKELONG(back, BN_CLICKED)); });
+    task->Call([&] { EXPECT_EQ(w16::help::ShownTopic(), "Contents"); });
+    clickJump(0);
+    clickJump(0);   // "See Second topic."
+    task->Call([&] {
+        EXPECT_EQ(w16::help::ShownTopic(), "Second topic");
+        SendMessage(window, WM_KEYDOWN, VK_BACK, 0);
+        EXPECT_EQ(w16::help::ShownTopic(), "First topic");
+        SendMessage(window, WM_COMMAND, 1, MAKELONG(contents, BN_CLICKED));
+        EXPECT_EQ(w16::help::ShownTopic(), "Contents");
+    });
+}
+
+// F1 again with the help window minimised brings it back.
+TEST_F(WinHelpTest, AskedAgainAMinimisedHelpWindowIsRestored) {
+    w16::help::ShowWindowWhenHeadless(true);
+    task->Call([&] { WinHelp(gMain, "txr.hlp", HELP_INDEX, 0); });
+    HWND window = w16::help::Window();
+    ASSERT_NE(window, 0);
+    task->Call([&] {
+        ShowWindow(window, SW_MINIMIZE);
+        ASSERT_TRUE(IsIconic(window));
+        WinHelp(gMain, "txr.hlp", HELP_INDEX, 0);
+        EXPECT_EQ(w16::help::Window(), window);
+        EXPECT_FALSE(IsIconic(window));
+        EXPECT_TRUE(IsWindowVisible(window));
+        EXPECT_EQ(GetTopWindow(0), window);
     });
 }
 

@@ -1,7 +1,9 @@
 // The in-process test driver: WinMain runs on a thread of its own, and the
 // two threads hand control to each other at the task's idle point, so only
 // one of them runs at any time.
-#include "automation/test_driver.h"
+#include "w16/testing.h"
+
+#include "automation/actions.h"
 
 #include <unistd.h>
 

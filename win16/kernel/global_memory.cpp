@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 
+#include "kernel/fault_point.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/trace.h"
 
@@ -26,23 +27,10 @@ struct Block {
     int locks = 0;
 };
 
-struct Faults {
-    int alloc = 0;
-    int realloc = 0;
-    int lock = 0;
-
-    // True when this call is the one a test asked to fail.
-    static bool Due(int& countdown) {
-        if (countdown <= 0) return false;
-        return --countdown == 0;
-    }
-};
-
 struct GlobalHeap {
     std::mutex mutex;
     std::map<HGLOBAL, Block> blocks;
     HGLOBAL lastHandle = 0;
-    Faults faults;
 
     // Hands out handles in a cycle, so a freed handle is not given out again
     // soon and a stale one stays detectably unknown.
@@ -77,13 +65,15 @@ void FillNew(unsigned char* from, DWORD count, UINT flags) {
     std::memset(from, (flags & GMEM_ZEROINIT) ? 0 : kFreshPattern, count);
 }
 
+bool Fails(w16::testing::Fault fault) { return w16::kernel::PointOf(fault).Fails(); }
+
 }  // namespace
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, DWORD bytes) {
     GlobalHeap& heap = Heap();
     std::lock_guard guard(heap.mutex);
     HGLOBAL handle = 0;
-    if (!Faults::Due(heap.faults.alloc)) {
+    if (!Fails(w16::testing::Fault::GlobalAlloc)) {
         Block block;
         block.flags = flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE | GMEM_SHARE | GMEM_ZEROINIT);
         block.size = bytes;
@@ -106,7 +96,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
     GlobalHeap& heap = Heap();
     std::lock_guard guard(heap.mutex);
     HGLOBAL result = 0;
-    bool failed = Faults::Due(heap.faults.realloc);
+    bool failed = Fails(w16::testing::Fault::GlobalReAlloc);
     Block* block = heap.Find(mem);
     if (block && !failed) {
         if (flags & GMEM_MODIFY) {
@@ -138,7 +128,7 @@ void FAR* WINAPI GlobalLock(HGLOBAL mem) {
     std::lock_guard guard(heap.mutex);
     void* address = nullptr;
     Block* block = heap.Find(mem);
-    if (!Faults::Due(heap.faults.lock) && block && block->bytes) {
+    if (!Fails(w16::testing::Fault::GlobalLock) && block && block->bytes) {
         ++block->locks;
         address = block->bytes.get();
     }
@@ -189,17 +179,6 @@ UINT WINAPI GlobalFlags(HGLOBAL mem) {
 }
 
 namespace w16::kernel {
-
-void FailNthMemoryCall(MemoryCall call, int n) {
-    GlobalHeap& heap = Heap();
-    std::lock_guard guard(heap.mutex);
-    int value = std::max(n, 0);
-    switch (call) {
-        case MemoryCall::Alloc: heap.faults.alloc = value; break;
-        case MemoryCall::ReAlloc: heap.faults.realloc = value; break;
-        case MemoryCall::Lock: heap.faults.lock = value; break;
-    }
-}
 
 int LiveGlobalBlocks() {
     GlobalHeap& heap = Heap();

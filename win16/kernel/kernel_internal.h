@@ -39,11 +39,7 @@ using Procedure = std::variant<WNDPROC, DLGPROC>;
 FARPROC ProcInstanceFor(WNDPROC proc);          // one stable value per procedure
 std::optional<Procedure> ResolveProcInstance(FARPROC proc);  // nullopt: unknown or freed
 
-// ---- Faults for tests (nothing in the program knows of them) ----
-enum class MemoryCall { Alloc, ReAlloc, Lock };
-// The n-th call of `call` from now on (1 = the next) fails as the platform
-// fails: a null handle or a null address. 0 switches it off.
-void FailNthMemoryCall(MemoryCall call, int n);
+// ---- For tests ----
 // How many blocks are allocated now (leak checks in tests).
 int LiveGlobalBlocks();
 

@@ -1,6 +1,8 @@
 // Profile files ("[section]" and "key=value" lines). A write changes the one
-// line it is about and keeps every other byte; the new file is written beside
-// the old one and renamed over it, so a crash leaves one or the other whole.
+// line it is about and keeps every other byte (a UTF-8 byte-order mark
+// included); the new file is written beside the old one and renamed over it,
+// so a crash leaves one or the other whole. A write that changes nothing
+// leaves the file alone.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,12 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "kernel/kernel_internal.h"
+#include "kernel/safe_file.h"
 #include "kernel/trace.h"
 
 namespace fs = std::filesystem;
@@ -24,18 +25,49 @@ namespace {
 
 constexpr const char* kWinIni = "win.ini";
 constexpr const char* kNewFileLineEnd = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kMaxLinks = 40;
 
+// One line of a file, seen in place: nothing is copied, so a file of
+// millions of lines costs its bytes and no more.
 struct Line {
-    std::string text;    // without its line end
-    std::string ending;  // "\r\n", "\n" or "" (last line without one)
+    std::string_view text;    // without its line end
+    std::string_view ending;  // "\r\n", "\n" or "" (last line without one)
+    size_t begin = 0;         // where it starts in the file's text
+    size_t next() const { return begin + text.size() + ending.size(); }
+};
+
+class LineReader {
+public:
+    explicit LineReader(std::string_view body) : body_(body) {}
+    bool Next(Line* line) {
+        if (at_ >= body_.size()) return false;
+        const size_t newline = body_.find('\n', at_);
+        line->begin = at_;
+        if (newline == std::string_view::npos) {
+            line->text = body_.substr(at_);
+            line->ending = {};
+        } else {
+            size_t end = newline;
+            if (end > at_ && body_[end - 1] == '\r') --end;
+            line->text = body_.substr(at_, end - at_);
+            line->ending = body_.substr(end, newline + 1 - end);
+        }
+        at_ = line->next();
+        return true;
+    }
+
+private:
+    std::string_view body_;
+    size_t at_ = 0;
 };
 
 enum class Kind { Other, Section, Key };
 
 struct Parsed {
     Kind kind = Kind::Other;
-    std::string name;
-    std::string value;
+    std::string_view name;
+    std::string_view value;
     size_t valueStart = 0;  // where the value begins in the line's text
 };
 
@@ -54,7 +86,7 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-Parsed Parse(const std::string& text) {
+Parsed Parse(std::string_view text) {
     Parsed parsed;
     std::string_view trimmed = Trim(text);
     if (trimmed.empty() || trimmed.front() == ';') return parsed;
@@ -66,37 +98,58 @@ Parsed Parse(const std::string& text) {
         return parsed;
     }
     size_t equals = text.find('=');
-    if (equals == std::string::npos) return parsed;
+    if (equals == std::string_view::npos) return parsed;
     parsed.kind = Kind::Key;
-    parsed.name = Trim(std::string_view(text).substr(0, equals));
+    parsed.name = Trim(text.substr(0, equals));
     size_t start = equals + 1;
     while (start < text.size() && IsBlank(text[start])) ++start;
     parsed.valueStart = start;
-    parsed.value = Trim(std::string_view(text).substr(start));
+    parsed.value = Trim(text.substr(start));
     return parsed;
 }
 
-std::vector<Line> SplitLines(const std::string& bytes) {
-    std::vector<Line> lines;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t newline = bytes.find('\n', at);
-        if (newline == std::string::npos) {
-            lines.push_back({bytes.substr(at), ""});
-            break;
-        }
-        size_t end = newline;
-        if (end > at && bytes[end - 1] == '\r') --end;
-        lines.push_back({bytes.substr(at, end - at), bytes.substr(end, newline + 1 - end)});
-        at = newline + 1;
-    }
-    return lines;
+// The file's text after a byte-order mark, which a write keeps.
+std::string_view Body(std::string_view bytes) {
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+    return bytes;
 }
 
-std::string JoinLines(const std::vector<Line>& lines) {
-    std::string bytes;
-    for (const Line& line : lines) bytes += line.text + line.ending;
-    return bytes;
+// What a look-up or a write needs of the first section of a name.
+struct Section {
+    Line header;
+    size_t end = 0;             // where its lines end: the next section's header, or the end of the file
+    std::optional<Line> key;    // the first line of the key asked for
+    Line lastFilled;            // its last line that is not blank (the header when there is none)
+};
+
+// Calls `each` with every line of the section after its header.
+template <typename Each>
+std::optional<Section> FindSection(std::string_view body, std::string_view name, Each each) {
+    LineReader reader(body);
+    Line line;
+    while (reader.Next(&line)) {
+        const Parsed parsed = Parse(line.text);
+        if (parsed.kind != Kind::Section || !SameName(parsed.name, name)) continue;
+        Section section{line, body.size(), std::nullopt, line};
+        while (reader.Next(&line)) {
+            if (Parse(line.text).kind == Kind::Section) {
+                section.end = line.begin;
+                break;
+            }
+            if (!Trim(line.text).empty()) section.lastFilled = line;
+            each(line, &section);
+        }
+        return section;
+    }
+    return std::nullopt;
+}
+
+std::optional<Section> FindKey(std::string_view body, std::string_view name, std::string_view key) {
+    return FindSection(body, name, [key](const Line& line, Section* section) {
+        if (section->key) return;
+        const Parsed parsed = Parse(line.text);
+        if (parsed.kind == Kind::Key && SameName(parsed.name, key)) section->key = line;
+    });
 }
 
 // A name without drive or folder lives in the Windows directory.
@@ -109,57 +162,42 @@ std::optional<fs::path> ResolveProfilePath(LPCSTR file) {
     return fs::path(*host);
 }
 
+// Every profile call reads the whole file: in one piece of the size it has.
 std::optional<std::string> ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::string bytes;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok) bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (ok) {
+        if (done == bytes.size()) bytes.resize(done + 4096);   // it grew meanwhile
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n >= 0;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    bytes.resize(done);
+    return bytes;
 }
 
-std::vector<Line> LoadLines(const fs::path& path) {
+std::string ReadProfile(const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return {};
-    auto bytes = ReadWhole(path);
-    return bytes ? SplitLines(*bytes) : std::vector<Line>{};
-}
-
-// Index range [first, end) of a section's lines after its header; nullopt
-// when there is no such section.
-struct SectionRange {
-    size_t header;
-    size_t end;
-};
-
-std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::string_view section) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        Parsed parsed = Parse(lines[i].text);
-        if (parsed.kind != Kind::Section || !SameName(parsed.name, section)) continue;
-        size_t end = i + 1;
-        while (end < lines.size() && Parse(lines[end].text).kind != Kind::Section) ++end;
-        return SectionRange{i, end};
-    }
-    return std::nullopt;
-}
-
-std::optional<size_t> FindKey(const std::vector<Line>& lines, const SectionRange& range, std::string_view key) {
-    for (size_t i = range.header + 1; i < range.end; ++i) {
-        Parsed parsed = Parse(lines[i].text);
-        if (parsed.kind == Kind::Key && SameName(parsed.name, key)) return i;
-    }
-    return std::nullopt;
+    return ReadWhole(path).value_or("");
 }
 
 std::optional<std::string> LookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
     auto path = ResolveProfilePath(file);
     if (!path || !section || !key) return std::nullopt;
-    std::vector<Line> lines = LoadLines(*path);
-    auto range = FindSection(lines, Trim(section));
-    if (!range) return std::nullopt;
-    auto index = FindKey(lines, *range, Trim(key));
-    if (!index) return std::nullopt;
-    return Parse(lines[*index].text).value;
+    const std::string bytes = ReadProfile(*path);
+    const std::optional<Section> found = FindKey(Body(bytes), Trim(section), Trim(key));
+    if (!found || !found->key) return std::nullopt;
+    return std::string(Parse(found->key->text).value);
 }
 
 int CopyOut(std::string_view text, LPSTR buffer, int size) {
@@ -173,11 +211,13 @@ int CopyOut(std::string_view text, LPSTR buffer, int size) {
 int ListKeys(LPCSTR section, LPSTR buffer, int size, LPCSTR file) {
     std::string names;
     if (auto path = ResolveProfilePath(file); path && section) {
-        std::vector<Line> lines = LoadLines(*path);
-        if (auto range = FindSection(lines, Trim(section)))
-            for (size_t i = range->header + 1; i < range->end; ++i)
-                if (Parsed parsed = Parse(lines[i].text); parsed.kind == Kind::Key && !parsed.name.empty())
-                    names += parsed.name + '\0';
+        const std::string bytes = ReadProfile(*path);
+        FindSection(Body(bytes), Trim(section), [&names](const Line& line, Section*) {
+            if (Parsed parsed = Parse(line.text); parsed.kind == Kind::Key && !parsed.name.empty()) {
+                names += parsed.name;
+                names += '\0';
+            }
+        });
     }
     if (size < 2) {
         buffer[0] = '\0';
@@ -196,14 +236,6 @@ int ListKeys(LPCSTR section, LPSTR buffer, int size, LPCSTR file) {
     return static_cast<int>(names.size());
 }
 
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    return 022;
-}
-
 // Writable in the DOS sense: the read-only attribute is the absence of every
 // write bit, which holds even for a user whom the host would let write.
 bool Writable(const fs::path& path) {
@@ -212,122 +244,112 @@ bool Writable(const fs::path& path) {
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
+// The file a chain of links ends at (created there when it does not exist).
+std::optional<fs::path> FollowLinks(fs::path path) {
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (status.type() == fs::file_type::not_found) return path;
+        if (error) return std::nullopt;
+        if (!fs::is_symlink(status)) return path;
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) return std::nullopt;
+        path = link.is_absolute() ? link : path.parent_path() / link;
     }
-    return true;
-}
-
-// Writes `bytes` beside `target` and renames it over; false leaves `target`
-// as it was.
-bool ReplaceAtomically(const fs::path& target, const std::string& bytes, mode_t mode) {
-    fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (!Writable(folder)) return false;
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.data(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.data());
-        return false;
-    }
-    // Make the rename itself durable.
-    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return std::nullopt;
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+enum class Outcome { Written, Unchanged, Failed };
+
 // key == nullopt removes the section, value == nullopt removes the key.
-bool Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
+Outcome Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
     auto resolved = ResolveProfilePath(file);
-    if (!resolved || !sectionArg) return false;
+    if (!resolved || !sectionArg) return Outcome::Failed;
     std::string_view section = Trim(sectionArg);
     std::optional<std::string_view> key, value;
     if (keyArg) key = Trim(keyArg);
     if (keyArg && valueArg) value = valueArg;
     // What cannot be stored as one line of its own is refused, not mangled
     // into further lines.
-    if (section.empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos) return false;
+    if (section.empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos) return Outcome::Failed;
     if (key && (key->empty() || HasLineBreak(*key) || key->find('=') != std::string_view::npos ||
                 key->front() == '[' || key->front() == ';'))
-        return false;
-    if (value && HasLineBreak(*value)) return false;
+        return Outcome::Failed;
+    if (value && HasLineBreak(*value)) return Outcome::Failed;
 
     std::error_code error;
-    fs::path target = *resolved;
-    // Write through a link to the file it names, so the link stays.
-    if (fs::is_symlink(fs::symlink_status(target, error))) {
-        target = fs::weakly_canonical(target, error);
-        if (error) return false;
-    }
+    // Write through a link to the file it names, so the link stays; a
+    // dangling one gets its file made where it points.
+    std::optional<fs::path> followed = FollowLinks(*resolved);
+    if (!followed) return Outcome::Failed;
+    const fs::path target = *followed;
     bool inWindowsDirectory = std::string_view(file).find_first_of("\\/:") == std::string_view::npos;
     if (inWindowsDirectory) fs::create_directories(target.parent_path(), error);
 
-    std::vector<Line> lines;
-    mode_t mode = 0666 & ~CurrentUmask();
-    bool exists = fs::exists(target, error);
-    if (exists) {
+    std::string before;
+    bool exists = false;
+    if (fs::exists(fs::symlink_status(target, error))) {
         struct stat info {};
-        if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !Writable(target)) return false;
-        auto bytes = ReadWhole(target);
-        if (!bytes) return false;  // what cannot be read cannot be kept
-        lines = SplitLines(*bytes);
-        mode = info.st_mode & 07777;
+        if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !Writable(target)) return Outcome::Failed;
+        std::optional<std::string> bytes = ReadWhole(target);
+        if (!bytes) return Outcome::Failed;  // what cannot be read cannot be kept
+        before = std::move(*bytes);
+        exists = true;
     }
+    const std::string_view body = Body(before);
+    const std::string_view mark = std::string_view(before).substr(0, before.size() - body.size());
 
-    std::string lineEnd = kNewFileLineEnd;
-    for (const Line& line : lines)
-        if (!line.ending.empty()) {
-            lineEnd = line.ending;
-            break;
-        }
-    auto terminateLast = [&] {
-        if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = lineEnd;
-    };
+    // New lines end as the file's first line does.
+    std::string_view lineEnd = kNewFileLineEnd;
+    if (const size_t newline = body.find('\n'); newline != std::string_view::npos)
+        lineEnd = newline > 0 && body[newline - 1] == '\r' ? "\r\n" : "\n";
+    const std::string keyLine = key && value ? std::string(*key) + "=" + std::string(*value) : std::string();
 
-    auto range = FindSection(lines, section);
+    std::string after(mark);
+    const std::optional<Section> found = key ? FindKey(body, section, *key) : FindSection(body, section, [](auto&, auto*) {});
     if (!key) {
-        if (!range) return true;
-        lines.erase(lines.begin() + range->header, lines.begin() + range->end);
-    } else if (!range) {
-        if (!value) return true;
-        terminateLast();
-        if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back({"", lineEnd});
-        lines.push_back({"[" + std::string(section) + "]", lineEnd});
-        lines.push_back({std::string(*key) + "=" + std::string(*value), lineEnd});
-    } else if (auto index = FindKey(lines, *range, *key)) {
-        if (value) {
-            Line& line = lines[*index];
-            line.text = line.text.substr(0, Parse(line.text).valueStart) + std::string(*value);
-        } else {
-            lines.erase(lines.begin() + *index);
+        if (!found) return Outcome::Unchanged;
+        after += body.substr(0, found->header.begin);
+        after += body.substr(found->end);
+    } else if (!found) {
+        if (!value) return Outcome::Unchanged;
+        after += body;
+        if (!body.empty()) {
+            if (body.back() != '\n') after += lineEnd;
+            // A blank line before the new section, unless the file ends with one.
+            std::string_view last = body.substr(0, body.size() - (body.back() == '\n' ? 1 : 0));
+            if (const size_t newline = last.rfind('\n'); newline != std::string_view::npos) last.remove_prefix(newline + 1);
+            if (!Trim(last).empty()) after += lineEnd;
         }
+        after += "[" + std::string(section) + "]";
+        after += lineEnd;
+        after += keyLine;
+        after += lineEnd;
+    } else if (const std::optional<Line>& line = found->key) {
+        after += body.substr(0, line->begin);
+        if (value) {
+            after += line->text.substr(0, Parse(line->text).valueStart);
+            after += *value;
+            after += line->ending;
+        }
+        after += body.substr(line->next());
     } else {
-        if (!value) return true;
+        if (!value) return Outcome::Unchanged;
         // After the section's last line that is not blank, so that a blank
         // line before the next section stays where it is.
-        size_t after = range->header;
-        for (size_t i = range->header + 1; i < range->end; ++i)
-            if (!Trim(lines[i].text).empty()) after = i;
-        if (lines[after].ending.empty()) lines[after].ending = lineEnd;
-        lines.insert(lines.begin() + after + 1, Line{std::string(*key) + "=" + std::string(*value), lineEnd});
+        const Line& last = found->lastFilled;
+        after += body.substr(0, last.next());
+        if (last.ending.empty()) after += lineEnd;
+        after += keyLine;
+        after += lineEnd;
+        after += body.substr(last.next());
     }
-    return ReplaceAtomically(target, JoinLines(lines), mode);
+    if (exists && before == after) return Outcome::Unchanged;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!Writable(folder)) return Outcome::Failed;
+    return w16::kernel::ReplaceFile(target.string(), after) ? Outcome::Written : Outcome::Failed;
 }
 
 }  // namespace
@@ -362,10 +384,11 @@ int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR
 }
 
 BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-    bool ok = Write(section, key, value, file);
+    const Outcome outcome = Write(section, key, value, file);
     W16_TRACE(Profile, "WritePrivateProfileString [%s] %s=%s in %s: %s", section ? section : "(null)",
-              key ? key : "(null)", value ? value : "(null)", file ? file : "(null)", ok ? "done" : "failed");
-    return ok ? TRUE : FALSE;
+              key ? key : "(null)", value ? value : "(null)", file ? file : "(null)",
+              outcome == Outcome::Written ? "done" : outcome == Outcome::Unchanged ? "unchanged" : "failed");
+    return outcome == Outcome::Failed ? FALSE : TRUE;
 }
 
 UINT WINAPI GetProfileInt(LPCSTR section, LPCSTR key, int def) {

@@ -1,5 +1,7 @@
 // The process entry point of a win16 program: choose the display, install the
 // script driver when W16_SCRIPT asks for one, run the task, exit with its status.
+#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +17,15 @@
 
 namespace {
 
+// The program file by the name it was started as, when that name leads to
+// the running file: a link in a user's own program folder names that folder,
+// as Windows names the path a program was loaded from.
 std::string ProgramFile(const char* argv0) {
+    const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    struct stat asStarted {}, running {};
+    if (started && *started && stat(started, &asStarted) == 0 && stat("/proc/self/exe", &running) == 0 &&
+        asStarted.st_dev == running.st_dev && asStarted.st_ino == running.st_ino)
+        return started;
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n > 0) return std::string(buffer, static_cast<size_t>(n));

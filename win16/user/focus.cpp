@@ -22,7 +22,7 @@ bool CanActivate(HWND hwnd) {
 
 }  // namespace
 
-void ForgetWindow(HWND hwnd) {
+void ForgetFocus(HWND hwnd) {
     FocusState& s = State();
     if (s.focus == hwnd || IsDescendant(hwnd, s.focus)) s.focus = 0;
     if (s.active == hwnd) s.active = 0;

@@ -190,11 +190,10 @@ bool HasInput() { return !State().events.empty(); }
 
 void ResetInput() { State() = InputState{}; }
 
-void WindowGone(HWND hwnd) {
+void ForgetInput(HWND hwnd) {
     InputState& s = State();
     if (s.capture == hwnd) s.capture = 0;
     if (s.lastPressWindow == hwnd) s.lastPress = 0;
-    ForgetWindow(hwnd);
 }
 
 }  // namespace w16::user::detail

@@ -64,13 +64,15 @@ bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
 }
 
 // Under virtual time a pending wait runs here: the clock jumps to the next
-// timer that falls due inside the wait, or to the wait's end.
+// timer that falls due inside the wait, or to the wait's end. Both are
+// measured from now, unsigned, so a wait of up to 2^32 - 1 ms is exact.
 bool RunVirtualWait(HWND filter) {
     DWORD end = 0;
     if (!PendingWait(&end)) return false;
     DWORD due = 0;
-    if (NextTimerDue(filter, &due) && static_cast<int32_t>(due - end) <= 0) {
-        if (static_cast<int32_t>(due - Now()) > 0) SetClock(due);
+    const DWORD now = Now();
+    if (NextTimerDue(filter, &due) && (static_cast<int32_t>(due - now) <= 0 || due - now <= end - now)) {
+        if (static_cast<int32_t>(due - now) > 0) SetClock(due);
     } else {
         SetClock(end);
         EndWait();
@@ -148,7 +150,7 @@ void Remember(const MSG& msg) { TheQueue().last = msg; }
 
 }  // namespace
 
-void PurgeWindow(HWND hwnd) {
+void ForgetPosted(HWND hwnd) {
     // Posted messages of a window that is gone are dropped when dispatched;
     // keeping them here would only delay WM_QUIT.
     std::erase_if(TheQueue().posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });

@@ -65,6 +65,7 @@ struct Session {
     std::string program;
     HINSTANCE instance = 0;
     int lockFd = -1;
+    bool claimed = false;
     int listenFd = -1;
     int stopPipe[2] = {-1, -1};
     std::thread listener;
@@ -95,7 +96,12 @@ void Session::StopListening() {
         unlink(socketPath.c_str());
     }
     for (int& fd : stopPipe) CloseFd(fd);
-    CloseFd(lockFd);   // last: a start that sees the claim go may take it at once
+    // Last: a start that sees the claim go may take it at once. The holder
+    // removes the file it locked; a start that locked it meanwhile sees
+    // that its file is gone and makes a new one.
+    if (claimed) unlink(lockPath.c_str());
+    claimed = false;
+    CloseFd(lockFd);
 }
 
 Session& TheSession() {
@@ -398,16 +404,25 @@ bool StartListening(Session& s) {
 enum class Claim { Ours, Held, None };
 
 Claim TryClaim(Session& s) {
-    if (s.lockFd < 0) {
-        s.lockFd = open(s.lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        struct stat st {};
-        if (s.lockFd < 0 || fstat(s.lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
-            CloseFd(s.lockFd);
-            return Claim::None;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (s.lockFd < 0) {
+            s.lockFd = open(s.lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            struct stat st {};
+            if (s.lockFd < 0 || fstat(s.lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+                CloseFd(s.lockFd);
+                return Claim::None;
+            }
         }
+        if (flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Claim::Held : Claim::None;
+        struct stat locked {}, named {};
+        if (fstat(s.lockFd, &locked) == 0 && stat(s.lockPath.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
+            locked.st_dev == named.st_dev) {
+            s.claimed = true;
+            return Claim::Ours;
+        }
+        CloseFd(s.lockFd);   // a holder removed it as it ended
     }
-    if (flock(s.lockFd, LOCK_EX | LOCK_NB) == 0) return Claim::Ours;
-    return errno == EWOULDBLOCK ? Claim::Held : Claim::None;
+    return Claim::None;
 }
 
 // The holder's instance, once it answers; 0 when the claim became ours
@@ -465,7 +480,7 @@ HINSTANCE JoinSession(const std::string& programHostPath, HINSTANCE instance) {
         std::fprintf(stderr, "win16: cannot claim %s in the session folder; running alone\n", s.lockPath.c_str());
         return 0;
     }
-    if (!StartListening(s)) CloseFd(s.lockFd);
+    if (!StartListening(s)) s.StopListening();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/fault_point.h"
 #include "kernel/trace.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
@@ -21,7 +22,6 @@ struct Timer {
 
 struct TimerTable {
     std::vector<Timer> timers;
-    int failCountdown = 0;
     UINT nextFreeId = 1;
 };
 
@@ -73,11 +73,11 @@ TIMERPROC TimerProcedure(HWND hwnd, UINT id) {
     return nullptr;
 }
 
-void KillWindowTimers(HWND hwnd) { std::erase_if(Table().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; }); }
+void ForgetTimers(HWND hwnd) { std::erase_if(Table().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; }); }
 
 void ResetTimers() {
     Table().timers.clear();
-    Table().failCountdown = 0;
+    w16::kernel::PointOf(w16::testing::Fault::SetTimer).Arm(0);
 }
 
 }  // namespace w16::user::detail
@@ -86,7 +86,7 @@ using namespace w16::user::detail;
 
 UINT WINAPI SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
     TimerTable& table = Table();
-    if (table.failCountdown > 0 && --table.failCountdown == 0) {
+    if (w16::kernel::PointOf(w16::testing::Fault::SetTimer).Fails()) {
         W16_TRACE(Timer, "SetTimer %04x id=%u fails (injected)", hwnd, id);
         return 0;
     }
@@ -126,6 +126,5 @@ BOOL WINAPI KillTimer(HWND hwnd, UINT id) {
 
 namespace w16::user {
 
-void FailNthSetTimer(int n) { detail::Table().failCountdown = n > 0 ? n : 0; }
 
 }  // namespace w16::user

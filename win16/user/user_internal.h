@@ -6,32 +6,13 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "gdi/gdi_internal.h"
+#include "w16/testing.h"
 
 namespace w16::user {
-
-// ---- Time ----
-// Milliseconds since the task started: virtual under a script or the test
-// driver (waiting is instant and exact), real otherwise.
-DWORD Now();
-void SetVirtualTime(bool on);
-bool IsVirtualTime();
-// Lets virtual time run to Now() + ms: the queue hands out every WM_TIMER that
-// falls due on the way, at its due time, before the idle hook runs again.
-void WaitVirtual(DWORD ms);
-// Moves virtual time on at once, as if the code running now had taken `ms`
-// (tests of what a slow handler leaves behind).
-void AdvanceClock(DWORD ms);
-
-// ---- Idle ----
-// Called on the task's thread when GetMessage/WaitMessage find nothing to
-// retrieve and (under virtual time) no wait is in progress: the script driver
-// and the test driver do their next step here. With no hook, real time sleeps
-// until the next timer or display event.
-using IdleHook = std::function<void()>;
-void SetIdleHook(IdleHook hook);
 
 // Ends the running task from inside it (script over, test done): unwinds out of
 // WinMain, destroys the windows that still exist as Windows does at task end,
@@ -47,19 +28,10 @@ bool QueryEndSession();
 // at its queue, then ends with `status`.
 void RequestEndOfSession(int status);
 
-// ---- Input, as the hardware would deliver it ----
-// Keys go to the focus window (Alt held: WM_SYSKEY*), the character is what
-// TranslateMessage makes of the key-down (0: none).
-void InjectKey(UINT vk, bool down, char character = 0);
-// WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, ... at a screen
-// point; the queue turns a second press within the double-click time and
-// distance into WM_LBUTTONDBLCLK for classes with CS_DBLCLKS.
-void InjectMouse(UINT message, POINT screen);
+// ---- Input ----
 // Wheel notches over `topLevel` at a screen point (up and right positive):
 // three lines each through the scroll messages of the window under it.
 void InjectWheel(HWND topLevel, POINT screen, int notchesRight, int notchesUp);
-// Modifier state the injected keys have left (for GetKeyState).
-bool KeyDown(UINT vk);
 
 // ---- Windows ----
 // The surface of a top-level window (menu bar and client area; the frame and
@@ -71,16 +43,53 @@ RECT MenuBarRect(HWND hwnd);
 // Recomputes the non-client layout after a style, menu or scroll bar change;
 // sends WM_SIZE when the client area changed and repaints the frame parts.
 void RecalcNonClient(HWND hwnd);
-// Repaints the non-client parts (border, menu bar, scroll bars) now.
+// Repaints the non-client parts (frame, caption, menu bar, scroll bars; a
+// minimised window's icon) now. DefWindowProc's WM_NCPAINT.
 void PaintNonClient(HWND hwnd);
+// The bounds of a window before its procedure is asked (WM_GETMINMAXINFO):
+// maximised it covers the screen with its frame outside it.
+MINMAXINFO MinMaxInfo(HWND hwnd);
+// The same after the procedure has answered WM_GETMINMAXINFO.
+MINMAXINFO AskMinMaxInfo(HWND hwnd);
+// While a window is being moved or sized: the outline (screen coordinates) and
+// the width of its frame. A whole-screen picture shows it by drawing it last
+// with DrawMoveSizeOutline, which inverts those pixels.
+bool MoveSizeOutline(RECT* screen, int* thickness);
+void DrawMoveSizeOutline(gdi::Surface& screen);
+
+// ---- State a window carries for the parts beyond the core ----
+// Windows keeps a control's state in its own window (the extra bytes; a
+// dialog's in DLGWINDOWEXTRA). Here a window has one slot for the class that
+// owns it (a control, a dialog) and one for the scroll bars of its frame; the
+// window core destroys what they hold after WM_NCDESTROY.
+struct WindowState {
+    virtual ~WindowState() = default;
+};
+enum class StateSlot { Class, ScrollBars };
+// What the slot holds (null: nothing, or `hwnd` is no window of this task).
+WindowState* GetWindowState(HWND hwnd, StateSlot slot);
+// Puts `state` in the slot, destroying what it held; null when `hwnd` is no
+// window of this task.
+WindowState* SetWindowState(HWND hwnd, StateSlot slot, std::unique_ptr<WindowState> state);
+
+// CreateWindowEx with the class slot filled before WM_NCCREATE, for a class
+// whose procedure needs its state from the first message on (the dialog's).
+HWND CreateWindowWithState(std::unique_ptr<WindowState> classState, DWORD exStyle, LPCSTR className,
+                           LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                           HMENU menuOrId, HINSTANCE inst, LPVOID param);
+
+template <class T>
+T* StateOf(HWND hwnd, StateSlot slot = StateSlot::Class) {
+    return dynamic_cast<T*>(GetWindowState(hwnd, slot));
+}
+template <class T>
+T* NewState(HWND hwnd, StateSlot slot = StateSlot::Class) {
+    return static_cast<T*>(SetWindowState(hwnd, slot, std::make_unique<T>()));
+}
 
 // ---- Cursor ----
 // "arrow", "wait", "ibeam" or "none": the cursor last set.
 std::string CursorName();
-
-// ---- Faults for tests ----
-// The n-th SetTimer call from now on (1 = the next) fails; 0 switches it off.
-void FailNthSetTimer(int n);
 
 }  // namespace w16::user
 

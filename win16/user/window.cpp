@@ -1,6 +1,5 @@
 // The window table: creation, destruction and the window tree.
 #include <algorithm>
-#include <map>
 
 #include "display/display.h"
 #include "kernel/trace.h"
@@ -13,9 +12,10 @@ namespace w16::user::detail {
 namespace {
 
 struct WindowTable {
-    std::map<HWND, std::unique_ptr<Window>> windows;
+    // Indexed by handle: handles are 16 bits, as in Windows.
+    std::vector<std::unique_ptr<Window>> windows = std::vector<std::unique_ptr<Window>>(65536);
     std::vector<HWND> topLevels;        // topmost first
-    std::vector<bool> used = std::vector<bool>(65536, false);
+    std::vector<bool> used = std::vector<bool>(65536, false);  // windows and stand-ins of other tasks' windows
     HWND next = 1;
     int cascade = 0;                    // default placement of the next overlapped window
 };
@@ -35,7 +35,7 @@ display::WindowState HostState(const Window& w) {
     OffsetRect(&s.surfaceRect, w.rect.left, w.rect.top);
     s.visible = w.visible();
     s.iconic = w.iconic();
-    s.caption = (w.style & WS_CAPTION) == WS_CAPTION;
+    s.caption = HasCaption(w) && !DrawsOwnFrame(w);
     return s;
 }
 
@@ -43,9 +43,7 @@ display::WindowState HostState(const Window& w) {
 
 Window* Find(HWND hwnd) {
     if (!hwnd) return nullptr;
-    WindowTable& t = Table();
-    auto it = t.windows.find(hwnd);
-    return it == t.windows.end() ? nullptr : it->second.get();
+    return Table().windows[hwnd].get();
 }
 
 const std::vector<HWND>& TopLevels() { return Table().topLevels; }
@@ -101,6 +99,12 @@ HWND AllocateHandle() {
 
 void ReleaseHandle(HWND hwnd) { Table().used[hwnd] = false; }
 
+HWND AdoptWindow(std::unique_ptr<Window> window) {
+    const HWND hwnd = window->handle;
+    Table().windows[hwnd] = std::move(window);
+    return hwnd;
+}
+
 bool IsShown(const Window& w) {
     const Window* p = &w;
     while (p) {
@@ -134,19 +138,21 @@ static void SendDestroy(HWND hwnd) {
     for (HWND c : children) SendDestroy(c);
 }
 
-static void FreeWindow(HWND hwnd) {
+// Everything a window's destruction releases, after WM_NCDESTROY, in this
+// order: what the task's input state (menu tracking, caret, timers, posted
+// messages, capture, focus and activation) still says about it, then the
+// state of its class and of its scroll bars, its place in the tree and on the
+// host, and last its record and handle.
+static void Release(HWND hwnd) {
     Window* w = Find(hwnd);
-    if (!w) return;
-    std::vector<HWND> children = w->children;
-    for (HWND c : children) FreeWindow(c);
-    SendMessage(hwnd, WM_NCDESTROY, 0, 0);
-    w = Find(hwnd);
-    if (!w) return;
-    menu::WindowDestroyed(hwnd);
-    controls::WindowDestroyed(hwnd);
-    KillWindowTimers(hwnd);
-    PurgeWindow(hwnd);
-    WindowGone(hwnd);
+    menu::ForgetWindow(hwnd);
+    if (w->sysMenu) DestroyMenu(w->sysMenu);
+    controls::ForgetCaret(hwnd);
+    ForgetTimers(hwnd);
+    ForgetPosted(hwnd);
+    ForgetInput(hwnd);
+    ForgetFocus(hwnd);
+    for (auto& state : w->states) state.reset();
     WindowTable& t = Table();
     if (w->isChild()) {
         if (Window* p = Find(w->parent)) std::erase(p->children, hwnd);
@@ -155,8 +161,17 @@ static void FreeWindow(HWND hwnd) {
         display::Current().WindowDestroyed(hwnd);
     }
     w->cls->windows--;
-    t.windows.erase(hwnd);
+    t.windows[hwnd].reset();
     ReleaseHandle(hwnd);
+}
+
+static void FreeWindow(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    std::vector<HWND> children = w->children;
+    for (HWND c : children) FreeWindow(c);
+    SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+    if (Find(hwnd)) Release(hwnd);
 }
 
 void DestroyAllWindows() {
@@ -179,8 +194,9 @@ void DestroyAllWindows() {
 using namespace w16::user::detail;
 namespace user = w16::user;
 
-HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                           int height, HWND parent, HMENU menuOrId, HINSTANCE inst, LPVOID param) {
+static HWND Create(std::unique_ptr<user::WindowState> classState, DWORD exStyle, LPCSTR className,
+                   LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent, HMENU menuOrId,
+                   HINSTANCE inst, LPVOID param) {
     WindowClass* cls = FindClass(className);
     if (!cls) return 0;
     const bool child = (style & WS_CHILD) != 0;
@@ -197,6 +213,7 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     w.instance = inst;
     w.proc = cls->proc;
     w.extra.assign(static_cast<size_t>(cls->wndExtra), 0);
+    w.states[static_cast<size_t>(user::StateSlot::Class)] = std::move(classState);
     const bool wantVisible = (style & WS_VISIBLE) != 0;
     if (child) {
         w.parent = parent;
@@ -230,7 +247,7 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     cls->windows++;
     HWND hwnd = w.handle;
     WindowTable& t = Table();
-    t.windows.emplace(hwnd, std::move(window));
+    t.windows[hwnd] = std::move(window);
     if (child)
         parentWindow->children.push_back(hwnd);
     else
@@ -267,10 +284,20 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
     cs.dwExStyle = exStyle;
     const LPARAM csParam = LParamFromPointer(&cs);
 
+    // Windows asks a framed top-level window its bounds before anything else.
+    if (!child && (style & (WS_THICKFRAME | WS_CAPTION))) {
+        MINMAXINFO info = w16::user::MinMaxInfo(hwnd);
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, LParamFromPointer(&info));
+        if (!Find(hwnd)) return 0;
+    }
     if (!SendMessage(hwnd, WM_NCCREATE, 0, csParam) || !Find(hwnd)) {
         if (Find(hwnd)) FreeWindow(hwnd);
         return 0;
     }
+    Find(hwnd)->ncCreated = true;
+    CalcNonClient(hwnd);
+    if (Window* sized = Find(hwnd)) ResizeSurface(*sized);
+    else return 0;
     if (SendMessage(hwnd, WM_CREATE, 0, csParam) == -1 || !Find(hwnd)) {
         if (Find(hwnd)) DestroyWindow(hwnd);
         return 0;
@@ -286,6 +313,11 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, D
         if (wantVisible && Find(hwnd)) ShowWindow(hwnd, SW_SHOW);
     }
     return Find(hwnd) ? hwnd : 0;
+}
+
+HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                           int height, HWND parent, HMENU menuOrId, HINSTANCE inst, LPVOID param) {
+    return Create(nullptr, exStyle, className, windowName, style, x, y, width, height, parent, menuOrId, inst, param);
 }
 
 HWND WINAPI CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
@@ -417,7 +449,7 @@ HWND WINAPI GetTopWindow(HWND hwnd) {
     return GetWindow(hwnd, GW_CHILD);
 }
 
-HWND WINAPI GetDesktopWindow(void) { return 0; }
+HWND WINAPI GetDesktopWindow(void) { return DesktopWindow(); }
 
 HWND WINAPI FindWindow(LPCSTR className, LPCSTR windowName) {
     WindowClass* cls = className ? FindClass(className) : nullptr;
@@ -460,6 +492,26 @@ HWND TopLevelOf(HWND hwnd) {
         w = p;
     }
     return w ? w->handle : 0;
+}
+
+HWND CreateWindowWithState(std::unique_ptr<WindowState> classState, DWORD exStyle, LPCSTR className,
+                           LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                           HMENU menuOrId, HINSTANCE inst, LPVOID param) {
+    return Create(std::move(classState), exStyle, className, windowName, style, x, y, width, height, parent, menuOrId,
+                  inst, param);
+}
+
+WindowState* GetWindowState(HWND hwnd, StateSlot slot) {
+    detail::Window* w = detail::Find(hwnd);
+    return w ? w->states[static_cast<size_t>(slot)].get() : nullptr;
+}
+
+WindowState* SetWindowState(HWND hwnd, StateSlot slot, std::unique_ptr<WindowState> state) {
+    detail::Window* w = detail::Find(hwnd);
+    if (!w) return nullptr;
+    auto& held = w->states[static_cast<size_t>(slot)];
+    held = std::move(state);
+    return held.get();
 }
 
 gdi::Surface* SurfaceOf(HWND topLevel) {

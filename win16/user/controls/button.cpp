@@ -4,28 +4,18 @@
 #include "user/user_internal.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 namespace w16::controls {
 namespace {
 
-struct Button {
+struct Button : w16::user::WindowState {
     bool pushed = false;    // drawn pressed
     bool tracking = false;  // the mouse button went down on it
     bool spaceDown = false;
     bool focused = false;
     UINT check = 0;
 };
-
-struct Buttons {
-    std::map<HWND, Button> buttons;
-};
-
-Buttons& All() {
-    static Buttons all;
-    return all;
-}
 
 int Kind(HWND hwnd) { return static_cast<int>(GetWindowLong(hwnd, GWL_STYLE) & 0x0F); }
 
@@ -157,9 +147,8 @@ void CheckRadioGroup(HWND hwnd) {
     SendMessage(hwnd, BM_SETCHECK, 1, 0);
 }
 
-void Click(HWND hwnd) {
+void Click(HWND hwnd, const Button& b) {
     const int kind = Kind(hwnd);
-    Button& b = All().buttons[hwnd];
     if (kind == BS_AUTOCHECKBOX) SendMessage(hwnd, BM_SETCHECK, b.check ? 0 : 1, 0);
     else if (kind == BS_AUTO3STATE) SendMessage(hwnd, BM_SETCHECK, (b.check + 1) % 3, 0);
     else if (kind == BS_AUTORADIOBUTTON) CheckRadioGroup(hwnd);
@@ -220,7 +209,7 @@ LRESULT Handle(HWND hwnd, Button& b, UINT msg, WPARAM wParam, LPARAM lParam) {
             const bool clicked = b.pushed;
             b.pushed = false;
             Redraw(hwnd);
-            if (clicked) Click(hwnd);
+            if (clicked) Click(hwnd, b);
         }
         return 0;
     case WM_KEYDOWN:
@@ -235,11 +224,11 @@ LRESULT Handle(HWND hwnd, Button& b, UINT msg, WPARAM wParam, LPARAM lParam) {
             b.spaceDown = false;
             b.pushed = false;
             Redraw(hwnd);
-            Click(hwnd);
+            Click(hwnd, b);
         }
         return 0;
     case detail::kButtonClick:
-        if (kind != BS_GROUPBOX) Click(hwnd);
+        if (kind != BS_GROUPBOX) Click(hwnd, b);
         return 0;
     case BM_GETCHECK:
         return b.check;
@@ -279,16 +268,13 @@ namespace detail {
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) {
-        All().buttons[hwnd] = Button{};
+        w16::user::NewState<Button>(hwnd);
         return 0;
     }
-    if (msg == WM_NCDESTROY) {
-        All().buttons.erase(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-    auto it = All().buttons.find(hwnd);
-    if (it == All().buttons.end()) return DefWindowProc(hwnd, msg, wParam, lParam);
-    return Handle(hwnd, it->second, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) return DefWindowProc(hwnd, msg, wParam, lParam);
+    Button* b = w16::user::StateOf<Button>(hwnd);
+    if (!b) return DefWindowProc(hwnd, msg, wParam, lParam);
+    return Handle(hwnd, *b, msg, wParam, lParam);
 }
 
 }  // namespace detail

@@ -36,13 +36,10 @@ bool VisibleCaretRect(HWND hwnd, RECT* rect) {
     return true;
 }
 
-namespace detail {
-
 void ForgetCaret(HWND hwnd) {
     if (TheCaret().owner == hwnd) TheCaret() = Caret{};
 }
 
-}  // namespace detail
 }  // namespace w16::controls
 
 using w16::controls::TheCaret;

@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "user/user_internal.h"
 
 namespace w16::controls {
 
@@ -24,16 +27,8 @@ void PaintScrollBar(HWND hwnd, HDC windowDc, int bar, const RECT& rect);
 // Left button pressed on a scroll bar part (screen point): a modal track that
 // sends WM_HSCROLL / WM_VSCROLL with the SB_ codes until the button is released.
 void TrackScrollBar(HWND hwnd, int bar, const RECT& barScreenRect, POINT screen);
-void WindowDestroyed(HWND hwnd);
-
-// Faults for tests: the n-th DialogBox/CreateDialog from now on (1 = next) cannot
-// create its dialog and returns -1; 0 switches it off.
-void FailNthDialogCreation(int n);
-
-// Faults for tests: the n-th line a list box is asked to store from now on
-// (LB_ADDSTRING / LB_INSERTSTRING, 1 = next) finds no room and gets
-// LB_ERRSPACE; 0 switches it off.
-void FailNthListBoxStore(int n);
+// The caret goes with the window that owns it.
+void ForgetCaret(HWND hwnd);
 
 // The caret of `hwnd` when it is shown now (client coordinates): the
 // window that owns it draws it at the end of its own painting.
@@ -80,6 +75,10 @@ int RunModalLoop(HWND dlg, const std::vector<HWND>& reenable);
 // Creates a dialog window with `proc` as its procedure, before any control exists.
 HWND CreateDialogWindow(HWND owner, DWORD style, DWORD exStyle, const RECT& screenClient, const char* caption,
                         DLGPROC proc, const char* className = nullptr);
+// What the platform's own dialog procedures keep on a dialog (a program keeps
+// its own in DWL_USER); it goes with the dialog.
+w16::user::WindowState* DialogProcState(HWND dlg);
+void SetDialogProcState(HWND dlg, std::unique_ptr<w16::user::WindowState> state);
 // A control the platform built into a dialog by hand (the message box).
 void AddDialogControl(HWND dlg, HWND control);
 // Shows a dialog, activates it and puts the focus on its saved or first control.
@@ -88,9 +87,6 @@ void ShowDialog(HWND dlg, HWND focus);
 std::vector<HWND> DialogControls(HWND dlg);
 // Platform-private button message: click the button as Space or a mnemonic does.
 constexpr UINT kButtonClick = 0x03F1;
-// What WindowDestroyed clears, part by part.
-void ForgetScrollBars(HWND hwnd);
-void ForgetCaret(HWND hwnd);
 // Text of a window as a string.
 std::string WindowText(HWND hwnd);
 

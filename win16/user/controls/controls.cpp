@@ -34,11 +34,6 @@ void RegisterClasses() {
     }
 }
 
-void WindowDestroyed(HWND hwnd) {
-    detail::ForgetScrollBars(hwnd);
-    detail::ForgetCaret(hwnd);
-}
-
 }  // namespace w16::controls
 
 namespace w16::controls::detail {

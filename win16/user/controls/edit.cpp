@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <string>
 
 namespace w16::controls {
@@ -15,7 +14,7 @@ namespace {
 constexpr int kDefaultLimit = 30000;
 constexpr int kMargin = 2;
 
-struct Edit {
+struct Edit : w16::user::WindowState {
     std::string text;
     int caret = 0;   // insertion point
     int anchor = 0;  // the other end of the selection
@@ -25,15 +24,6 @@ struct Edit {
     bool tracking = false;
     bool modified = false;
 };
-
-struct Edits {
-    std::map<HWND, Edit> edits;
-};
-
-Edits& All() {
-    static Edits all;
-    return all;
-}
 
 LONG Style(HWND hwnd) { return GetWindowLong(hwnd, GWL_STYLE); }
 
@@ -377,18 +367,13 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) {
         // Read before the state exists, so WM_GETTEXT still reaches the core's copy.
         std::string initial = WindowText(hwnd);
-        Edit& e = All().edits[hwnd];
-        e = Edit{};
-        e.text = std::move(initial);
+        if (Edit* e = w16::user::NewState<Edit>(hwnd)) e->text = std::move(initial);
         return 0;
     }
-    if (msg == WM_NCDESTROY) {
-        All().edits.erase(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-    auto it = All().edits.find(hwnd);
-    if (it == All().edits.end()) return DefWindowProc(hwnd, msg, wParam, lParam);
-    return Handle(hwnd, it->second, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) return DefWindowProc(hwnd, msg, wParam, lParam);
+    Edit* e = w16::user::StateOf<Edit>(hwnd);
+    if (!e) return DefWindowProc(hwnd, msg, wParam, lParam);
+    return Handle(hwnd, *e, msg, wParam, lParam);
 }
 
 }  // namespace detail

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <new>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kernel/fault_point.h"
 #include "kernel/trace.h"
 
 namespace w16::controls {
@@ -97,7 +97,7 @@ private:
     std::vector<Item*> spare_;
 };
 
-struct ListBox {
+struct ListBox : w16::user::WindowState {
     Lines items;
     int cursel = -1;
     int top = 0;
@@ -114,20 +114,7 @@ struct ListBox {
     bool inLayout = false;
 };
 
-struct ListBoxes {
-    std::map<HWND, ListBox> boxes;
-    int storeFaultCountdown = 0;  // FailNthListBoxStore
-};
-
-ListBoxes& All() {
-    static ListBoxes all;
-    return all;
-}
-
-ListBox* Get(HWND hwnd) {
-    auto it = All().boxes.find(hwnd);
-    return it == All().boxes.end() ? nullptr : &it->second;
-}
+ListBox* Get(HWND hwnd) { return w16::user::StateOf<ListBox>(hwnd); }
 
 int ItemHeight() { return std::max(1, w16::gdi::SystemFontMetrics().tmHeight); }
 
@@ -238,8 +225,7 @@ void SelectByUser(HWND hwnd, ListBox& lb, int index) {
 
 // Every line goes through here, so a test can make the storage run out.
 bool Store(ListBox& lb, size_t at, std::string_view text) {
-    ListBoxes& all = All();
-    if (all.storeFaultCountdown > 0 && --all.storeFaultCountdown == 0) return false;
+    if (w16::kernel::PointOf(w16::testing::Fault::ListBoxStore).Fails()) return false;
     try {
         lb.items.insert(at, text);
     } catch (const std::bad_alloc&) {
@@ -610,24 +596,20 @@ void TraceMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT res
 
 }  // namespace
 
-void FailNthListBoxStore(int n) { All().storeFaultCountdown = std::max(0, n); }
-
 namespace detail {
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) {
-        ListBox& lb = All().boxes[hwnd];
-        lb = ListBox{};
+        ListBox* created = w16::user::NewState<ListBox>(hwnd);
+        if (!created) return 0;
+        ListBox& lb = *created;
         const LONG style = Style(hwnd);
         lb.wantH = (style & WS_HSCROLL) != 0;
         lb.wantV = (style & WS_VSCROLL) != 0;
         Layout(hwnd, lb);
         return 0;
     }
-    if (msg == WM_NCDESTROY) {
-        All().boxes.erase(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
+    if (msg == WM_NCDESTROY) return DefWindowProc(hwnd, msg, wParam, lParam);
     ListBox* lb = Get(hwnd);
     if (!lb) return DefWindowProc(hwnd, msg, wParam, lParam);
     const LRESULT result = Handle(hwnd, *lb, msg, wParam, lParam);

@@ -4,7 +4,6 @@
 #include "user/user_internal.h"
 
 #include <algorithm>
-#include <map>
 
 namespace w16::controls {
 namespace {
@@ -16,24 +15,18 @@ struct BarState {
     bool set = false;  // SetScrollRange was called; until then a styled bar has 0..100
 };
 
-struct WindowBars {
+// The bars of one window: its frame's and, for a scroll bar control, its own.
+struct WindowBars : w16::user::WindowState {
     BarState horz, vert, ctl;
 };
 
-// Per-window scroll state; entries go when the window does.
-struct ScrollTable {
-    std::map<HWND, WindowBars> windows;
-};
-
-ScrollTable& Table() {
-    static ScrollTable table;
-    return table;
-}
-
-// The bar a call addresses, or null for a bad bar code.
+// The bar a call addresses, or null for a bad bar code or no window.
 BarState* Find(HWND hwnd, int bar) {
-    if (!IsWindow(hwnd)) return nullptr;
-    WindowBars& bars = Table().windows[hwnd];
+    using w16::user::StateSlot;
+    WindowBars* found = w16::user::StateOf<WindowBars>(hwnd, StateSlot::ScrollBars);
+    if (!found) found = w16::user::NewState<WindowBars>(hwnd, StateSlot::ScrollBars);
+    if (!found) return nullptr;
+    WindowBars& bars = *found;
     switch (bar) {
     case SB_HORZ: return &bars.horz;
     case SB_VERT: return &bars.vert;
@@ -229,8 +222,6 @@ void TrackScrollBar(HWND hwnd, int bar, const RECT& barScreenRect, POINT screen)
 
 namespace detail {
 
-void ForgetScrollBars(HWND hwnd) { Table().windows.erase(hwnd); }
-
 // The scroll bar control draws itself over its whole client area and talks
 // to its parent, naming itself in the high word of lParam.
 LRESULT CALLBACK ScrollBarCtlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -260,9 +251,6 @@ LRESULT CALLBACK ScrollBarCtlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     }
     case WM_ERASEBKGND:
         return 1;
-    case WM_NCDESTROY:
-        ForgetScrollBars(hwnd);
-        break;
     default:
         break;
     }

@@ -3,7 +3,6 @@
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 
-#include <map>
 #include <string>
 
 #include "kernel/kernel_internal.h"
@@ -11,18 +10,9 @@
 namespace w16::controls {
 namespace {
 
-struct Static {
+struct Static : w16::user::WindowState {
     HICON icon = 0;
 };
-
-struct Statics {
-    std::map<HWND, Static> statics;
-};
-
-Statics& All() {
-    static Statics all;
-    return all;
-}
 
 int Kind(HWND hwnd) { return static_cast<int>(GetWindowLong(hwnd, GWL_STYLE) & 0x0F); }
 
@@ -84,8 +74,9 @@ namespace detail {
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE: {
-        Static& s = All().statics[hwnd];
-        s = Static{};
+        Static* created = w16::user::NewState<Static>(hwnd);
+        if (!created) return 0;
+        Static& s = *created;
         if (Kind(hwnd) == SS_ICON) {
             const std::string name = WindowText(hwnd);
             if (!name.empty()) s.icon = LoadIcon(InstanceOf(lParam), name.c_str());
@@ -93,12 +84,9 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case WM_NCDESTROY:
-        All().statics.erase(hwnd);
-        break;
     case WM_PAINT: {
-        auto it = All().statics.find(hwnd);
-        Paint(hwnd, it == All().statics.end() ? Static{} : it->second);
+        const Static* s = w16::user::StateOf<Static>(hwnd);
+        Paint(hwnd, s ? *s : Static{});
         return 0;
     }
     case WM_ERASEBKGND:
@@ -116,7 +104,10 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case STM_SETICON: {
-        Static& s = All().statics[hwnd];
+        Static* held = w16::user::StateOf<Static>(hwnd);
+        if (!held) held = w16::user::NewState<Static>(hwnd);
+        if (!held) return 0;
+        Static& s = *held;
         const HICON previous = s.icon;
         s.icon = static_cast<HICON>(wParam);
         FitIcon(hwnd, s);
@@ -124,8 +115,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return previous;
     }
     case STM_GETICON: {
-        auto it = All().statics.find(hwnd);
-        return it == All().statics.end() ? 0 : it->second.icon;
+        const Static* s = w16::user::StateOf<Static>(hwnd);
+        return s ? s->icon : 0;
     }
     default:
         break;

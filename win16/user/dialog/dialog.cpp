@@ -5,19 +5,25 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "kernel/fault_point.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/resources.h"
 #include "kernel/trace.h"
 
 namespace w16::controls {
+namespace detail {
+HWND CreateDialogWithProcedure(HWND owner, DWORD style, DWORD exStyle, const RECT& screenClient, const char* caption,
+                               std::optional<kernel::Procedure> proc, const char* className);
+}
+
 namespace {
 
-struct Dialog {
+struct Dialog : w16::user::WindowState {
     std::optional<kernel::Procedure> proc;
     bool ended = false;
     int result = 0;
@@ -26,28 +32,13 @@ struct Dialog {
     std::vector<HWND> controls; // creation order
     bool privateClass = false;  // its class procedure calls DefDlgProc, which calls `proc`
     std::vector<UINT> inProc;   // messages `proc` is handling through DefDlgProc now
+    bool reached = false;       // the dialog class's procedure has had a message
+    std::unique_ptr<w16::user::WindowState> procState;  // what a platform dialog procedure keeps
 };
 
-struct DialogManager {
-    std::map<HWND, Dialog> dialogs;
-    std::optional<Dialog> pending;  // adopted by the next dialog window that gets a message
-    int failCountdown = 0;
-};
+Dialog* Get(HWND hwnd) { return w16::user::StateOf<Dialog>(hwnd); }
 
-DialogManager& Manager() {
-    static DialogManager manager;
-    return manager;
-}
-
-Dialog* Get(HWND hwnd) {
-    auto it = Manager().dialogs.find(hwnd);
-    return it == Manager().dialogs.end() ? nullptr : &it->second;
-}
-
-bool CreationFails() {
-    DialogManager& m = Manager();
-    return m.failCountdown > 0 && --m.failCountdown == 0;
-}
+bool CreationFails() { return kernel::PointOf(w16::testing::Fault::DialogCreation).Fails(); }
 
 LRESULT CallProcedure(const kernel::Procedure& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (const auto* dlgProc = std::get_if<DLGPROC>(&proc)) return *dlgProc ? (*dlgProc)(hwnd, msg, wParam, lParam) : 0;
@@ -83,11 +74,10 @@ void MoveDefaultLook(HWND dlg, const Dialog& d, HWND focus) {
     }
 }
 
-void FocusControl(HWND dlg, HWND control) {
+void FocusControl(HWND control) {
     if (!control) return;
     SetFocus(control);
     if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
-    (void)dlg;
 }
 
 HWND FirstTabStop(HWND dlg) {
@@ -100,7 +90,7 @@ HWND FirstTabStop(HWND dlg) {
 
 // Builds the dialog window and its controls from a template; sends WM_INITDIALOG.
 HWND CreateFromTemplate(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, std::optional<kernel::Procedure> proc,
-                        LPARAM param, bool* focusFirst) {
+                        LPARAM param) {
     const LONG units = GetDialogBaseUnits();
     const int bw = LOWORD(units), bh = HIWORD(units);
     // Dialog units become pixels as MapDialogRect makes them, rounded.
@@ -114,10 +104,7 @@ HWND CreateFromTemplate(HINSTANCE inst, const res::DialogTemplate& t, HWND owner
     const RECT client{origin.x + px(t.x), origin.y + py(t.y), origin.x + px(t.x) + px(t.cx),
                       origin.y + py(t.y) + py(t.cy)};
 
-    Dialog pending;
-    pending.proc = std::move(proc);
-    Manager().pending = std::move(pending);
-    HWND dlg = detail::CreateDialogWindow(top, t.style, 0, client, t.caption.c_str(), nullptr,
+    HWND dlg = detail::CreateDialogWithProcedure(top, t.style, 0, client, t.caption.c_str(), std::move(proc),
                                           t.className.empty() ? nullptr : t.className.c_str());
     if (!dlg) return 0;
     Dialog* d = Get(dlg);
@@ -146,7 +133,6 @@ HWND CreateFromTemplate(HINSTANCE inst, const res::DialogTemplate& t, HWND owner
     HWND focus = GetFocus();
     if (focusIt) d->lastFocus = first;
     else if (focus && IsChild(dlg, focus)) d->lastFocus = focus;
-    *focusFirst = focusIt != 0;
     return dlg;
 }
 
@@ -156,21 +142,26 @@ void ShowAndFocus(HWND dlg) {
     Dialog* d = Get(dlg);
     if (!d) return;
     HWND target = d->lastFocus && IsWindow(d->lastFocus) ? d->lastFocus : FirstTabStop(dlg);
-    if (target) FocusControl(dlg, target);
+    if (target) FocusControl(target);
     else SetFocus(dlg);
     if ((d = Get(dlg)) != nullptr) MoveDefaultLook(dlg, *d, GetFocus());
 }
 
-std::optional<std::optional<kernel::Procedure>> ResolveDialogProc(FARPROC procInstance) {
-    if (!procInstance) return std::optional<kernel::Procedure>{};
-    auto proc = kernel::ResolveProcInstance(procInstance);
-    if (!proc) return std::nullopt;  // freed or unknown: the dialog cannot run
-    return std::optional<kernel::Procedure>{*proc};
+// The procedure a dialog runs: none (a null procedure instance), or the one the
+// instance stands for.
+using DialogProcedure = std::optional<kernel::Procedure>;
+
+// False when the procedure instance is freed or unknown: the dialog cannot run.
+bool ResolveDialogProc(FARPROC procInstance, DialogProcedure* proc) {
+    proc->reset();
+    if (!procInstance) return true;
+    auto resolved = kernel::ResolveProcInstance(procInstance);
+    if (!resolved) return false;
+    *proc = *resolved;
+    return true;
 }
 
 }  // namespace
-
-void FailNthDialogCreation(int n) { Manager().failCountdown = std::max(0, n); }
 
 namespace detail {
 
@@ -207,24 +198,28 @@ void ControlFocused(HWND control) {
 
 HWND CreateDialogWindow(HWND owner, DWORD style, DWORD exStyle, const RECT& screenClient, const char* caption,
                         DLGPROC proc, const char* className) {
-    DialogManager& m = Manager();
-    if (!m.pending) m.pending = Dialog{};
-    if (proc) m.pending->proc = kernel::Procedure{proc};
+    std::optional<kernel::Procedure> procedure;
+    if (proc) procedure = kernel::Procedure{proc};
+    return CreateDialogWithProcedure(owner, style, exStyle, screenClient, caption, std::move(procedure), className);
+}
+
+HWND CreateDialogWithProcedure(HWND owner, DWORD style, DWORD exStyle, const RECT& screenClient, const char* caption,
+                               std::optional<kernel::Procedure> proc, const char* className) {
+    auto dialog = std::make_unique<Dialog>();
+    dialog->proc = std::move(proc);
     if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
     if (style & DS_SYSMODAL) exStyle |= WS_EX_TOPMOST;
     style = (style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
     const int width = screenClient.right - screenClient.left, height = screenClient.bottom - screenClient.top;
-    HWND dlg = CreateWindowEx(exStyle, className ? className : kDialogClass, caption, style, screenClient.left,
-                              screenClient.top, width, height, owner, 0, kernel::ModuleInstance(), nullptr);
-    std::optional<Dialog> unclaimed = std::move(m.pending);
-    m.pending.reset();
+    HWND dlg = w16::user::CreateWindowWithState(std::move(dialog), exStyle, className ? className : kDialogClass,
+                                                caption, style, screenClient.left, screenClient.top, width, height,
+                                                owner, 0, kernel::ModuleInstance(), nullptr);
     if (!dlg) return 0;
-    if (!Get(dlg)) {
-        // A private class whose procedure never reached ours: it still is a dialog
-        // for the dialog manager, through its procedure's calls of DefDlgProc.
-        m.dialogs[dlg] = unclaimed ? std::move(*unclaimed) : Dialog{};
-        m.dialogs[dlg].privateClass = true;
-    }
+    Dialog* d = Get(dlg);
+    if (!d) return dlg;
+    // A private class whose procedure never reached ours: it still is a dialog
+    // for the dialog manager, through its procedure's calls of DefDlgProc.
+    if (!d->reached) d->privateClass = true;
     // The template gives the client area; grow the window by what the frame takes.
     RECT client, window;
     GetClientRect(dlg, &client);
@@ -274,24 +269,23 @@ int RunModalLoop(HWND dlg, const std::vector<HWND>& reenable) {
 }
 
 LRESULT CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    DialogManager& m = Manager();
     Dialog* d = Get(hwnd);
-    if (!d && m.pending) {
-        d = &m.dialogs[hwnd];
-        *d = std::move(*m.pending);
-        m.pending.reset();
-    }
+    if (d) d->reached = true;
     if (d && d->proc) {
         const kernel::Procedure proc = *d->proc;  // the procedure may end the window
         const LRESULT handled = CallProcedure(proc, hwnd, msg, wParam, lParam);
-        if (handled) {
-            if (msg == WM_NCDESTROY) m.dialogs.erase(hwnd);
-            return handled;
-        }
+        if (handled) return handled;
     }
-    const LRESULT result = DefDlgProc(hwnd, msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) m.dialogs.erase(hwnd);
-    return result;
+    return DefDlgProc(hwnd, msg, wParam, lParam);
+}
+
+w16::user::WindowState* DialogProcState(HWND dlg) {
+    Dialog* d = Get(dlg);
+    return d ? d->procState.get() : nullptr;
+}
+
+void SetDialogProcState(HWND dlg, std::unique_ptr<w16::user::WindowState> state) {
+    if (Dialog* d = Get(dlg)) d->procState = std::move(state);
 }
 
 }  // namespace detail
@@ -306,13 +300,13 @@ int WINAPI DialogBoxParam(HINSTANCE inst, LPCSTR templateName, HWND owner, FARPR
         return -1;
     }
     const w16::res::DialogTemplate* t = w16::res::FindDialog(name);
-    const auto proc = ctl::ResolveDialogProc(dialogProc);
-    if (!t || !proc) {
+    ctl::DialogProcedure proc;
+    const bool resolved = ctl::ResolveDialogProc(dialogProc, &proc);
+    if (!t || !resolved) {
         W16_TRACE(Dialog, "DialogBox \"%s\": %s", name.c_str(), t ? "unknown procedure" : "no such template");
         return -1;
     }
-    bool focusFirst = false;
-    HWND dlg = ctl::CreateFromTemplate(inst, *t, owner, *proc, initParam, &focusFirst);
+    HWND dlg = ctl::CreateFromTemplate(inst, *t, owner, std::move(proc), initParam);
     if (!dlg) return -1;
     HWND ownerTop = GetWindow(dlg, GW_OWNER);
     const bool disable = ownerTop && IsWindowEnabled(ownerTop);
@@ -333,10 +327,9 @@ HWND WINAPI CreateDialog(HINSTANCE inst, LPCSTR templateName, HWND owner, FARPRO
     const std::string name = ctl::ResourceName(templateName);
     if (ctl::CreationFails()) return 0;
     const w16::res::DialogTemplate* t = w16::res::FindDialog(name);
-    const auto proc = ctl::ResolveDialogProc(dialogProc);
-    if (!t || !proc) return 0;
-    bool focusFirst = false;
-    HWND dlg = ctl::CreateFromTemplate(inst, *t, owner, *proc, 0, &focusFirst);
+    ctl::DialogProcedure proc;
+    if (!t || !ctl::ResolveDialogProc(dialogProc, &proc)) return 0;
+    HWND dlg = ctl::CreateFromTemplate(inst, *t, owner, std::move(proc), 0);
     if (dlg && (t->style & WS_VISIBLE)) ctl::ShowAndFocus(dlg);
     return dlg;
 }
@@ -384,13 +377,13 @@ LRESULT WINAPI DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: {
         if (!d) return 0;
         HWND target = d->lastFocus && IsWindow(d->lastFocus) ? d->lastFocus : ctl::FirstTabStop(dlg);
-        if (target) ctl::FocusControl(dlg, target);
+        if (target) ctl::FocusControl(target);
         return 0;
     }
     case WM_NEXTDLGCTL: {
         HWND focus = GetFocus();
         HWND target = LOWORD(lParam) ? static_cast<HWND>(wParam) : GetNextDlgTabItem(dlg, focus, wParam != 0);
-        if (target) ctl::FocusControl(dlg, target);
+        if (target) ctl::FocusControl(target);
         return 0;
     }
     case DM_GETDEFID:
@@ -421,7 +414,7 @@ BOOL WINAPI IsDialogMessage(HWND dlg, LPMSG msg) {
         switch (msg->wParam) {
         case VK_TAB:
             if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) break;
-            ctl::FocusControl(dlg, GetNextDlgTabItem(dlg, focus == dlg ? 0 : focus, GetKeyState(VK_SHIFT) < 0));
+            ctl::FocusControl(GetNextDlgTabItem(dlg, focus == dlg ? 0 : focus, GetKeyState(VK_SHIFT) < 0));
             return TRUE;
         case VK_RETURN: {
             if (code & DLGC_WANTALLKEYS) break;
@@ -455,7 +448,7 @@ BOOL WINAPI IsDialogMessage(HWND dlg, LPMSG msg) {
             const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
             HWND next = GetNextDlgGroupItem(dlg, focus, back);
             if (next && next != focus) {
-                ctl::FocusControl(dlg, next);
+                ctl::FocusControl(next);
                 if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) SendMessage(next, ctl::detail::kButtonClick, 0, 0);
             }
             return TRUE;
@@ -482,9 +475,9 @@ BOOL WINAPI IsDialogMessage(HWND dlg, LPMSG msg) {
             if (std::toupper(static_cast<unsigned char>(text[amp + 1])) != std::toupper(static_cast<unsigned char>(c)))
                 continue;
             if (ccode & DLGC_STATIC) {
-                ctl::FocusControl(dlg, GetNextDlgTabItem(dlg, c2, FALSE));
+                ctl::FocusControl(GetNextDlgTabItem(dlg, c2, FALSE));
             } else {
-                ctl::FocusControl(dlg, c2);
+                ctl::FocusControl(c2);
                 SendMessage(c2, ctl::detail::kButtonClick, 0, 0);
             }
             return TRUE;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,14 +32,13 @@ std::vector<ButtonKind> ButtonsOf(UINT flags) {
     }
 }
 
-struct Box {
+// What an open box keeps on its dialog.
+struct Box : w16::user::WindowState {
     std::vector<int> buttons;
 };
 
-// The open message boxes (they nest: a box from a timer while another is open),
-// and the icon pictures, made once.
+// The icon pictures, made once.
 struct MessageBoxes {
-    std::map<HWND, Box> open;
     std::array<HICON, 4> icons{};
 };
 
@@ -142,9 +141,9 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
 
 BOOL CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
     if (msg != WM_COMMAND) return FALSE;
-    auto it = State().open.find(hwnd);
-    if (it == State().open.end()) return FALSE;
-    const std::vector<int>& buttons = it->second.buttons;
+    const Box* box = dynamic_cast<const Box*>(detail::DialogProcState(hwnd));
+    if (!box) return FALSE;
+    const std::vector<int> buttons = box->buttons;
     const int id = static_cast<int>(wParam);
     if (std::find(buttons.begin(), buttons.end(), id) != buttons.end()) {
         EndDialog(hwnd, id);
@@ -230,8 +229,9 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     HWND box = ctl::detail::CreateDialogWindow(ownerTop, style, 0, RECT{x, y, x + clientW, y + clientH}, title.c_str(),
                                                ctl::MessageBoxProc);
     if (!box) return 0;
-    ctl::State().open[box] = ctl::Box{};
-    for (const ctl::ButtonKind& b : buttons) ctl::State().open[box].buttons.push_back(b.id);
+    auto kept = std::make_unique<ctl::Box>();
+    for (const ctl::ButtonKind& b : buttons) kept->buttons.push_back(b.id);
+    ctl::detail::SetDialogProcState(box, std::move(kept));
 
     if (icon) {
         HWND picture = CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_ICON, margin, margin + (bodyH - iconH) / 2,
@@ -271,7 +271,5 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
         disabled = ctl::DisableTaskWindows(box);
     }
     ctl::detail::ShowDialog(box, (flags & MB_NOFOCUS) ? 0 : focus);
-    const int result = ctl::detail::RunModalLoop(box, disabled);
-    ctl::State().open.erase(box);
-    return result;
+    return ctl::detail::RunModalLoop(box, disabled);
 }

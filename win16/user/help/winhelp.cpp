@@ -1,6 +1,7 @@
 // WinHelp: records every request, finds the help file as programs are found,
-// and shows it (a plain-text file whose first line is its title) in the
-// platform's help window: read-only, scrolled by keys and the scroll bar.
+// and shows it in the platform's help window: topics of the help_text.h
+// markup, paragraphs reflowed to the window, jumps between topics, Contents
+// and Back buttons; read-only, scrolled by keys, wheel and the scroll bar.
 #include <windows.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "kernel/kernel_internal.h"
 #include "kernel/records.h"
 #include "kernel/trace.h"
+#include "user/help/help_text.h"
 #include "user/menu/menu_internal.h"
 
 namespace fs = std::filesystem;
@@ -27,23 +29,42 @@ constexpr char kHelpOnHelpName[] = "winhelp.hlp";
 
 const std::vector<std::string> kHelpOnHelp = {
     "Using Help",
+    "# Using Help",
+    "A program opens this window when you ask it for help. It shows the help",
+    "file of that program, starting at its contents.",
     "",
-    "A program opens this window when you ask it for help.",
-    "It shows the help file of that program, starting at its index.",
+    "Text in green, underlined, is a jump: click it to see the topic it names.",
+    "{Contents} goes back to the contents, {Back} to the topic you saw before.",
     "",
-    "Scrolling: use the scroll bar, or the Up and Down arrow keys,",
-    "Page Up and Page Down, Home and End.",
+    "{Scrolling} and {Closing the window} say more.",
+    "# Scrolling",
+    "Use the scroll bar, the mouse wheel, or the keys:",
     "",
-    "The window only shows the text; nothing you do here changes it.",
-    "Close the window when you are done; the program asks it to close",
-    "when it ends.",
+    "  Up, Down             one line",
+    "  Page Up, Page Down   one window",
+    "  Home, End            the start or the end of the topic",
+    "  Backspace            the topic before (Back)",
+    "# Closing the window",
+    "The window only shows the text; nothing you do here changes it. Close the",
+    "window when you are done; the program asks it to close when it ends.",
+    "# Contents",
+    "The Contents button shows the first topic of the file.",
+    "# Back",
+    "The Back button shows the topics you saw before, one by one.",
 };
+
+constexpr int kContentsButton = 1, kBackButton = 2;
+constexpr COLORREF kJumpColour = RGB(0, 128, 0);   // as Windows Help shows jumps
 
 struct HelpState {
     HWND window = 0;
-    std::vector<std::string> lines;
-    std::vector<std::string> body;  // the lines after the title, wrapped to the window's width
-    int top = 0;                    // first body line shown
+    HWND contents = 0, back = 0;
+    std::vector<std::string> lines;     // the file as read
+    w16::help::HelpText text;
+    int topic = 0;
+    std::vector<int> history;           // topics shown before, for Back
+    std::vector<w16::help::ShownLine> body;   // the topic laid out for the window's width
+    int top = 0;                        // first body line shown
     bool showWhenHeadless = false;
 };
 
@@ -82,72 +103,43 @@ int LineHeight() {
     return tm.tmHeight + tm.tmExternalLeading;
 }
 
+int Margin() { return LOWORD(GetDialogBaseUnits()); }
+
+// The button bar, then the topic's title over a rule, then the body.
+int ButtonHeight() { return HIWORD(GetDialogBaseUnits()) * 14 / 8; }
+int BarHeight() { return ButtonHeight() + Margin(); }
+int TitleTop() { return BarHeight() + LineHeight() / 2; }
+int RuleY() { return TitleTop() + LineHeight() + LineHeight() / 4; }
+int BodyTop() { return RuleY() + LineHeight() / 2; }
+
+// Pixels from the margin to character `index` of a shown line.
+int XOf(const w16::help::ShownLine& line, size_t index) {
+    return w16::help::OffsetOf(line, index, w16::gdi::SystemFontMetrics().tmAveCharWidth,
+                               [](const char* text, int count) { return w16::gdi::TextWidth(text, count); });
+}
+
 // Lines that fit below the title.
 int VisibleLines(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
-    return std::max(1, (client.bottom - client.top) / LineHeight() - 2);
+    return std::max(1, static_cast<int>(client.bottom - BodyTop()) / LineHeight());
 }
 
 int BodyLines() { return static_cast<int>(State().body.size()); }
 
-int Width(const std::string& text) { return w16::gdi::TextWidth(text.data(), static_cast<int>(text.size())); }
-
-std::string ExpandTabs(const std::string& line) {
-    std::string out;
-    for (char c : line) {
-        if (c == '\t')
-            out.append(8 - out.size() % 8, ' ');
-        else
-            out.push_back(c);
-    }
-    return out;
-}
-
-// Breaks `line` at blanks into pieces no wider than `width`; the pieces after
-// the first keep the line's indentation. A word wider than the window is cut.
-void Wrap(const std::string& source, int width, std::vector<std::string>* out) {
-    const std::string line = ExpandTabs(source);
-    if (Width(line) <= width) {
-        out->push_back(line);
-        return;
-    }
-    const std::string indent = line.substr(0, line.find_first_not_of(' ') == std::string::npos
-                                                   ? 0
-                                                   : line.find_first_not_of(' '));
-    std::string current = indent;
-    size_t i = indent.size();
-    while (i < line.size()) {
-        size_t end = line.find(' ', i);
-        if (end == std::string::npos) end = line.size();
-        std::string word = line.substr(i, end - i);
-        std::string candidate = current.size() > indent.size() ? current + " " + word : current + word;
-        if (Width(candidate) <= width || current.size() == indent.size()) {
-            current = candidate;
-            // A single word too wide for the window: cut it where it overflows.
-            while (Width(current) > width && current.size() > indent.size() + 1) {
-                size_t keep = current.size() - 1;
-                while (keep > indent.size() + 1 && Width(current.substr(0, keep)) > width) --keep;
-                out->push_back(current.substr(0, keep));
-                current = indent + current.substr(keep);
-            }
-        } else {
-            out->push_back(current);
-            current = indent + word;
-        }
-        i = end + 1;
-    }
-    if (current.size() > indent.size()) out->push_back(current);
+const w16::help::Topic& CurrentTopic() {
+    HelpState& s = State();
+    return s.text.topics[static_cast<size_t>(std::clamp(s.topic, 0, static_cast<int>(s.text.topics.size()) - 1))];
 }
 
 void Rewrap(HWND hwnd) {
     HelpState& s = State();
     RECT client;
     GetClientRect(hwnd, &client);
-    const int margin = LOWORD(GetDialogBaseUnits());
-    const int width = std::max(1, static_cast<int>(client.right - client.left) - 2 * margin);
-    s.body.clear();
-    for (size_t i = 1; i < s.lines.size(); ++i) Wrap(s.lines[i], width, &s.body);
+    const int width = static_cast<int>(client.right - client.left) - 2 * Margin();
+    s.body = w16::help::LayOut(CurrentTopic(), width, [](const char* text, int count) {
+        return w16::gdi::TextWidth(text, count);
+    });
 }
 
 void UpdateScrollBar(HWND hwnd) {
@@ -168,32 +160,106 @@ void ScrollTo(HWND hwnd, int top) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+void ShowTopic(HWND hwnd, int topic, bool remember) {
+    HelpState& s = State();
+    if (topic < 0 || topic >= static_cast<int>(s.text.topics.size())) return;
+    if (remember && topic != s.topic) s.history.push_back(s.topic);
+    s.topic = topic;
+    s.top = 0;
+    if (!hwnd) return;
+    Rewrap(hwnd);
+    UpdateScrollBar(hwnd);
+    if (s.back) EnableWindow(s.back, !s.history.empty());
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void GoBack(HWND hwnd) {
+    HelpState& s = State();
+    if (s.history.empty()) return;
+    const int topic = s.history.back();
+    s.history.pop_back();
+    ShowTopic(hwnd, topic, false);
+}
+
+// A jump's place in the client area, for each jump shown.
+struct JumpPlace {
+    RECT rect;
+    int topic;
+};
+
+std::vector<JumpPlace> ShownJumps(HWND hwnd) {
+    const HelpState& s = State();
+    std::vector<JumpPlace> out;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int h = LineHeight(), margin = Margin();
+    int y = BodyTop();
+    for (size_t i = static_cast<size_t>(s.top); i < s.body.size() && y < client.bottom; ++i, y += h)
+        for (const w16::help::Jump& j : s.body[i].jumps)
+            out.push_back(JumpPlace{RECT{margin + XOf(s.body[i], j.begin), y, margin + XOf(s.body[i], j.end), y + h},
+                                    j.topic});
+    return out;
+}
+
 void Paint(HWND hwnd, HDC dc) {
     const HelpState& s = State();
     RECT client;
     GetClientRect(hwnd, &client);
-    const int h = LineHeight();
-    const int margin = LOWORD(GetDialogBaseUnits());
+    const int h = LineHeight(), margin = Margin();
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    if (s.lines.empty()) return;
-    const std::string& title = s.lines.front();
-    TextOut(dc, margin, h / 2, title.data(), static_cast<int>(title.size()));
-    int ruleY = h / 2 + h + h / 4;
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
     HGDIOBJ old = SelectObject(dc, pen);
-    MoveTo(dc, margin, ruleY);
-    LineTo(dc, client.right - margin, ruleY);
+    MoveTo(dc, 0, BarHeight() - 1);
+    LineTo(dc, client.right, BarHeight() - 1);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    const std::string& title = CurrentTopic().title;
+    TextOut(dc, margin, TitleTop(), title.data(), static_cast<int>(title.size()));
+    MoveTo(dc, margin, RuleY());
+    LineTo(dc, client.right - margin, RuleY());
     SelectObject(dc, old);
     DeleteObject(pen);
-    int y = 2 * h;
-    for (size_t i = static_cast<size_t>(s.top); i < s.body.size() && y < client.bottom; ++i, y += h)
-        TextOut(dc, margin, y, s.body[i].data(), static_cast<int>(s.body[i].size()));
+    // Jumps green and underlined, as Windows Help shows them.
+    HPEN green = CreatePen(PS_SOLID, 1, kJumpColour);
+    old = SelectObject(dc, green);
+    const int underline = w16::gdi::SystemFontMetrics().tmAscent + 1;
+    int y = BodyTop();
+    for (size_t i = static_cast<size_t>(s.top); i < s.body.size() && y < client.bottom; ++i, y += h) {
+        const w16::help::ShownLine& line = s.body[i];
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        size_t from = 0;
+        for (size_t c = 0; c <= line.columns.size(); ++c) {
+            const size_t to = c < line.columns.size() ? line.columns[c].begin : line.text.size();
+            TextOut(dc, margin + XOf(line, from), y, line.text.data() + from, static_cast<int>(to - from));
+            from = to;
+        }
+        SetTextColor(dc, kJumpColour);
+        for (const w16::help::Jump& jump : line.jumps) {
+            const int left = margin + XOf(line, jump.begin), right = margin + XOf(line, jump.end);
+            TextOut(dc, left, y, line.text.data() + jump.begin, static_cast<int>(jump.end - jump.begin));
+            MoveTo(dc, left, y + underline);
+            LineTo(dc, right, y + underline);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(green);
+}
+
+void CreateButtons(HWND hwnd) {
+    HelpState& s = State();
+    const int margin = Margin(), w = LOWORD(GetDialogBaseUnits()) * 12;
+    s.contents = CreateWindow("button", "&Contents", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, margin / 2, margin / 2, w,
+                              ButtonHeight(), hwnd, static_cast<HMENU>(kContentsButton), 0, nullptr);
+    s.back = CreateWindow("button", "&Back", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, margin / 2 + w + margin / 2,
+                          margin / 2, w, ButtonHeight(), hwnd, static_cast<HMENU>(kBackButton), 0, nullptr);
+    EnableWindow(s.back, FALSE);
 }
 
 LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     HelpState& s = State();
     switch (msg) {
+    case WM_CREATE:
+        CreateButtons(hwnd);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -205,6 +271,21 @@ LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Rewrap(hwnd);
         UpdateScrollBar(hwnd);
         return 0;
+    case WM_COMMAND:
+        if (wParam == kContentsButton) ShowTopic(hwnd, 0, true);
+        if (wParam == kBackButton) GoBack(hwnd);
+        // The keys scroll the text, not the button.
+        SetFocus(hwnd);
+        return 0;
+    case WM_LBUTTONUP: {
+        const POINT at{static_cast<INT16>(LOWORD(lParam)), static_cast<INT16>(HIWORD(lParam))};
+        for (const JumpPlace& j : ShownJumps(hwnd))
+            if (PtInRect(&j.rect, at) && j.topic >= 0) {
+                ShowTopic(hwnd, j.topic, true);
+                break;
+            }
+        return 0;
+    }
     case WM_VSCROLL: {
         const int page = VisibleLines(hwnd);
         switch (wParam) {
@@ -227,10 +308,11 @@ LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case VK_NEXT: SendMessage(hwnd, WM_VSCROLL, SB_PAGEDOWN, 0); break;
         case VK_HOME: SendMessage(hwnd, WM_VSCROLL, SB_TOP, 0); break;
         case VK_END: SendMessage(hwnd, WM_VSCROLL, SB_BOTTOM, 0); break;
+        case VK_BACK: GoBack(hwnd); break;
         }
         return 0;
     case WM_DESTROY:
-        if (s.window == hwnd) s.window = 0;
+        if (s.window == hwnd) s.window = s.contents = s.back = 0;
         return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -267,15 +349,19 @@ bool WindowWanted() {
 void Show(const std::string& title, std::vector<std::string> lines) {
     HelpState& s = State();
     s.lines = std::move(lines);
+    s.text = w16::help::ParseHelp(s.lines);
+    s.history.clear();
+    s.topic = 0;
     s.top = 0;
     if (!WindowWanted()) return;
     const std::string caption = title + " - Help";
     if (s.window && IsWindow(s.window)) {
         SetWindowText(s.window, caption.c_str());
-        Rewrap(s.window);
-        UpdateScrollBar(s.window);
-        InvalidateRect(s.window, nullptr, TRUE);
-        ShowWindow(s.window, SW_SHOWNOACTIVATE);
+        ShowTopic(s.window, 0, false);
+        // Asked for again, it comes back and to the front, minimised or
+        // covered as it may be.
+        ShowWindow(s.window, IsIconic(s.window) ? SW_RESTORE : SW_SHOWNOACTIVATE);
+        BringWindowToTop(s.window);
         return;
     }
     EnsureClass();
@@ -287,8 +373,7 @@ void Show(const std::string& title, std::vector<std::string> lines) {
                             GetSystemMetrics(SM_CXSCREEN) - width, GetSystemMetrics(SM_CYSCREEN) - height, width,
                             height, 0, 0, 0, nullptr);
     if (!s.window) return;
-    Rewrap(s.window);
-    UpdateScrollBar(s.window);
+    ShowTopic(s.window, 0, false);
     // Shown without taking the activation: the keyboard, and a script's
     // next lines, stay with the program that asked for help.
     ShowWindow(s.window, SW_SHOWNOACTIVATE);
@@ -307,6 +392,17 @@ HWND Window() {
 }
 
 const std::vector<std::string>& ShownLines() { return State().lines; }
+
+std::string ShownTopic() { return State().text.topics.empty() ? std::string() : CurrentTopic().title; }
+
+const std::vector<ShownLine>& ShownBody() { return State().body; }
+
+std::vector<RECT> JumpRects() {
+    std::vector<RECT> out;
+    if (HWND window = Window())
+        for (const JumpPlace& j : ShownJumps(window)) out.push_back(j.rect);
+    return out;
+}
 
 std::string Locate(const std::string& file) {
     if (file.empty()) return {};
@@ -346,6 +442,7 @@ BOOL WINAPI WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
     if (command == HELP_QUIT) {
         if (HWND window = w16::help::Window()) DestroyWindow(window);
         State().lines.clear();
+        State().text = {};
         State().body.clear();
         return TRUE;
     }

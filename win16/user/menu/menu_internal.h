@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "user/help/help_text.h"
+
 namespace w16::menu {
 
 // Height of `menu` laid out as a menu bar `width` pixels wide (items wrap to
@@ -20,6 +22,10 @@ void PaintBar(HMENU menu, HDC dc, const RECT& bar);
 void TrackMouse(HWND hwnd, POINT screen);
 // SC_KEYMENU: Alt or F10 alone (`key` 0), or Alt with a mnemonic letter.
 void TrackKeyboard(HWND hwnd, char key);
+// The system menu `menu` of `owner`, opened at `at` (screen): a choice is
+// posted as WM_SYSCOMMAND. True when a press on `anchor` (the system-menu
+// box, screen coordinates) closed it.
+bool TrackSystemPopup(HWND owner, HMENU menu, POINT at, const RECT& anchor, bool selectFirst);
 // True while a menu of this task is being tracked.
 bool IsTracking();
 // WM_CANCELMODE reached DefWindowProc: tracking ends without a choice.
@@ -34,8 +40,8 @@ HMENU OpenPopup(int level);
 // follows a tab; -1 when none.
 int FindItemByText(HMENU menu, std::string_view text);
 
-// Destroys what a window's menu kept when the window goes.
-void WindowDestroyed(HWND hwnd);
+// A menu being tracked lets go of a window that goes (the owner: tracking ends).
+void ForgetWindow(HWND hwnd);
 
 }  // namespace w16::menu
 
@@ -117,7 +123,12 @@ HWND Window();
 // The host path WinHelp finds for `file` as the platform looks for programs
 // (the program's folder, the Windows directory, PATH); empty when none.
 std::string Locate(const std::string& file);
-// The lines the help window shows now (its first line is the title).
+// The lines of the help file shown now, as read (its first line is the title).
 const std::vector<std::string>& ShownLines();
+// The title of the topic shown, its lines as laid out for the window, and
+// where the jumps shown lie (client coordinates, in reading order).
+std::string ShownTopic();
+const std::vector<ShownLine>& ShownBody();
+std::vector<RECT> JumpRects();
 
 }  // namespace w16::help

@@ -1,0 +1,50 @@
+// The client's own configuration file (net.cfg), which names the bindery.
+// Internal to the NWNETAPI library.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nwnet {
+
+struct Config {
+    std::string file;     // the configuration file read
+    std::string bindery;  // empty when the file names none; relative names resolved against `file`
+    long binderyLine = 0;
+};
+
+// Reads configuration text: `KEY = VALUE` a line, keys without regard to
+// case, `#` at the start of a line or after a blank begins a comment. An
+// unknown key or a malformed line is one warning on `warnings` naming
+// `fileName` and the line; the rest is used.
+Config ParseConfig(std::string_view text, const std::string& fileName, std::ostream& warnings);
+
+// The files looked at, in order: NWNET_CONFIG alone when it is set, else
+// $XDG_CONFIG_HOME/nwnet/net.cfg (or ~/.config/...), then the install's
+// SYSCONFDIR/nwnet/net.cfg when the library runs from an install.
+std::vector<std::string> ConfigCandidates();
+
+// Where the bindery comes from for one process: NWNET_BINDERY at each scan,
+// else the configuration, read once. What is missing or unreadable is said
+// once per process on `messages`, naming the file looked for.
+class BinderySource {
+public:
+    // The bindery file for a scan that starts now; empty when there is none.
+    std::string Path(std::ostream& messages);
+    // The file Path() gave could not be read.
+    void Unreadable(const std::string& path, const std::string& reason, std::ostream& messages);
+
+private:
+    void ReadConfig(std::ostream& messages);
+
+    bool configRead_ = false;
+    std::optional<Config> config_;
+    std::string noBindery_;   // why the configuration gives none
+    bool toldNoBindery_ = false;
+    std::vector<std::string> toldUnreadable_;
+};
+
+}  // namespace nwnet

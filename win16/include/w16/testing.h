@@ -1,0 +1,161 @@
+// What tests reach the platform through: the in-process task driver, input as
+// the hardware would deliver it, virtual time, what the platform did for the
+// program (records), and faults to inject into its calls. Nothing in a
+// program includes this.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace w16::automation {
+class Action;
+}
+
+// ---- The task driver ----
+// Runs a task's WinMain on the headless display under virtual time, in
+// lock-step with the test. The task runs on a thread of its own, but only one
+// of the two threads runs at a time: the test waits while the task works, the
+// task waits (at its idle point) while the test looks. So tests may read the
+// program's globals between steps.
+namespace w16::testing {
+
+using WinMainFn = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
+
+struct TaskOptions {
+    std::string programPath;      // host path of the program file (its folder holds txr.ini); empty: a temp folder
+    int cmdShow = SW_SHOWNORMAL;
+    std::string cmdLine;
+};
+
+class Task {
+public:
+    explicit Task(WinMainFn winMain, TaskOptions options = {});
+    ~Task();  // ends a task that still runs as Windows would (windows destroyed)
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+
+    // Runs WinMain until it first waits for input (or returns).
+    void Start();
+    // Runs an action to its end, then until the task is idle again.
+    void Do(std::unique_ptr<automation::Action> action);
+    // Conveniences over Do().
+    void Wait(double seconds);
+    void Key(const std::string& keyName);          // "RETURN", "ALT+F4", "CTRL+X", "a"
+    void Type(const std::string& text);
+    void Click(int x, int y);
+    void DoubleClick(int x, int y);
+    void Menu(const std::vector<std::string>& path);
+    void DoubleClickItem(int controlId, int index);
+    void Close();
+    void EndSession();
+    // Runs `f` on the task's thread at the idle point (to call the API as the
+    // program would, e.g. SendMessage), then until idle again.
+    void Call(const std::function<void()>& f);
+
+    nlohmann::json Dump();
+    bool Finished() const;
+    int ExitCode() const;   // valid once Finished()
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// ---- Faults ----
+// Each injectable call of the platform has one fault point.
+enum class Fault {
+    GlobalAlloc,      // a null handle
+    GlobalReAlloc,    // a null handle, the block unchanged
+    GlobalLock,       // a null address
+    SetTimer,         // 0, no timer
+    ListBoxStore,     // LB_ADDSTRING / LB_INSERTSTRING find no room: LB_ERRSPACE
+    DialogCreation,   // DialogBox gives -1, CreateDialog 0
+};
+inline constexpr std::array<Fault, 6> kAllFaults = {Fault::GlobalAlloc,  Fault::GlobalReAlloc, Fault::GlobalLock,
+                                                    Fault::SetTimer,     Fault::ListBoxStore,  Fault::DialogCreation};
+
+// The n-th call from now on (1 = the next) fails as the platform fails; 0
+// switches it off. Either way the point counts its calls from now on.
+void FailNth(Fault fault, int n);
+void ResetFaults();
+
+struct FaultReport {
+    int calls = 0;        // calls since the last FailNth
+    bool fired = false;   // one of them failed
+    std::string where;    // "GlobalLock call 3" when it fired
+};
+FaultReport Report(Fault fault);
+
+}  // namespace w16::testing
+
+// ---- Time, idle and input (the window core's; the automation uses them too) ----
+namespace w16::user {
+
+// Milliseconds since the task started: virtual under a script or the test
+// driver (waiting is instant and exact), real otherwise.
+DWORD Now();
+void SetVirtualTime(bool on);
+bool IsVirtualTime();
+// Lets virtual time run to Now() + ms: the queue hands out every WM_TIMER that
+// falls due on the way, at its due time, before the idle hook runs again.
+void WaitVirtual(DWORD ms);
+// Moves virtual time on at once, as if the code running now had taken `ms`
+// (tests of what a slow handler leaves behind).
+void AdvanceClock(DWORD ms);
+
+// Called on the task's thread when GetMessage/WaitMessage find nothing to
+// retrieve and (under virtual time) no wait is in progress: the script driver
+// and the test driver do their next step here. With no hook, real time sleeps
+// until the next timer or display event.
+using IdleHook = std::function<void()>;
+void SetIdleHook(IdleHook hook);
+
+// Keys go to the focus window (Alt held: WM_SYSKEY*), the character is what
+// TranslateMessage makes of the key-down (0: none).
+void InjectKey(UINT vk, bool down, char character = 0);
+// WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, ... at a screen
+// point; the queue turns a second press within the double-click time and
+// distance into WM_LBUTTONDBLCLK for classes with CS_DBLCLKS.
+void InjectMouse(UINT message, POINT screen);
+// Modifier state the injected keys have left (for GetKeyState).
+bool KeyDown(UINT vk);
+
+}  // namespace w16::user
+
+// ---- Records: what the platform did on the program's behalf, in order ----
+namespace w16::records {
+
+struct MessageBoxRecord {
+    uint16_t owner;
+    std::string text;
+    std::optional<std::string> caption;  // nullopt when the program passed NULL
+    uint16_t flags;
+};
+
+struct HelpRecord {
+    std::string file;
+    uint16_t command;
+    uint32_t data;
+};
+
+struct ExecRecord {
+    std::string cmdline;
+    uint16_t show;
+    uint16_t result;
+};
+
+const std::vector<MessageBoxRecord>& MessageBoxes();
+const std::vector<HelpRecord>& HelpRequests();
+const std::vector<ExecRecord>& Execs();
+void Clear();
+
+}  // namespace w16::records
