@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "kernel/resources.h"
+#include "w16/resources.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

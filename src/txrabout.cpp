@@ -28,9 +28,6 @@ void UpdateIntervalDlg(HWND hParentWnd)
 
 BOOL FAR PASCAL ABOUTDLGPROC(HWND hDlg, UINT wMsg, WPARAM wParam, LPARAM lParam)
 {
-    (void)wParam;
-    (void)lParam;
-
     switch (wMsg) {
     case WM_INITDIALOG:
         return TRUE;
@@ -46,8 +43,6 @@ BOOL FAR PASCAL UPDATEINTERVALDLGPROC(HWND hDlg, UINT wMsg, WPARAM wParam, LPARA
 {
     WORD wTmpInterval;
     BOOL bPassed;
-
-    (void)lParam;
 
     switch (wMsg) {
     case WM_INITDIALOG:

@@ -24,7 +24,6 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     HWND prevhWnd;
     MSG msg;
 
-    (void)lpCmdLine;
     hInst = hInstance;
 
     /* one instance per edition: hand over to the running one */

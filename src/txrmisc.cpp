@@ -239,7 +239,7 @@ void BuildViewServerList(void)
 
 void ViewRemoteStation(void)
 {
-    LPREMOTE pRemote;
+    LPREMOTE lpTable;
     WORD wTmp;
     WORD wCurListSel;
     WORD wStationIdx;
@@ -247,8 +247,8 @@ void ViewRemoteStation(void)
     HMENU hMenu;
     LPREMOTE pRecord;
 
-    pRemote = (LPREMOTE)GlobalLock(hStation);
-    if (pRemote == NULL)
+    lpTable = (LPREMOTE)GlobalLock(hStation);
+    if (lpTable == NULL)
         return;
 
     hMenu = GetMenu(MainhWnd);
@@ -275,7 +275,7 @@ void ViewRemoteStation(void)
         return;
     }
 
-    pRecord = &pRemote[wStationIdx];
+    pRecord = &lpTable[wStationIdx];
     wsprintf(tmpBuffer, szViewerFormat, (LPSTR)szViewerEXE,
              (WORD)pRecord->ucNetAddr[0], (WORD)pRecord->ucNetAddr[1],
              (WORD)pRecord->ucNetAddr[2], (WORD)pRecord->ucNetAddr[3],

@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
         ok = ok && written;
     };
     {
-        w16::testing::Task task(WinMain, {(home / "txrem").string()});
+        w16::testing::TaskOptions options;
+        options.programPath = (home / "txrem").string();
+        w16::testing::Task task(WinMain, options);
         task.Start();
         task.Wait(1);
         shoot(task, "main-window.png");

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace {
 
 constexpr const char* kExample =
@@ -46,13 +48,9 @@ std::string ReadFile(const std::string& path) {
 
 class ViewerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/viewer-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string dir_;
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
+    txrtest::TempFolder folder_{"viewer-test"};
+    const std::string dir_ = folder_.path();
 };
 
 TEST_F(ViewerTest, DecodesTheArgumentAndAppendsItToTheLog) {

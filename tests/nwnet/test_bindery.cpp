@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace {
 
 struct Found {
@@ -27,16 +29,8 @@ struct Found {
 
 class BinderyTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/nwnet-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        unsetenv("NWNET_BINDERY");
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)std::system(cmd.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
+    void TearDown() override { unsetenv("NWNET_BINDERY"); }
     std::string Write(const std::string& name, const std::string& text) {
         std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
@@ -62,7 +56,8 @@ protected:
         return names;
     }
 
-    std::string dir_;
+    txrtest::TempFolder folder_{"nwnet-test"};
+    const std::string dir_ = folder_.path();
 };
 
 TEST_F(BinderyTest, ScanYieldsEveryObjectOfTheTypeOnceInFileOrder) {

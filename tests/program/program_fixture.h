@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,42 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
+#include "temp_folder.h"
 #include "txr.h"
 #include "kernel/kernel_internal.h"
 #include "w16/testing.h"
 
-extern char** environ;
-
 namespace txrtest {
 
 inline bool IsCorvale() { return TXR_EDITION == TXR_CORVALE; }
-
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/txr-test-XXXXXX";
-        if (mkdtemp(pattern)) path_ = pattern;
-    }
-    ~TempFolder() {
-        if (!path_.empty()) (void)std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    std::string Write(const std::string& name, const std::string& text) const {
-        std::string p = File(name);
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(File(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-private:
-    std::string path_;
-};
 
 // One bindery line for a station with this object name and address bytes.
 inline std::string StationLine(const std::string& name, const std::string& hexAddress = "00001A2B0000C04E129F") {
@@ -111,7 +80,6 @@ inline int LockCount(HGLOBAL h) { return GlobalFlags(h) & GMEM_LOCKCOUNT; }
 
 #include "w16/testing.h"
 #include "gdi/gdi_internal.h"
-#include "user/controls/control_internal.h"
 
 #include <memory>
 
@@ -241,29 +209,15 @@ inline void InstallProgramCopy(const TempFolder& folder) {
 // bindery, none of the caller's own W16_ and NWNET_ settings, and `extra`
 // ("NAME=value") on top; its stderr goes to `errorFd`, or nowhere when -1.
 inline pid_t StartProgramCopy(const TempFolder& folder, const std::vector<std::string>& extra, int errorFd = -1) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        if (entry.rfind("W16_", 0) == 0 || entry.rfind("NWNET_", 0) == 0) continue;
-        env.push_back(entry);
-    }
+    std::vector<std::string> env = Environment();
+    std::erase_if(env, [](const std::string& entry) { return entry.rfind("W16_", 0) == 0 || entry.rfind("NWNET_", 0) == 0; });
     env.push_back("W16_DISPLAY=headless");
     env.push_back("W16_SESSION=" + folder.File("session"));
     env.push_back("W16_WINDIR=" + folder.File("windows"));
     env.push_back("NWNET_BINDERY=" + folder.File("bindery.txt"));
     env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp;
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = folder.File("bin/txrem");
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (errorFd >= 0) posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
-    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Spawn(folder.File("bin/txrem"), env, errorFd >= 0 ? errorFd : kDiscardStderr);
+    EXPECT_GT(pid, 0);
     return pid;
 }
 

@@ -2,7 +2,7 @@
 // the whole program, run on the headless platform with real files.
 #include "program_fixture.h"
 
-#include "kernel/records.h"
+#include "w16/testing.h"
 
 #include <map>
 

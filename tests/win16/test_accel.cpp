@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "w16/testing.h"
 
 namespace {
@@ -58,13 +59,7 @@ int PASCAL AccelWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     gAccel = LoadAccelerators(inst, "KEYS");  // test_accel.rc
     ShowWindow(gMain, show);
     SetFocus(gChild);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        if (TranslateAccelerator(gMain, gAccel, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return msg.wParam;
+    return txrtest::RunMessageLoop(gMain, gAccel);
 }
 
 class Accel : public ::testing::Test {

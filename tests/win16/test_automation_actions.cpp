@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "messages.h"
 #include "automation/actions.h"
 #include "w16/testing.h"
 #include "gdi/gdi_internal.h"
@@ -84,12 +85,7 @@ int PASCAL TestWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     UpdateWindow(gMain);
     SetFocus(gMain);
 
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    return txrtest::RunMessageLoop();
 }
 
 class Automation : public ::testing::Test {

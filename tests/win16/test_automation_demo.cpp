@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -29,15 +31,7 @@ struct Outcome {
 
 class DemoRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/w16-demo-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
     // Runs the demo in dir_ (its current directory) with `script` as W16_SCRIPT.
     Outcome RunScript(const std::string& script, const char* scriptName = "script.txt") {
@@ -75,7 +69,8 @@ protected:
         return j;
     }
 
-    fs::path dir_;
+    txrtest::TempFolder folder_{"w16-demo"};
+    const fs::path dir_ = folder_.path();
 };
 
 struct Image {

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "temp_folder.h"
+#include "messages.h"
 #include "automation/actions.h"
 #include "display/display.h"
 #include "user/user_internal.h"
@@ -59,24 +61,14 @@ int PASCAL AskingWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     ShowWindow(gMain, show);
     UpdateWindow(gMain);
     SetFocus(gMain);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    return txrtest::RunMessageLoop();
 }
 
 class ScriptDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("w16-script-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
+        ASSERT_FALSE(dir_.empty());
         w16::display::Select(w16::display::CreateHeadless());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     int Run(const std::string& script) {
@@ -86,7 +78,8 @@ protected:
         return w16::user::RunTask(AskingWinMain, {(dir_ / "asking").string(), "", SW_SHOWNORMAL});
     }
 
-    fs::path dir_;
+    txrtest::TempFolder folder_{"w16-script"};
+    const fs::path dir_ = folder_.path();
 };
 
 }  // namespace

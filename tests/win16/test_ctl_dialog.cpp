@@ -13,7 +13,7 @@
 
 #include "automation/actions.h"
 #include "gdi/gdi_internal.h"
-#include "kernel/records.h"
+#include "w16/testing.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 

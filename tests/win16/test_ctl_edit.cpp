@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "gdi/gdi_internal.h"
-#include "kernel/resources.h"
+#include "w16/resources.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 
 namespace {
+
+using txrtest::Pump;
 
 std::vector<std::pair<WORD, WORD>> g_commands;  // id, notification
 
@@ -23,14 +26,6 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
 }
 
 class ControlTest : public ::testing::Test {

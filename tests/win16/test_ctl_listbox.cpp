@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "gdi/gdi_internal.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 
 namespace {
+
+using txrtest::Pump;
 
 struct Notification {
     WORD id;
@@ -37,14 +40,6 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK CountingListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PAINT) ++g_listPaints;
     return CallWindowProc(g_oldListProc, hwnd, msg, wParam, lParam);
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
 }
 
 constexpr DWORD kStationStyle =

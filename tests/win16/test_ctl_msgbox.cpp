@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
-#include "kernel/records.h"
+#include "w16/testing.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 

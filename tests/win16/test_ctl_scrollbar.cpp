@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "gdi/gdi_internal.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 
 namespace {
+
+using txrtest::Pump;
 
 struct Scroll {
     UINT msg;
@@ -28,14 +31,6 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
 }
 
 void Click(POINT down, POINT up) {

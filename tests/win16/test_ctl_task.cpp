@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "messages.h"
 #include "automation/actions.h"
 #include "w16/testing.h"
 #include "gdi/gdi_internal.h"
@@ -112,12 +113,7 @@ int PASCAL DemoMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     SetTimer(g_main, 0, 1000, nullptr);
     ShowWindow(g_main, show);
     UpdateWindow(g_main);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return static_cast<int>(msg.wParam);
+    return txrtest::RunMessageLoop();
 }
 
 const nlohmann::json* FindChild(const nlohmann::json& window, int id) {

@@ -8,20 +8,12 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
+#include "temp_folder.h"
 
 using namespace w16::gdi;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "gdi-png-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // Reads a PNG with libpng's own reader, as 8-bit RGB.
 bool ReadRgb(const std::string& file, int* w, int* h, std::vector<uint32_t>* pixels) {
@@ -48,8 +40,9 @@ TEST(GdiPng, RoundTrip) {
         for (int x = 0; x < s.width; ++x)
             s.pixels[y * s.width + x] = (static_cast<uint32_t>(x * 7) << 16) | (static_cast<uint32_t>(y * 23) << 8) |
                                         static_cast<uint32_t>((x * y) & 0xFF);
-    TempDir dir;
-    const std::string file = (dir.path / "shot.png").string();
+    const txrtest::TempFolder folder("gdi-png");
+    const fs::path dir = folder.path();
+    const std::string file = (dir / "shot.png").string();
     ASSERT_TRUE(WritePng(s, file));
 
     int w = 0, h = 0;
@@ -64,10 +57,11 @@ TEST(GdiPng, RoundTrip) {
 TEST(GdiPng, FailuresAreReportedAndLeaveNoFile) {
     Surface s;
     s.resize(2, 2);
-    TempDir dir;
-    EXPECT_FALSE(WritePng(s, (dir.path / "missing" / "shot.png").string())) << "no such folder";
+    const txrtest::TempFolder folder("gdi-png");
+    const fs::path dir = folder.path();
+    EXPECT_FALSE(WritePng(s, (dir / "missing" / "shot.png").string())) << "no such folder";
     Surface none;
-    const std::string empty = (dir.path / "empty.png").string();
+    const std::string empty = (dir / "empty.png").string();
     EXPECT_FALSE(WritePng(none, empty)) << "a surface without pixels";
-    EXPECT_TRUE(fs::is_empty(dir.path));
+    EXPECT_TRUE(fs::is_empty(dir));
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "temp_folder.h"
 #include "kernel/kernel_internal.h"
 
 namespace fs = std::filesystem;
@@ -38,14 +39,11 @@ std::string Replace(std::string text, const std::string& from, const std::string
 class Profile : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kernel-profile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
         setenv("W16_WINDIR", (dir_ / "windows").c_str(), 1);
     }
     void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);  // so that the folder can go
     }
 
     // An ini file in the temporary folder, named by its DOS path as the
@@ -65,7 +63,8 @@ protected:
         return n;
     }
 
-    fs::path dir_;
+    txrtest::TempFolder folder_{"kernel-profile"};
+    const fs::path dir_ = folder_.path();
 };
 
 const std::string kMixed = [] {

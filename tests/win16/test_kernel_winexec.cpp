@@ -10,8 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "temp_folder.h"
 #include "kernel/kernel_internal.h"
-#include "kernel/records.h"
+#include "w16/testing.h"
 #include "kernel/trace.h"
 
 namespace fs = std::filesystem;
@@ -33,9 +34,7 @@ bool Eventually(Condition condition) {
 class WinExecTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kernel-winexec-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
         fs::create_directories(dir_ / "app");
         fs::create_directories(dir_ / "bin");
         w16::kernel::SetModule((dir_ / "app" / "txrem").string(), 0x10);
@@ -46,8 +45,7 @@ protected:
         w16::records::Clear();
     }
     void TearDown() override {
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(dir_);
+        fs::current_path(fs::temp_directory_path());  // so that the folder can go
     }
 
     void Install(const fs::path& where) { fs::copy_file(kRecorder, where, fs::copy_options::overwrite_existing); }
@@ -62,7 +60,8 @@ protected:
         return lines;
     }
 
-    fs::path dir_;
+    txrtest::TempFolder folder_{"kernel-winexec"};
+    const fs::path dir_ = folder_.path();
     fs::path log_;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 #include "user/menu/menu_internal.h"
@@ -34,12 +35,7 @@ int PASCAL PaintWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     RegisterClass(&wc);
     gMain = CreateWindow("MenuPaint", "Menu paint", WS_OVERLAPPEDWINDOW, 20, 20, 400, 300, 0, 0, inst, nullptr);
     ShowWindow(gMain, show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return msg.wParam;
+    return txrtest::RunMessageLoop();
 }
 
 uint32_t Sys(int index) { return w16::gdi::PixelOf(GetSysColor(index)); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "w16/testing.h"
 #include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
@@ -66,12 +67,7 @@ int PASCAL MenuWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     if (!gMain) return 1;
     SetTimer(gMain, 1, 1000, nullptr);
     ShowWindow(gMain, show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return msg.wParam;
+    return txrtest::RunMessageLoop();
 }
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }

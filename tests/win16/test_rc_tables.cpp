@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "kernel/resources.h"
+#include "w16/resources.h"
 
 namespace res = w16::res;
 

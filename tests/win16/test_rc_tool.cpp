@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "temp_folder.h"
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -43,13 +45,7 @@ class RcTool : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kCompiler)) << kCompiler << " is not built";
-        char pattern[] = "/tmp/w16rc-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        ASSERT_FALSE(dir_.empty());
     }
 
     fs::path Write(const std::string& name, const std::string& text) {
@@ -72,7 +68,8 @@ protected:
         return r;
     }
 
-    fs::path dir_;
+    txrtest::TempFolder folder_{"w16rc-test"};
+    const fs::path dir_ = folder_.path();
 };
 
 // ---- errors in scripts ----
@@ -388,7 +385,9 @@ TEST_F(RcTool, ModuleDefinitionBecomesRegisteredTableAndNeedsEveryExport) {
     // Syntax and names only: enough to see a missing procedure.
     auto compiles = [&](const fs::path& source, std::string& errors) {
         const fs::path log = dir_ / "cxx.txt";
-        const std::string cmd = "c++ -std=c++20 -fsyntax-only " + Quote(source.string()) + " >" + Quote(log.string()) + " 2>&1";
+        // The generated code includes the platform's public "w16/resources.h".
+        const std::string cmd = "c++ -std=c++20 -fsyntax-only -I " + Quote(TXR_SOURCE_DIR "/win16/include") + " " +
+                                Quote(source.string()) + " >" + Quote(log.string()) + " 2>&1";
         const bool ok = std::system(cmd.c_str()) == 0;
         errors = Slurp(log);
         return ok;

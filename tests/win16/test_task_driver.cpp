@@ -1,6 +1,6 @@
 // Task end and the in-process test driver: WinMain on a thread of its own,
 // stepped from the test at its idle point, on virtual time.
-#include "test_user_support.h"
+#include "messages.h"
 
 #include <stdexcept>
 #include <thread>
@@ -9,7 +9,7 @@
 #include "w16/testing.h"
 #include "user/user_internal.h"
 
-using namespace usertest;
+using namespace txrtest;
 namespace user = w16::user;
 
 namespace {
@@ -35,11 +35,7 @@ int PASCAL LoopMain(HINSTANCE inst, HINSTANCE, LPSTR, int cmdShow) {
     g_main = CreateWindow("DriverMain", "Driven", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0, 0, inst, nullptr);
     SetTimer(g_main, 1, 1000, nullptr);
     ShowWindow(g_main, cmdShow);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    RunMessageLoop();
     return 5;
 }
 

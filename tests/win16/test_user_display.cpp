@@ -1,6 +1,6 @@
 // What the window core tells a host display, and what it does with the host's
 // events: a recording display stands in for a desktop one.
-#include "test_user_support.h"
+#include "messages.h"
 
 #include <algorithm>
 #include <deque>
@@ -10,7 +10,7 @@
 #include "display/display.h"
 #include "user/user_internal.h"
 
-using namespace usertest;
+using namespace txrtest;
 namespace display = w16::display;
 
 namespace {
@@ -65,13 +65,7 @@ public:
 };
 
 // Runs the message loop on real time until the host has no more events.
-void RunLoop() {
-    MSG m;
-    while (GetMessage(&m, 0, 0, 0)) {
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-    }
-}
+void RunLoop() { RunMessageLoop(); }
 
 class DisplayTest : public ::testing::Test {
 protected:

@@ -1,14 +1,14 @@
 // The frame parts: the menu bar's room and its activation from the keyboard
 // and the mouse, scroll bar room, hit tests; icons, cursors and metrics.
-#include "test_user_support.h"
+#include "messages.h"
 
 #include <cstdlib>
 
 #include "display/display.h"
-#include "kernel/resources.h"
+#include "w16/resources.h"
 #include "user/user_internal.h"
 
-using namespace usertest;
+using namespace txrtest;
 namespace user = w16::user;
 
 namespace {

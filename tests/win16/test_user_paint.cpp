@@ -1,11 +1,11 @@
 // Painting: update regions, BeginPaint's PAINTSTRUCT and erase flag, DCs
 // that never draw over children, ScrollWindow's pixels and strip, and the
 // non-client parts win16 draws.
-#include "test_user_support.h"
+#include "messages.h"
 
 #include "user/user_internal.h"
 
-using namespace usertest;
+using namespace txrtest;
 namespace user = w16::user;
 namespace gdi = w16::gdi;
 

@@ -1,11 +1,11 @@
 // The message queue: SendMessage re-entrancy, the retrieval order, timers that
 // never pile up, keyboard and mouse routing, double clicks, subclassing.
-#include "test_user_support.h"
+#include "messages.h"
 
 #include "kernel/kernel_internal.h"
 #include "user/user_internal.h"
 
-using namespace usertest;
+using namespace txrtest;
 namespace user = w16::user;
 
 namespace {
@@ -262,11 +262,13 @@ TEST_P(DoubleClickTest, SecondPress) {
     user::InjectMouse(WM_LBUTTONUP, q);
     Log().clear();
     Pump();
-    std::vector<Entry> log = Log();
-    EXPECT_EQ(Messages(child), (std::vector<UINT>{k.secondPress, WM_LBUTTONUP}));
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0].lParam, MAKELONG(20 + k.dx, 20));
-    EXPECT_EQ(log[0].wParam & MK_LBUTTON, MK_LBUTTON);
+    std::vector<Entry> log = TakeLog();
+    std::erase_if(log, [&](const Entry& e) { return e.hwnd != child; });
+    EXPECT_TRUE(SequenceIs(log, {{child, k.secondPress}, {child, WM_LBUTTONUP}}));
+    auto press = std::find_if(log.begin(), log.end(), [&](const Entry& e) { return e.msg == k.secondPress; });
+    ASSERT_NE(press, log.end());
+    EXPECT_EQ(press->lParam, MAKELONG(20 + k.dx, 20));
+    EXPECT_EQ(press->wParam & MK_LBUTTON, MK_LBUTTON);
 }
 
 INSTANTIATE_TEST_SUITE_P(

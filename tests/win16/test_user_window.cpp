@@ -1,15 +1,15 @@
 // Window life cycle as message sequences: create, show, move and size,
 // destroy; plus the window data that subclassing and the program rely on.
-#include "test_user_support.h"
+#include "messages.h"
 
 #include "user/user_internal.h"
 
-using namespace usertest;
+using namespace txrtest;
 
 namespace {
 
 LRESULT CALLBACK FailCreateProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!Noise(msg)) Log().push_back(Entry{hwnd, msg, wParam, lParam});
+    Log().push_back(Entry{hwnd, msg, wParam, lParam});
     if (msg == WM_CREATE) return -1;
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -171,14 +171,14 @@ TEST_F(WindowTest, DestroySendsDestroyParentFirstAndNcDestroyLast) {
     HWND b = CreateWindow("RecChild", nullptr, WS_CHILD, 20, 0, 10, 10, top, 2, 0, nullptr);
     Log().clear();
     EXPECT_TRUE(DestroyWindow(top));
-    EXPECT_EQ(Steps(), (std::vector<Step>{{top, WM_DESTROY},
-                                          {a, WM_DESTROY},
-                                          {a1, WM_DESTROY},
-                                          {b, WM_DESTROY},
-                                          {a1, WM_NCDESTROY},
-                                          {a, WM_NCDESTROY},
-                                          {b, WM_NCDESTROY},
-                                          {top, WM_NCDESTROY}}));
+    EXPECT_TRUE(SequenceIs(TakeLog(), {{top, WM_DESTROY},
+                                       {a, WM_DESTROY},
+                                       {a1, WM_DESTROY},
+                                       {b, WM_DESTROY},
+                                       {a1, WM_NCDESTROY},
+                                       {a, WM_NCDESTROY},
+                                       {b, WM_NCDESTROY},
+                                       {top, WM_NCDESTROY}}));
     for (HWND h : {top, a, a1, b}) EXPECT_FALSE(IsWindow(h));
     EXPECT_FALSE(DestroyWindow(top));
 }
@@ -190,13 +190,13 @@ TEST_F(WindowTest, DestroyingTheActiveWindowDeactivatesItFirstAndTakesOwnedPopup
     ShowWindow(top, SW_SHOWNORMAL);
     Log().clear();
     DestroyWindow(top);
-    EXPECT_EQ(Steps(), (std::vector<Step>{{popup, WM_DESTROY},
-                                          {popup, WM_NCDESTROY},
-                                          {top, WM_KILLFOCUS},
-                                          {top, WM_NCACTIVATE},
-                                          {top, WM_ACTIVATE},
-                                          {top, WM_DESTROY},
-                                          {top, WM_NCDESTROY}}));
+    EXPECT_TRUE(SequenceIs(TakeLog(), {{popup, WM_DESTROY},
+                                       {popup, WM_NCDESTROY},
+                                       {top, WM_KILLFOCUS},
+                                       {top, WM_NCACTIVATE},
+                                       {top, WM_ACTIVATE},
+                                       {top, WM_DESTROY},
+                                       {top, WM_NCDESTROY}}));
     EXPECT_EQ(GetActiveWindow(), 0);
     EXPECT_EQ(GetFocus(), 0);
 }
@@ -275,10 +275,8 @@ TEST_F(WindowTest, FocusMovesWithKillFocusThenSetFocus) {
     SetFocus(a);
     Log().clear();
     EXPECT_EQ(SetFocus(b), a);
-    std::vector<Entry> log = Log();
-    EXPECT_EQ(Steps(), (std::vector<Step>{{a, WM_KILLFOCUS}, {b, WM_SETFOCUS}}));
-    EXPECT_EQ(log[0].wParam, b);   // who gets it
-    EXPECT_EQ(log[1].wParam, a);   // who had it
+    // WM_KILLFOCUS names who gets it, WM_SETFOCUS who had it.
+    EXPECT_TRUE(SequenceIs(TakeLog(), {{a, WM_KILLFOCUS, kCheckWParam, b}, {b, WM_SETFOCUS, kCheckWParam, a}}));
     EXPECT_EQ(g_focusDuringKill, a);
     EXPECT_EQ(GetFocus(), b);
     // Hiding or disabling the focus window takes the focus away.
@@ -296,16 +294,18 @@ TEST_F(WindowTest, ActivationMovesBetweenTopLevelWindows) {
     EXPECT_EQ(GetTopWindow(0), two);
     Log().clear();
     EXPECT_EQ(SetActiveWindow(one), two);
-    std::vector<Entry> log = Log();
-    EXPECT_EQ(Steps(), (std::vector<Step>{{two, WM_NCACTIVATE},
-                                          {two, WM_ACTIVATE},
-                                          {one, WM_NCACTIVATE},
-                                          {one, WM_ACTIVATE},
-                                          {two, WM_KILLFOCUS},
-                                          {one, WM_SETFOCUS}}));
-    EXPECT_EQ(log[1].wParam, WA_INACTIVE);
-    EXPECT_EQ(log[3].wParam, WA_ACTIVE);
-    EXPECT_EQ(LOWORD(log[3].lParam), two);
+    const std::vector<Entry> log = TakeLog();
+    EXPECT_TRUE(SequenceIs(log, {{two, WM_NCACTIVATE},
+                                 {two, WM_ACTIVATE, kCheckWParam, WA_INACTIVE},
+                                 {one, WM_NCACTIVATE},
+                                 {one, WM_ACTIVATE, kCheckWParam, WA_ACTIVE},
+                                 {two, WM_KILLFOCUS},
+                                 {one, WM_SETFOCUS}}));
+    auto activated = std::find_if(log.begin(), log.end(), [&](const Entry& e) {
+        return e.hwnd == one && e.msg == WM_ACTIVATE;
+    });
+    ASSERT_NE(activated, log.end());
+    EXPECT_EQ(LOWORD(activated->lParam), two);  // who lost it
     EXPECT_EQ(GetTopWindow(0), one);
     EXPECT_EQ(GetWindow(one, GW_HWNDNEXT), two);
     // Destroying the active window hands activation to the one left.

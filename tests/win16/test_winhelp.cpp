@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "w16/testing.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/records.h"
@@ -40,12 +41,7 @@ int PASCAL HelpWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     RegisterClass(&wc);
     gMain = CreateWindow("HelpTest", "Help test", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, inst, nullptr);
     ShowWindow(gMain, show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return msg.wParam;
+    return txrtest::RunMessageLoop();
 }
 
 void Write(const fs::path& path, const std::string& text) {
@@ -191,7 +187,9 @@ TEST_F(WinHelpTest, ParagraphsReflowToTheWindowAndTablesStayAsWritten) {
                 const int width = w16::gdi::TextWidth(body[i].text.data(), static_cast<int>(body[i].text.size()));
                 EXPECT_LE(width, room) << body[i].text;
                 // Filled: the next line's first word would not have fitted.
-                if (i + 3 < body.size()) EXPECT_GT(width + blank + word, room) << body[i].text;
+                if (i + 3 < body.size()) {
+                    EXPECT_GT(width + blank + word, room) << body[i].text;
+                }
                 words += (words.empty() ? "" : " ") + body[i].text;
             }
             std::string expected;

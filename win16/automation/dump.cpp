@@ -6,8 +6,8 @@
 #include <strings.h>
 
 #include "kernel/records.h"
-#include "kernel/resources.h"
 #include "kernel/safe_file.h"
+#include "w16/resources.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 #include "automation/actions.h"

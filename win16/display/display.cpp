@@ -33,9 +33,9 @@ Display& Current() {
 
 void Select(std::unique_ptr<Display> display) { Choice().current = std::move(display); }
 
-// The SDL display's own file defines this when it is built. A weak reference
-// does not pull a member out of the static library, so that file must also
-// be referenced from here by name once it exists.
+// The SDL display's own file defines this when the program links win16_sdl. A
+// weak reference does not pull a member out of the static library, which is
+// why the SDL display is an object library the program links directly.
 std::unique_ptr<Display> CreateSdl(std::string* error) __attribute__((weak));
 
 std::unique_ptr<Display> FromEnvironment(std::string* error) {

@@ -1,6 +1,6 @@
 // The resource registry: generated tables register here during static
 // initialisation, the loaders look them up by name at run time.
-#include "kernel/resources.h"
+#include "w16/resources.h"
 
 #include <map>
 #include <mutex>

@@ -51,6 +51,24 @@ void Deactivate(HWND hwnd) {
     s.active = 0;
 }
 
+void ActivatedByHost(HWND hwnd) {
+    // A window that a modal loop disabled passes the activation to its
+    // enabled owned window (the dialog), as clicking it on the platform does.
+    HWND target = hwnd;
+    if (Window* w = Find(target); w && !w->enabled())
+        for (HWND h : TopLevels())
+            if (Window* o = Find(h); o && o->owner == target && o->enabled() && o->visible()) {
+                target = h;
+                break;
+            }
+    if (Window* w = Find(target); w && !w->isChild() && w->enabled()) SetActiveWindow(target);
+}
+
+void DeactivatedByHost() {
+    // As when another application activates: menus and captures end.
+    if (HWND active = GetActiveWindow()) SendMessage(active, WM_CANCELMODE, 0, 0);
+}
+
 }  // namespace w16::user::detail
 
 using namespace w16::user::detail;

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "kernel/resources.h"
+#include "w16/resources.h"
 #include "user/user_internal.h"
 
 namespace {

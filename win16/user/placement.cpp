@@ -235,3 +235,16 @@ void RecalcNonClient(HWND hwnd) {
 }
 
 }  // namespace w16::user
+
+namespace w16::user::detail {
+
+void PlacedByHost(HWND hwnd, const RECT& rect) {
+    Window* w = Find(hwnd);
+    if (!w || w->isChild() || EqualRect(&w->rect, &rect)) return;
+    // A move keeps the picture; only a new size has to be drawn again.
+    const bool sized = w->rect.right - w->rect.left != rect.right - rect.left ||
+                       w->rect.bottom - w->rect.top != rect.bottom - rect.top;
+    MoveWindow(hwnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, sized);
+}
+
+}  // namespace w16::user::detail

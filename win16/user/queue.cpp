@@ -92,32 +92,10 @@ void HandleDisplayEvent(const display::Event& e) {
         if (Window* w = Find(e.hwnd); w && w->surface)
             PresentWindow(e.hwnd, RECT{0, 0, w->surface->width, w->surface->height});
         break;
-    case Kind::Placed:
-        if (Window* w = Find(e.hwnd); w && !w->isChild() && !EqualRect(&w->rect, &e.rect)) {
-            // A move keeps the picture; only a new size has to be drawn again.
-            const bool sized = w->rect.right - w->rect.left != e.rect.right - e.rect.left ||
-                               w->rect.bottom - w->rect.top != e.rect.bottom - e.rect.top;
-            MoveWindow(e.hwnd, e.rect.left, e.rect.top, e.rect.right - e.rect.left, e.rect.bottom - e.rect.top, sized);
-        }
-        break;
-    case Kind::Activate: {
-        // A window that a modal loop disabled passes the activation to its
-        // enabled owned window (the dialog), as clicking it on the platform does.
-        HWND target = e.hwnd;
-        if (Window* w = Find(target); w && !w->enabled())
-            for (HWND h : TopLevels())
-                if (Window* o = Find(h); o && o->owner == target && o->enabled() && o->visible()) {
-                    target = h;
-                    break;
-                }
-        if (Window* w = Find(target); w && !w->isChild() && w->enabled()) SetActiveWindow(target);
-        break;
-    }
+    case Kind::Placed: PlacedByHost(e.hwnd, e.rect); break;
+    case Kind::Activate: ActivatedByHost(e.hwnd); break;
     case Kind::Wheel: InjectWheel(e.hwnd, e.point, e.wheelX, e.wheelY); break;
-    case Kind::Deactivate:
-        // As when another application activates: menus and captures end.
-        if (HWND active = GetActiveWindow()) SendMessage(active, WM_CANCELMODE, 0, 0);
-        break;
+    case Kind::Deactivate: DeactivatedByHost(); break;
     case Kind::None: break;
     }
 }

@@ -152,8 +152,8 @@ void ResizeSurface(Window& w);
 
 // ---- Painting (paint.cpp) ----
 void InvalidateWhole(HWND hwnd, bool erase);
-// Invalidates, in `parent`'s client (or for top-levels nothing), the part of
-// `rect` (parent client coordinates) that is not covered by child `except`.
+// Invalidates (and erases) `rectInParent`, in the parent's client coordinates,
+// in the parent of a child window; nothing for a top-level window.
 void InvalidateInParent(HWND child, const RECT& rectInParent);
 bool NeedsPaint(const Window& w);
 // The next window needing WM_PAINT in the filter (0: any), parents first.
@@ -200,7 +200,15 @@ void ResetInput();
 void ForgetInput(HWND hwnd);      // capture and the last press
 UINT HitTest(HWND hwnd, POINT screen);
 
+// ---- Placement (placement.cpp) ----
+// The host moved or sized a top-level window.
+void PlacedByHost(HWND hwnd, const RECT& rect);
+
 // ---- Focus and activation (focus.cpp) ----
+// The host activated a top-level window (a click on its frame, say).
+void ActivatedByHost(HWND hwnd);
+// Another application took the activation from the host's window.
+void DeactivatedByHost();
 void ActivateAfterLoss(HWND lost);
 void ForgetFocus(HWND hwnd);
 // Takes focus and activation from a window that goes, with the messages.

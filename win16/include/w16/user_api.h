@@ -286,8 +286,6 @@ typedef struct tagMINMAXINFO {
 #define PM_REMOVE 0x0001
 #define PM_NOYIELD 0x0002
 
-// ---- RedrawWindow-like flags of ScrollWindow are not used; ScrollWindow takes rects ----
-
 // ---- System metrics ----
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1

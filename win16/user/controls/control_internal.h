@@ -42,7 +42,8 @@ T* PointerFromLParam(LPARAM lParam) {
 
 }  // namespace w16::controls
 
-// Shared between the controls' own files; nothing outside them uses these.
+// Shared between the controls' own files; of the rest, only the controls' tests use
+// these (WindowText, DialogControls).
 namespace w16::controls::detail {
 
 // Window procedures of the predefined classes.

@@ -12,7 +12,7 @@
 
 #include "kernel/fault_point.h"
 #include "kernel/kernel_internal.h"
-#include "kernel/resources.h"
+#include "w16/resources.h"
 #include "kernel/trace.h"
 
 namespace w16::controls {

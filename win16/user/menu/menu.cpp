@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "kernel/resources.h"
+#include "w16/resources.h"
 #include "kernel/trace.h"
 #include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
