@@ -96,16 +96,33 @@ BOOL ScanRemoteStations(void)
     return TRUE;
 }
 
+/* One list line: name, network number and node address. */
+static void FormatStationLine(LPSTR lpszLine, LPSTR lpszName, LPBYTE ucNetAddr, LPBYTE ucMacAddr)
+{
+    wsprintf(lpszLine, szLineFormat, lpszName,
+             (WORD)ucNetAddr[0], (WORD)ucNetAddr[1], (WORD)ucNetAddr[2], (WORD)ucNetAddr[3],
+             (WORD)ucMacAddr[0], (WORD)ucMacAddr[1], (WORD)ucMacAddr[2],
+             (WORD)ucMacAddr[3], (WORD)ucMacAddr[4], (WORD)ucMacAddr[5]);
+}
+
 void BuildViewServerList(void)
 {
     INT16 nCurListSel;
     INT16 nStationIdx;
     INT16 nPos;
+    INT16 nTopIndex;
+    INT16 nLines;
+    BOOL bHadSel;
+    BOOL bSelVisible;
     char szLastSelName[14];
+    BYTE ucLastNetAddr[4];
+    BYTE ucLastMacAddr[6];
     char tmpBuffer[128];
     WORD wThumbPos;
     WORD wTmpExtent;
     int nTabStops[2];
+    RECT rcList;
+    RECT rcLine;
     HDC hDC;
     HMENU hMenu;
     WORD i;
@@ -122,23 +139,41 @@ void BuildViewServerList(void)
             return;
     }
 
-    /* the selected station, while the table still holds the listed records */
+    /* the selected station, while the table still holds the listed records;
+     * its address as well, since names alone can belong to several stations */
+    bHadSel = FALSE;
     szLastSelName[0] = '\0';
     nCurListSel = (INT16)SendMessage(hWndClient, LB_GETCURSEL, 0, 0L);
     if (nCurListSel != LB_ERR && hStation != 0) {
         nStationIdx = (INT16)SendMessage(hWndClient, LB_GETITEMDATA, (WPARAM)nCurListSel, 0L);
         if ((WORD)nStationIdx < wRemoteCount) {
-            strncpy(szLastSelName, pRemote[(WORD)nStationIdx].szRemoteName, sizeof(szLastSelName) - 1);
+            pRecord = &pRemote[(WORD)nStationIdx];
+            strncpy(szLastSelName, pRecord->szRemoteName, sizeof(szLastSelName) - 1);
             szLastSelName[sizeof(szLastSelName) - 1] = '\0';
+            memcpy(ucLastNetAddr, pRecord->ucNetAddr, sizeof(ucLastNetAddr));
+            memcpy(ucLastMacAddr, pRecord->ucMacAddr, sizeof(ucLastMacAddr));
+            bHadSel = TRUE;
         }
     }
 
     if (!ScanRemoteStations()) {
         pRemote = NULL;
-        return;
+        /* With no table left the old lines launch nothing. A table that is
+         * still there holds this scan's records under the old lines' item
+         * data, so those lines must go. */
+        if (hStation == 0)
+            return;
+        wRemoteCount = 0;
     }
 
     wThumbPos = (WORD)GetScrollPos(hWndClient, SB_HORZ);
+    nTopIndex = (INT16)SendMessage(hWndClient, LB_GETTOPINDEX, 0, 0L);
+    bSelVisible = TRUE;
+    if (nCurListSel != LB_ERR) {
+        GetClientRect(hWndClient, &rcList);
+        SendMessage(hWndClient, LB_GETITEMRECT, (WPARAM)nCurListSel, LPARAM_PTR(&rcLine));
+        bSelVisible = rcLine.top >= rcList.top && rcLine.bottom <= rcList.bottom;
+    }
     hDC = GetDC(MainhWnd);
     SendMessage(hWndClient, WM_SETREDRAW, FALSE, 0L);
     SendMessage(hWndClient, LB_RESETCONTENT, 0, 0L);
@@ -147,12 +182,7 @@ void BuildViewServerList(void)
     nTabStops[1] = wHeaderTabStops[1];
     for (i = 0; i < wRemoteCount; i++) {
         pRecord = &pRemote[i];
-        wsprintf(tmpBuffer, szLineFormat, (LPSTR)pRecord->szRemoteName,
-                 (WORD)pRecord->ucNetAddr[0], (WORD)pRecord->ucNetAddr[1],
-                 (WORD)pRecord->ucNetAddr[2], (WORD)pRecord->ucNetAddr[3],
-                 (WORD)pRecord->ucMacAddr[0], (WORD)pRecord->ucMacAddr[1],
-                 (WORD)pRecord->ucMacAddr[2], (WORD)pRecord->ucMacAddr[3],
-                 (WORD)pRecord->ucMacAddr[4], (WORD)pRecord->ucMacAddr[5]);
+        FormatStationLine(tmpBuffer, pRecord->szRemoteName, pRecord->ucNetAddr, pRecord->ucMacAddr);
         wTmpExtent = (WORD)(LOWORD(GetTabbedTextExtent(hDC, tmpBuffer, lstrlen(tmpBuffer), 2, nTabStops))
                             + AveCharWidth);
         if (wTmpExtent > wExtent) {
@@ -174,17 +204,35 @@ void BuildViewServerList(void)
             if (wCxClient < wExtent && wThumbPos != 0)
                 SendMessage(hWndClient, WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(wThumbPos, 0));
             EnableMenuItem(hMenu, IDM_VIEW, MF_BYCOMMAND | MF_ENABLED);
-            nCurListSel = (INT16)SendMessage(hWndClient, LB_FINDSTRING, (WPARAM)-1, LPARAM_PTR(szLastSelName));
+            /* the same station: same name and same address */
+            nCurListSel = LB_ERR;
+            if (bHadSel) {
+                FormatStationLine(tmpBuffer, szLastSelName, ucLastNetAddr, ucLastMacAddr);
+                nCurListSel = (INT16)SendMessage(hWndClient, LB_FINDSTRINGEXACT, (WPARAM)-1, LPARAM_PTR(tmpBuffer));
+            }
             if (nCurListSel == LB_ERR)
                 nCurListSel = 0;
             SendMessage(hWndClient, LB_SETCURSEL, (WPARAM)nCurListSel, 0L);
+            /* the lines being read stay in view; the selection is brought
+             * back into view only when it was in view */
+            nLines = (INT16)SendMessage(hWndClient, LB_GETCOUNT, 0, 0L);
+            if (nTopIndex >= nLines)
+                nTopIndex = nLines - 1;
+            if (nTopIndex >= 0)
+                SendMessage(hWndClient, LB_SETTOPINDEX, (WPARAM)nTopIndex, 0L);
+            if (bSelVisible)
+                SendMessage(hWndClient, LB_SETCURSEL, (WPARAM)nCurListSel, 0L);
         } else {
             EnableMenuItem(hMenu, IDM_VIEW, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
         }
         DrawMenuBar(MainhWnd);
     }
 
-    if (hStation != 0)
+    /* the reset put the list back at column 0 */
+    if (hWndHeader != 0)
+        SendMessage(hWndHeader, WM_HSCROLL, 0, 0L);
+
+    if (pRemote != NULL)
         GlobalUnlock(hStation);
     pRemote = NULL;
 }

@@ -1,9 +1,9 @@
 // Allocation campaign: the k-th GlobalAlloc, GlobalReAlloc or GlobalLock
 // fails during a refresh that grows the table to 40 stations. Whatever k,
-// the table stays sound, the list is as before or complete, a launch reads
-// only listed records, and the next refresh lists everything. k runs over
-// the calls a refresh without faults makes, as the fault points count them,
-// so every case reaches its failure.
+// the table stays sound, the list is as before, empty or complete, a launch
+// reads only listed records, and the next refresh lists everything. k runs
+// over the calls a refresh without faults makes, as the fault points count
+// them, so every case reaches its failure.
 #include "program_fixture.h"
 
 #include <sys/wait.h>
@@ -141,7 +141,9 @@ TEST_P(AllocationFault, TableSoundListBeforeOrCompleteNextRefreshComplete) {
     const std::vector<std::string> after = Lines(Dump());
     ExpectTableSound();
     const bool complete = after.size() == (size_t)kGrown;
-    EXPECT_TRUE(after == before || complete) << "k=" << k << ": " << after.size() << " lines";
+    // emptied: the failure came when the scan had stored over the old records
+    const bool emptied = after.empty() && wRemoteCount == 0 && MenuItem(Dump(), IDM_VIEW)["grayed"] == true;
+    EXPECT_TRUE(after == before || complete || emptied) << "k=" << k << ": " << after.size() << " lines";
     if (complete) {
         EXPECT_EQ(wRemoteCount, kGrown);
         EXPECT_EQ(ItemData(Dump()).size(), (size_t)kGrown);

@@ -143,4 +143,29 @@ TEST_F(Header, RepaintingAfterBeingUncoveredDrawsAtTheCurrentOffset) {
     ExpectTitlesAt(Ink(), 50);
 }
 
+// A refresh whose reset puts the list back at column 0 takes the titles back
+// too: when no station is left, and when the lines come to fit because the
+// vertical bar goes.
+TEST_F(Header, ARefreshThatPutsTheListBackAtZeroTakesTheTitlesBack) {
+    const struct {
+        const char* what;
+        std::string bindery;
+    } cases[] = {{"no stations", ""}, {"the lines fit without the bar", Stations(3)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetBindery(Stations(40));
+        Command(IDM_UPDATENOW);
+        // A list just narrower than its lines while the bar shows.
+        task().Call([] { MoveWindow(MainhWnd, 0, 0, wExtent + 8, 300, TRUE); });
+        ASSERT_LT(wCxClient, wExtent);
+        Send(hWndClient, WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(8, 0));
+        ASSERT_GT(nLastXPos, 0);
+        SetBindery(c.bindery);
+        Command(IDM_UPDATENOW);
+        ASSERT_EQ(ListBox(Dump())["hscroll"][2], 0);
+        EXPECT_EQ(nLastXPos, 0);
+        ExpectTitlesAt(Ink(), 0);
+    }
+}
+
 }  // namespace

@@ -148,14 +148,14 @@ TEST_F(Refresh, SelectsLineZeroWhenTheStationHasGone) {
     EXPECT_EQ(SelectedLine().substr(0, 6), "BRAVO\t");
 }
 
-TEST_F(Refresh, AGoneNameSelectsTheFirstLineThatBeginsWithIt) {
+TEST_F(Refresh, AGoneStationSelectsTheFirstLineNotOneThatBeginsWithItsName) {
     SetBindery(Station("XXAB") + Station("XXABD") + Station("XXABC") + Station("XXZZ"));
     StartProgram();
     Select(0);  // AB
     ASSERT_EQ(SelectedLine().substr(0, 3), "AB\t");
-    SetBindery(Station("XXABD") + Station("XXZZ") + Station("XXabc"));
+    SetBindery(Station("XXABD") + Station("XXZZ") + Station("XXabc") + Station("XX0"));
     Refresh_();
-    EXPECT_EQ(SelectedLine().substr(0, 4), "abc\t");
+    EXPECT_EQ(SelectedLine().substr(0, 2), "0\t");
 }
 
 TEST_F(Refresh, NoStationsLeftEmptiesTheListAndKeepsTheExtent) {

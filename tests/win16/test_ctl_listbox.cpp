@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,41 @@ TEST_F(ListBoxTest, FindStringIsAPrefixSearchFromTheLineAfterStartWrapping) {
     }
     Send(LB_RESETCONTENT);
     EXPECT_EQ(Send(LB_FINDSTRING, static_cast<WPARAM>(-1), LPARAM_PTR("")), LB_ERR);
+}
+
+// Windows-1252 names: accented letters sort with their base letter, after it
+// when all else is equal; Æ and ß as the two letters they stand for, Þ after Z.
+TEST_F(ListBoxTest, AccentedLettersSortWithTheirBaseLettersAndExactSearchKeepsThemApart) {
+    Make(kStationStyle);
+    const std::vector<std::string> sorted = {
+        "_SPARE",   "\xA3" "COST",  "0ZERO",    "ADAM",     "AEBLE",  "\xC6" "BLE",     "\xC5" "NGSTR\xD6M",
+        "AZ",       "ECOLE",        "\xC9" "COLE", "\xE9" "cole2", "ECOLF", "EZ",       "STRASSE",
+        "Stra\xDF" "e", "STRASSEN", "ZULU",    "\xDE" "OR",
+    };
+    for (size_t i = sorted.size(); i-- > 0;) Add(sorted[i].c_str());
+    EXPECT_EQ(Lines(), sorted);
+
+    auto line = [&](const std::string& text) {
+        return static_cast<LRESULT>(std::find(sorted.begin(), sorted.end(), text) - sorted.begin());
+    };
+    struct Case {
+        UINT message;
+        const char* text;
+        LRESULT expected;
+    } cases[] = {
+        {LB_FINDSTRINGEXACT, "\xE9" "COLE", line("\xC9" "COLE")},  // case is ignored
+        {LB_FINDSTRINGEXACT, "ecole", line("ECOLE")},              // the accent is not
+        {LB_FINDSTRINGEXACT, "strasse", line("STRASSE")},
+        {LB_FINDSTRINGEXACT, "STRA\xDF" "E", line("Stra\xDF" "e")},
+        {LB_FINDSTRINGEXACT, "\xE6" "ble", line("\xC6" "BLE")},
+        {LB_FINDSTRINGEXACT, "ECOL", LB_ERR},  // the whole line, not a prefix
+        {LB_FINDSTRING, "\xE9", line("\xC9" "COLE")},
+        {LB_FINDSTRING, "e", line("ECOLE")},
+        {LB_FINDSTRING, "\xFE", line("\xDE" "OR")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Send(c.message, static_cast<WPARAM>(-1), LPARAM_PTR(c.text)), c.expected) << c.text;
+    }
 }
 
 TEST_F(ListBoxTest, SelectionFollowsDeletesAndResets) {

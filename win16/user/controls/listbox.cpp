@@ -2,10 +2,10 @@
 // insertion order, tab stops in dialog units, item data, a horizontal extent
 // with its scroll bar, prefix search, the redraw switch and notifications.
 #include "user/controls/control_internal.h"
+#include "user/controls/collation.h"
 #include "user/user_internal.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <new>
 #include <memory>
@@ -120,54 +120,12 @@ int ItemHeight() { return std::max(1, w16::gdi::SystemFontMetrics().tmHeight); }
 
 LONG Style(HWND hwnd) { return GetWindowLong(hwnd, GWL_STYLE); }
 
-// Order of characters without regard to case: every character that is neither
-// letter nor digit first (by its code), then the digits, then the letters.
-constexpr std::array<uint16_t, 256> kCollation = [] {
-    std::array<uint16_t, 256> keys{};
-    for (int c = 0; c < 256; ++c) {
-        if (c >= '0' && c <= '9') keys[c] = static_cast<uint16_t>(0x100 + c);
-        else if (c >= 'a' && c <= 'z') keys[c] = static_cast<uint16_t>(0x200 + c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z') keys[c] = static_cast<uint16_t>(0x200 + c);
-        else keys[c] = static_cast<uint16_t>(c);
-    }
-    return keys;
-}();
+int Compare(std::string_view a, std::string_view b) { return CollateCompare(a, b); }
 
-int CollationKey(unsigned char c) { return kCollation[c]; }
+bool StartsWith(std::string_view text, std::string_view prefix) { return CollateStartsWith(text, prefix); }
 
-int Compare(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ka = CollationKey(static_cast<unsigned char>(a[i]));
-        const int kb = CollationKey(static_cast<unsigned char>(b[i]));
-        if (ka != kb) return ka < kb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// Compare(key, line) < 0 without a copy of the key; equal bytes are equal
-// keys, so only where the bytes differ is the table asked.
-bool SortsBefore(const char* key, const std::string& line) {
-    const auto* a = reinterpret_cast<const unsigned char*>(key);
-    const auto* b = reinterpret_cast<const unsigned char*>(line.c_str());
-    const unsigned char* const bEnd = b + line.size();
-    for (; b != bEnd; ++a, ++b) {
-        if (*a == *b) continue;
-        if (*a == '\0') return true;  // the key is a prefix of the line
-        const int ka = CollationKey(*a), kb = CollationKey(*b);
-        if (ka != kb) return ka < kb;
-    }
-    return false;  // the line is the key or a prefix of it
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    for (size_t i = 0; prefix[i]; ++i) {
-        if (i >= text.size()) return false;
-        if (CollationKey(static_cast<unsigned char>(text[i])) != CollationKey(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
-}
+// Compare(key, line) < 0 without a copy of the key.
+bool SortsBefore(const char* key, const std::string& line) { return CollateCompare(key, line) < 0; }
 
 void Notify(HWND hwnd, int code, bool always = false) {
     if (!always && !(Style(hwnd) & LBS_NOTIFY)) return;
