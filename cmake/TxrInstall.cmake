@@ -53,9 +53,7 @@ function(txr_install_edition edition title)
       execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/viewer.exe\")
     endif()
   ")
-  if(EXISTS ${CMAKE_SOURCE_DIR}/res/txr.hlp)
-    install(FILES ${CMAKE_SOURCE_DIR}/res/txr.hlp DESTINATION ${dir})
-  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/res/txr.hlp DESTINATION ${dir})
 
   # The launcher finds the program relative to itself, so the installed tree
   # can be moved as a whole.
@@ -106,6 +104,4 @@ endfunction()
 txr_install_edition(corvale "Corvale Remote Support")
 txr_install_edition(spindar "Spindar Remote Support")
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/TxrPackage.cmake)
-  include(TxrPackage)
-endif()
+include(TxrPackage)
