@@ -181,6 +181,19 @@ protected:
     std::unique_ptr<w16::testing::Task> task_;
 };
 
+// The program drawn in the 8-pixel test font, so that positions are exact numbers.
+class FixedFontProgramTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        w16::gdi::SelectSystemFont(w16::gdi::FontKind::System);
+    }
+};
+
 // A station line with its address as 20 hex digits (network, node).
 inline std::string Station(const std::string& objectName, const std::string& net = "00001A2B",
                            const std::string& node = "0000C04E129F") {

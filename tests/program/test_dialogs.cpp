@@ -6,16 +6,11 @@ using namespace txrtest;
 
 namespace {
 
-class Dialogs : public ProgramTest {
+class Dialogs : public FixedFontProgramTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
-    }
     void TearDown() override {
         w16::testing::FailNth(w16::testing::Fault::DialogCreation, 0);
-        ProgramTest::TearDown();
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::System);
+        FixedFontProgramTest::TearDown();
     }
     // The dialog window with this caption in the dump, or null.
     static json Dialog(const json& dump, const std::string& caption) { return WindowTitled(dump, caption); }

@@ -6,16 +6,8 @@ using namespace txrtest;
 
 namespace {
 
-class RefreshPlace : public ProgramTest {
+class RefreshPlace : public FixedFontProgramTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
-    }
-    void TearDown() override {
-        ProgramTest::TearDown();
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::System);
-    }
     void SelectLine(const std::string& text) {
         const auto lines = Lines(Dump());
         const auto at = std::find(lines.begin(), lines.end(), text);

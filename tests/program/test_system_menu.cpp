@@ -11,16 +11,8 @@ using namespace txrtest;
 
 namespace {
 
-class SystemMenu : public ProgramTest {
+class SystemMenu : public FixedFontProgramTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
-    }
-    void TearDown() override {
-        ProgramTest::TearDown();
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::System);
-    }
     static int Width(const json& w) { return w["rect"][2].get<int>(); }
 };
 
