@@ -308,6 +308,11 @@ TEST_F(ManagedDesktop, TheCloseButtonOfAWindowUnderADialogBringsTheDialogForward
     const std::string dialog = WaitWindow("Set Update Interval");
     ASSERT_FALSE(dialog.empty());
     ASSERT_TRUE(StartOtherClient("800x600+0+0")) << "another program in front, with the focus";
+    // Activated as a click on it would: a loaded window manager does not
+    // always give a new window the focus by itself.
+    const std::string other = WaitWindow("xlogo");
+    ASSERT_FALSE(other.empty()) << "xlogo did not show";
+    RunTool({"xdotool", "windowactivate", "--sync", other}, XEnv());
     ASSERT_TRUE(Eventually([&] {
         const std::string active = RootProperty("_NET_ACTIVE_WINDOW");
         return active.find(Hex(dialog)) == std::string::npos && active.find(Hex(window)) == std::string::npos &&

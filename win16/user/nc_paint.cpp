@@ -176,4 +176,13 @@ void PaintNonClient(HWND hwnd) {
     ReleaseDC(hwnd, dc);
 }
 
+void PaintMenuBar(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || !IsShown(*w) || w->iconic() || !w->menu || IsRectEmpty(&w->layout.menuBar)) return;
+    HDC dc = WindowDc(hwnd);
+    if (!dc) return;
+    menu::PaintBar(w->menu, dc, w->layout.menuBar);
+    ReleaseDC(hwnd, dc);
+}
+
 }  // namespace w16::user

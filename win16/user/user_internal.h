@@ -46,6 +46,8 @@ void RecalcNonClient(HWND hwnd);
 // Repaints the non-client parts (frame, caption, menu bar, scroll bars; a
 // minimised window's icon) now. DefWindowProc's WM_NCPAINT.
 void PaintNonClient(HWND hwnd);
+// The menu bar alone, where the rest of the frame is known to be drawn.
+void PaintMenuBar(HWND hwnd);
 // The bounds of a window before its procedure is asked (WM_GETMINMAXINFO):
 // maximised it covers the screen with its frame outside it.
 MINMAXINFO MinMaxInfo(HWND hwnd);
