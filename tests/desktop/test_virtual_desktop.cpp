@@ -130,4 +130,93 @@ TEST_F(VirtualDesktop, ASecondStartRaisesTheFirstsWindow) {
     EXPECT_TRUE(Eventually([&] { return above(corvale, spindar); })) << "the first start's window came up";
 }
 
+// What win16's own frame does inside the virtual desktop: the caption drags
+// the window, the system menu opens from the keyboard and closes the program,
+// the minimise button makes an icon that a double click restores.
+class VirtualFrame : public VirtualDesktop {
+protected:
+    void SetUp() override {
+        VirtualDesktop::SetUp();
+        if (IsSkipped()) return;
+        Install(kCorvale);
+        WriteSettings(kCorvale, "[GENERAL]\nbAudible=0\n");
+        pid_ = StartVirtual(kCorvale);
+        window_ = WaitIdleWindow(kCorvale, kScale);
+        ASSERT_FALSE(window_.empty());
+        const std::optional<Picture> now = Screen();
+        ASSERT_TRUE(now);
+        caption_ = now->at(240, 10);
+        desktop_ = now->at(500, 370);
+        ASSERT_NE(caption_, desktop_);
+    }
+
+    std::optional<Picture> Screen() { return ReadPng(dir_ / "present.png"); }
+
+    // Eventually the screen shows `colour` at (x, y), in screen pixels.
+    bool Shows(int x, int y, uint32_t colour) {
+        return Eventually([&] {
+            const std::optional<Picture> p = Screen();
+            return p && p->at(x, y) == colour;
+        });
+    }
+
+    void Drag(int fromX, int fromY, int toX, int toY) {
+        auto tool = [&](std::vector<std::string> args) { ASSERT_EQ(RunTool(args, XEnv()).status, 0); };
+        tool({"xdotool", "mousemove", "--window", window_, "--sync", std::to_string(fromX * kScale), std::to_string(fromY * kScale)});
+        tool({"xdotool", "mousedown", "1"});
+        for (int step = 1; step <= 4; ++step)
+            tool({"xdotool", "mousemove", "--window", window_, "--sync",
+                  std::to_string((fromX + (toX - fromX) * step / 4) * kScale),
+                  std::to_string((fromY + (toY - fromY) * step / 4) * kScale)});
+        tool({"xdotool", "mouseup", "1"});
+    }
+
+    pid_t pid_ = -1;
+    std::string window_;
+    uint32_t caption_ = 0, desktop_ = 0;
+};
+
+TEST_F(VirtualFrame, DraggingTheCaptionMovesTheWindow) {
+    Drag(240, 10, 260, 110);
+    EXPECT_TRUE(Shows(250, 110, caption_)) << "the caption is 100 pixels lower";
+    EXPECT_TRUE(Shows(240, 10, desktop_)) << "the desktop shows where it was";
+    std::string difference;
+    EXPECT_TRUE(Eventually([&] { return (difference = Difference(window_, kScale)).empty(); })) << difference;
+}
+
+TEST_F(VirtualFrame, AltSpaceOpensTheSystemMenuAndCloseEndsTheProgram) {
+    const std::optional<Picture> before = Screen();
+    Keys(window_, {"alt+space"});
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<Picture> now = Screen();
+        return now && now->at(10, 30) != before->at(10, 30);
+    })) << "no system menu below its box";
+    Keys(window_, {"c"});
+    ASSERT_EQ(WaitExit(pid_, kPatience), 0);
+    Forget(pid_);
+    const std::string ini = Settings(kCorvale);
+    EXPECT_NE(ini.find("UpdateInterval="), std::string::npos) << "the settings were written: " << ini;
+}
+
+TEST_F(VirtualFrame, TheMinimisedMainWindowIsAnIconThatADoubleClickRestores) {
+    // The minimise button (18 wide) is the first thing right of the caption bar.
+    const std::optional<Picture> shown = Screen();
+    ASSERT_TRUE(shown);
+    int barEnd = shown->width - 1;
+    while (barEnd > 0 && shown->at(barEnd, 10) != caption_) --barEnd;
+    ASSERT_GT(barEnd, 240);
+    Click(window_, (barEnd + 10) * kScale, 12 * kScale);
+    ASSERT_TRUE(Shows(240, 10, desktop_)) << "the window is still there";
+    // The icon: the first thing not desktop at the bottom of the screen.
+    int iconX = -1, iconY = -1;
+    const std::optional<Picture> screen = Screen();
+    ASSERT_TRUE(screen);
+    for (int y = screen->height - 80; y < screen->height && iconX < 0; ++y)
+        for (int x = 0; x < 100 && iconX < 0; ++x)
+            if (screen->at(x, y) != desktop_) iconX = x + 4, iconY = y + 4;
+    ASSERT_GE(iconX, 0) << "no icon at the bottom left";
+    Click(window_, iconX * kScale, iconY * kScale, 2);
+    EXPECT_TRUE(Shows(240, 10, caption_)) << "the window came back";
+}
+
 }  // namespace
