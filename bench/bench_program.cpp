@@ -14,12 +14,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gdi/gdi_internal.h"
+#include "user/menu/menu_internal.h"
+#include "user/user_internal.h"
 #include "w16/testing.h"
 #include "bindery_gen.h"
 #include "txr.h"
@@ -167,25 +172,10 @@ void FloorScan(FloorWork& work) {
     }
 }
 
-// The list box's order: without regard to case, other characters before
-// digits before letters.
-constexpr std::array<uint16_t, 256> kOrder = [] {
-    std::array<uint16_t, 256> keys{};
-    for (int c = 0; c < 256; ++c) {
-        if (c >= '0' && c <= '9') keys[c] = static_cast<uint16_t>(0x100 + c);
-        else if (c >= 'a' && c <= 'z') keys[c] = static_cast<uint16_t>(0x200 + c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z') keys[c] = static_cast<uint16_t>(0x200 + c);
-        else keys[c] = static_cast<uint16_t>(c);
-    }
-    return keys;
-}();
-
-bool Before(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const int ka = kOrder[static_cast<unsigned char>(*a)], kb = kOrder[static_cast<unsigned char>(*b)];
-        if (ka != kb || *a == '\0') return ka < kb;
-    }
-}
+// Without regard to case, as the list box sorts; for these names (letters,
+// digits, '-', tabs) that is also the list box's order, which the check at
+// start confirms.
+bool Before(const char* a, const char* b) { return strcasecmp(a, b) < 0; }
 
 void FloorRefresh(const std::string& path, FloorWork& work, HDC dc, const int* tabs) {
     if (!FloorRead(path, work.file)) return;
@@ -269,8 +259,9 @@ void BM_Insert(benchmark::State& state) {
                 const int pos = (int)SendMessage(hWndClient, LB_ADDSTRING, 0, LPARAM_PTR(work.lines[i].data()));
                 SendMessage(hWndClient, LB_SETITEMDATA, (WPARAM)pos, (LPARAM)i);
             }
-            SendMessage(hWndClient, WM_SETREDRAW, TRUE, 0L);
         }
+        // Redraw back on (and the scroll bars' repaint) is not part of the insert.
+        SendMessage(hWndClient, WM_SETREDRAW, TRUE, 0L);
         if (SendMessage(hWndClient, LB_GETCOUNT, 0, 0L) != n) state.SkipWithError("list box count differs");
     });
     state.SetItemsProcessed(state.iterations() * n);
@@ -340,6 +331,163 @@ bool CheckInsertFloor() {
     return true;
 }
 
+// One repaint of the menu bar: DrawMenuBar, as the refresh ends (it
+// repaints the window's whole frame), against a floor that paints the bar
+// alone plainly: its face, each item's text at its place with the
+// mnemonic's underline, the line below. Checked to leave the same pixels.
+struct BarPainter {
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_MENU));
+    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+    ~BarPainter() {
+        DeleteObject(face);
+        DeleteObject(frame);
+    }
+
+    void Paint(HWND hwnd) const {
+        RECT window, bar = w16::user::MenuBarRect(hwnd);
+        GetWindowRect(hwnd, &window);
+        OffsetRect(&bar, -window.left, -window.top);
+        const auto* menu = w16::menu::detail::Find(GetMenu(hwnd));
+        if (!menu || IsRectEmpty(&bar)) return;
+        HDC dc = GetWindowDC(hwnd);
+        FillRect(dc, &bar, face);
+        SetBkMode(dc, TRANSPARENT);
+        const TEXTMETRIC tm = w16::gdi::SystemFontMetrics();
+        const std::vector<RECT> places = w16::menu::detail::LayoutBar(*menu, bar.right - bar.left);
+        const int pad = w16::menu::detail::TextPadding();
+        for (size_t i = 0; i < menu->items.size(); ++i) {
+            const auto& item = menu->items[i];
+            const COLORREF color = GetSysColor((item.flags & MF_GRAYED) ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
+            int at = -1;
+            const std::string shown = w16::menu::detail::Displayed(w16::menu::detail::LeftPart(item.text), &at);
+            const int x = bar.left + places[i].left + pad, y = bar.top + places[i].top + 1;
+            SetTextColor(dc, color);
+            TextOut(dc, x, y, shown.data(), (int)shown.size());
+            if (at >= 0) {
+                HBRUSH ink = CreateSolidBrush(color);
+                const RECT line{x + w16::gdi::TextWidth(shown.data(), at), y + tm.tmAscent + 1,
+                                x + w16::gdi::TextWidth(shown.data(), at + 1), y + tm.tmAscent + 2};
+                FillRect(dc, &line, ink);
+                DeleteObject(ink);
+            }
+        }
+        const RECT below{bar.left, bar.bottom - 1, bar.right, bar.bottom};
+        FillRect(dc, &below, frame);
+        ReleaseDC(hwnd, dc);
+    }
+};
+
+void BM_MenuBar(benchmark::State& state) {
+    world->task->Call([&] {
+        for (auto _ : state) DrawMenuBar(MainhWnd);
+    });
+}
+
+void BM_MenuBarFloor(benchmark::State& state) {
+    world->task->Call([&] {
+        const BarPainter painter;
+        for (auto _ : state) painter.Paint(MainhWnd);
+    });
+}
+
+bool CheckMenuBarFloor() {
+    bool same = false;
+    world->task->Call([&] {
+        const w16::gdi::Surface* surface = w16::user::SurfaceOf(MainhWnd);
+        if (!surface) return;
+        DrawMenuBar(MainhWnd);
+        const std::vector<uint32_t> program = surface->pixels;
+        // The bar blanked, then painted by the floor.
+        RECT window, bar = w16::user::MenuBarRect(MainhWnd);
+        GetWindowRect(MainhWnd, &window);
+        OffsetRect(&bar, -window.left, -window.top);
+        HDC dc = GetWindowDC(MainhWnd);
+        FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(MainhWnd, dc);
+        const bool blanked = surface->pixels != program;
+        BarPainter().Paint(MainhWnd);
+        same = blanked && surface->pixels == program;
+    });
+    if (!same) std::fprintf(stderr, "bench: the menu bar floor differs from DrawMenuBar\n");
+    return same;
+}
+
+// Cost against size: each of these at N and 2N, so that bench/run can show
+// time at 2N / time at N (about 2 for work linear in its input).
+
+// A whole scan through the two bindery calls, as the refresh makes it.
+size_t ScanThroughTheApi(uint16_t type) {
+    int32_t id = -1;
+    char name[90];
+    uint16_t gotType;
+    uint8_t b1, b2, b3, buffer[128];
+    size_t found = 0;
+    while (ScanBinderyObject("*", type, &id, name, &gotType, &b1, &b2, &b3) == 0) {
+        ReadPropertyValue(name, gotType, "NET_ADDRESS", 1, buffer, &b1, &b2);
+        ++found;
+    }
+    return found;
+}
+
+std::string CostFile(const std::string& name, const std::string& text) {
+    const std::string path = world->folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Plain: N stations with the usual mix of other objects.
+void BM_CostBinderyPlain(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    setenv("NWNET_BINDERY", CostFile("plain-" + std::to_string(n) + ".txt", txrbench::BinderyText(n)).c_str(), 1);
+    size_t found = 0;
+    for (auto _ : state) found = ScanThroughTheApi(REMOTE_OBJECT_TYPE);
+    if (found != static_cast<size_t>(n) + (n + 6) / 13) state.SkipWithError("the scan missed objects");
+}
+
+// Adversarial: one name under N types (a name's objects once stood in a
+// chain that each new type walked).
+void BM_CostBinderyOneNameManyTypes(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string text;
+    char line[64];
+    for (int t = 0; t < n; ++t) {
+        std::snprintf(line, sizeof line, "ABSAMENAME %04X 00000001000000000001\n", t);
+        text += line;
+    }
+    setenv("NWNET_BINDERY", CostFile("types-" + std::to_string(n) + ".txt", text).c_str(), 1);
+    size_t found = 0;
+    for (auto _ : state) found = ScanThroughTheApi(OT_WILD);
+    if (found != static_cast<size_t>(n)) state.SkipWithError("the scan missed objects");
+}
+
+// The help window wrapping one word of N characters (WinHelp reads the file
+// again and wraps it for the open window at every call).
+void BM_CostHelpWrap(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = CostFile("word-" + std::to_string(n) + ".hlp", "Title\n" + std::string(n, 'W') + "\n");
+    world->task->Call([&] {
+        w16::help::ShowWindowWhenHeadless(true);
+        for (auto _ : state) WinHelp(MainhWnd, path.c_str(), HELP_CONTENTS, 0);
+        if (!w16::help::Window()) state.SkipWithError("no help window");
+        WinHelp(MainhWnd, path.c_str(), HELP_QUIT, 0);
+        w16::help::ShowWindowWhenHeadless(false);
+    });
+}
+
+// The profile reader: the last key of a section of N keys.
+void BM_CostProfile(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string text = "[GENERAL]\n";
+    for (int k = 0; k < n; ++k) text += "Key" + std::to_string(k) + "=value " + std::to_string(k) + "\n";
+    const std::string path = CostFile("profile-" + std::to_string(n) + ".ini", text);
+    const std::string last = "Key" + std::to_string(n - 1);
+    char value[64] = "";
+    world->task->Call([&] {
+        for (auto _ : state) GetPrivateProfileString("GENERAL", last.c_str(), "", value, sizeof value, path.c_str());
+    });
+    if (std::string(value) != "value " + std::to_string(n - 1)) state.SkipWithError("the profile read the wrong value");
+}
+
 // ViewRemoteStation with no viewer.exe to be found: everything up to the
 // WinExec call, which then fails at once.
 void BM_LaunchToWinExec(benchmark::State& state) {
@@ -404,6 +552,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("insert", BM_Insert)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("insert_floor", BM_InsertFloor)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("menu_bar", BM_MenuBar)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("menu_bar_floor", BM_MenuBarFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    for (int n : {20000, 40000})
+        benchmark::RegisterBenchmark("cost_bindery_plain", BM_CostBinderyPlain)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    for (int n : {16000, 32000})
+        benchmark::RegisterBenchmark("cost_bindery_types", BM_CostBinderyOneNameManyTypes)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    for (int n : {1000, 2000})
+        benchmark::RegisterBenchmark("cost_help_wrap", BM_CostHelpWrap)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    for (int n : {5000, 10000})
+        benchmark::RegisterBenchmark("cost_profile", BM_CostProfile)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("launch_to_winexec", BM_LaunchToWinExec)->UseRealTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("winexec_viewer", BM_WinExecViewer)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -414,7 +572,7 @@ int main(int argc, char** argv) {
     options.programPath = w.folder + "/txrem";
     w.task = std::make_unique<w16::testing::Task>(WinMain, options);
     w.task->Start();
-    if (!CheckFloor() || !CheckInsertFloor()) return 1;
+    if (!CheckFloor() || !CheckInsertFloor() || !CheckMenuBarFloor()) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     w.task.reset();

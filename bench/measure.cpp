@@ -4,6 +4,8 @@
 //   txr_measure idle SECONDS PROGRAM   CPU seconds the running program uses over SECONDS
 //                                      of real time, after it has settled
 //   txr_measure peak PROGRAM           peak resident memory of one run
+//   txr_measure rss-after SECONDS PROGRAM   resident memory after SECONDS of a run
+//                                      that does not end by itself, and its peak
 // Each prints one "key value" line per figure.
 #include <fcntl.h>
 #include <signal.h>
@@ -124,6 +126,35 @@ int Peak(const char* program) {
     return 0;
 }
 
+long ResidentKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long kib = -1;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> kib;
+            break;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return kib;
+}
+
+int RssAfter(double seconds, const char* program) {
+    const pid_t pid = Spawn(program);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const long now = ResidentKib(pid);
+    kill(pid, SIGTERM);
+    rusage usage{};
+    WaitFor(pid, &usage);
+    if (now < 0) {
+        std::fprintf(stderr, "txr_measure: the program ended before %.0f s\n", seconds);
+        return 1;
+    }
+    std::printf("rss_kib %ld\npeak_rss_kib %ld\n", now, usage.ru_maxrss);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +162,7 @@ int main(int argc, char** argv) {
     if (mode == "startup" && argc == 4) return Startup(std::max(1, std::atoi(argv[2])), argv[3]);
     if (mode == "idle" && argc == 4) return Idle(std::atof(argv[2]), argv[3]);
     if (mode == "peak" && argc == 3) return Peak(argv[2]);
-    std::fprintf(stderr, "usage: txr_measure startup RUNS PROGRAM | idle SECONDS PROGRAM | peak PROGRAM\n");
+    if (mode == "rss-after" && argc == 4) return RssAfter(std::atof(argv[2]), argv[3]);
+    std::fprintf(stderr, "usage: txr_measure startup RUNS PROGRAM | idle SECONDS PROGRAM | peak PROGRAM | rss-after SECONDS PROGRAM\n");
     return 2;
 }

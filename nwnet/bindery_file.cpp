@@ -54,7 +54,8 @@ const SipKey& ProcessKey() {
         SipKey k;
         uint64_t words[2] = {0, 0};
         if (getrandom(words, sizeof words, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof words)) {
-            // No entropy yet this early in boot: a key no file can know in advance.
+            // No entropy yet (early in boot): the clock and the address space,
+            // which a file written beforehand cannot know either.
             words[0] = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
             words[1] = reinterpret_cast<uintptr_t>(&k) ^ (static_cast<uint64_t>(getpid()) << 32);
         }
@@ -367,7 +368,7 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
         result.unreadable = "not a regular file";
         return result;
     }
-    constexpr const char* kTooLarge = "larger than 32 MiB";
+    constexpr const char* kTooLarge = "larger than 16 MiB";
     if (static_cast<uint64_t>(st.st_size) > kMaxBinderyBytes) {
         result.unreadable = kTooLarge;
         return result;

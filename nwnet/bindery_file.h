@@ -13,9 +13,10 @@
 
 namespace nwnet {
 
-// A larger file is refused unread: far beyond any real bindery, and small
-// enough that what it parses to always fits in memory.
-inline constexpr size_t kMaxBinderyBytes = size_t{32} << 20;
+// A larger file is refused unread: far beyond any real bindery (2728
+// stations take 150 KB), and small enough that what it parses to fits in
+// memory (some 100 bytes an object).
+inline constexpr size_t kMaxBinderyBytes = size_t{16} << 20;
 inline constexpr size_t kAddressBytes = 128;
 
 struct BinderyObject {

@@ -413,6 +413,14 @@ protected:
 
     void Forget(pid_t pid) { std::erase(programs_, pid); }
 
+    // Another X client's window (xlogo), stopped with the test; false when
+    // it cannot start.
+    bool StartOtherClient(const std::string& geometry) {
+        const pid_t pid = Spawn({"xlogo", "-geometry", geometry}, XEnv());
+        if (pid > 0) programs_.push_back(pid);
+        return pid > 0;
+    }
+
     // The id of the shown window with exactly this title.
     std::string WaitWindow(const std::string& title) {
         std::string id;
@@ -488,6 +496,22 @@ protected:
             if (key == "Y") g.y = value;
             if (key == "WIDTH") g.width = value;
             if (key == "HEIGHT") g.height = value;
+        }
+        return g;
+    }
+
+    // Where the window itself lies on the screen, frame excluded, as the X
+    // server says (xdotool's geometry counts a window manager's frame offset in).
+    Geometry ScreenGeometry(const std::string& window) {
+        Geometry g;
+        for (const auto& line : Lines(RunTool({"xwininfo", "-id", window}, XEnv()).text)) {
+            auto value = [&](const char* key, int* out) {
+                if (line.find(key) != std::string::npos) *out = std::atoi(line.c_str() + line.find(':') + 1);
+            };
+            value("Absolute upper-left X", &g.x);
+            value("Absolute upper-left Y", &g.y);
+            value("Width:", &g.width);
+            value("Height:", &g.height);
         }
         return g;
     }

@@ -138,10 +138,7 @@ TEST_F(Desktop, SecondStartRaisesTheFirstAndExits) {
     Install(kCorvale);
     pid_t first = 0;
     const std::string window = StartAndWait(kCorvale, &first);
-    // Another client's window over ours.
-    pid_t cover = Spawn({"xlogo", "-geometry", "800x600+0+0"}, XEnv());
-    ASSERT_GT(cover, 0);
-    programs_.push_back(cover);
+    ASSERT_TRUE(StartOtherClient("800x600+0+0")) << "another client's window over ours";
     ASSERT_TRUE(Eventually([&] { auto s = Stacking(); return s.size() >= 2 && s.front() != window; }));
 
     pid_t second = Start(kCorvale);
@@ -209,6 +206,8 @@ TEST_F(Desktop, ADisplayThatCannotBeOpenedEndsTheStartWithStatus1) {
             {"W16_DISPLAY", "sdl"}, {"W16_SESSION", (dir_ / "session").string()},
             {"NWNET_BINDERY", (dir_ / "bindery.txt").string()}, {"XDG_RUNTIME_DIR", ""}, {"WAYLAND_DISPLAY", ""}};
         for (auto& [k, v] : c.env) env[k] = v;
+        // Under the leak checker its note of what it suppressed is not the program's.
+        if (const char* lsan = std::getenv("LSAN_OPTIONS")) env["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
         const Output run = RunTool({(dir_ / "corvale" / "txrem").string()}, env, kPatience, true);
         EXPECT_EQ(run.status, 1) << run.text;
         const std::vector<std::string> lines = Lines(run.text);
@@ -308,10 +307,7 @@ TEST_F(ManagedDesktop, TheCloseButtonOfAWindowUnderADialogBringsTheDialogForward
     MenuKeys(pid, window, {"alt+c"}, {"u"});
     const std::string dialog = WaitWindow("Set Update Interval");
     ASSERT_FALSE(dialog.empty());
-    // Another program in front, with the focus.
-    pid_t cover = Spawn({"xlogo", "-geometry", "800x600+0+0"}, XEnv());
-    ASSERT_GT(cover, 0);
-    programs_.push_back(cover);
+    ASSERT_TRUE(StartOtherClient("800x600+0+0")) << "another program in front, with the focus";
     ASSERT_TRUE(Eventually([&] {
         const std::string active = RootProperty("_NET_ACTIVE_WINDOW");
         return active.find(Hex(dialog)) == std::string::npos && active.find(Hex(window)) == std::string::npos &&
@@ -329,6 +325,140 @@ TEST_F(ManagedDesktop, TheCloseButtonOfAWindowUnderADialogBringsTheDialogForward
     ASSERT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); }));
     ASSERT_TRUE(RequestClose(window));
     EXPECT_EQ(WaitExit(pid, kPatience), 0);
+    Forget(pid);
+}
+
+// Another client taking the focus ends an open menu, as another application
+// activating does in Windows; so does a press on the bare desktop.
+TEST_F(ManagedDesktop, AMenuClosesWhenAnotherClientTakesTheFocusOrTheDesktopIsClicked) {
+    if (!OnPath("xlogo")) GTEST_SKIP() << "xlogo is not installed";
+    Install(kCorvale);
+    pid_t pid = 0;
+    const std::string window = StartAndWait(kCorvale, &pid);
+    ASSERT_FALSE(OpenPopupByKeys(pid, window, {"alt+c"}).empty()) << "no Configure popup";
+    ASSERT_TRUE(StartOtherClient("200x200+600+400"));
+    EXPECT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); })) << "the popup stayed open";
+    // Back in the program, the menu bar works as before.
+    ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", window}, XEnv()).status, 0);
+    ASSERT_FALSE(OpenPopupByKeys(pid, window, {"alt+c"}).empty()) << "no Configure popup the second time";
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "1010", "10"}, XEnv()).status, 0);   // nothing there
+    ASSERT_EQ(RunTool({"xdotool", "click", "1"}, XEnv()).status, 0);
+    EXPECT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); })) << "a press outside left the popup open";
+    EXPECT_FALSE(WaitExit(pid, 500ms)) << "the press chose something";
+    MenuKeys(pid, window, {"alt+f"}, {"x"});
+    EXPECT_EQ(WaitExit(pid, kPatience), 0);
+    Forget(pid);
+}
+
+// F1 shows the help window; minimised, F1 brings it back.
+TEST_F(ManagedDesktop, TheHelpWindowComesBackOnF1AfterBeingMinimised) {
+    Install(kCorvale);
+    pid_t pid = 0;
+    const std::string window = StartAndWait(kCorvale, &pid);
+    Keys(window, {"F1"});
+    const std::string help = WaitWindow("txr.hlp - Help");
+    ASSERT_FALSE(help.empty()) << "F1 showed no help window";
+    ASSERT_EQ(RunTool({"xdotool", "windowminimize", "--sync", help}, XEnv()).status, 0);
+    ASSERT_TRUE(Eventually([&] { return !Viewable(help); }));
+    ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", window}, XEnv()).status, 0);
+    Keys(window, {"F1"});
+    EXPECT_TRUE(Eventually([&] { return Viewable(help); })) << "the help window stayed minimised";
+    EXPECT_EQ(CloseByKeys(pid, window), 0);
+    Forget(pid);
+}
+
+// The program's screen is the desktop divided by the scale: at scale 2 on
+// this 1024x768 desktop the help window lies wholly on it.
+TEST_F(ManagedDesktop, AtScale2TheHelpWindowLiesOnTheDesktop) {
+    Install(kCorvale);
+    pid_t pid = Start(kCorvale, {{"W16_SCALE", "2"}});
+    const std::string window = WaitWindow(kCorvale.title);
+    ASSERT_FALSE(window.empty());
+    Keys(window, {"F1"});
+    const std::string help = WaitWindow("txr.hlp - Help");
+    ASSERT_FALSE(help.empty());
+    ASSERT_TRUE(Eventually([&] { return Viewable(help); }));
+    const Geometry g = ScreenGeometry(help);
+    EXPECT_GE(g.x, 0);
+    EXPECT_GE(g.y, 0);
+    EXPECT_LE(g.x + g.width, 1024) << g.x << "+" << g.width;
+    EXPECT_LE(g.y + g.height, 768) << g.y << "+" << g.height;
+    EXPECT_EQ(CloseByKeys(pid, window), 0);
+    Forget(pid);
+}
+
+// A wheel notch over the list scrolls it three lines; sideways the header
+// moves with the list.
+TEST_F(ManagedDesktop, TheWheelScrollsTheListThreeLinesAndTheHeaderFollowsSideways) {
+    {
+        std::ofstream many(dir_ / "bindery.txt");
+        for (int i = 0; i < 80; ++i) {   // more than the window shows
+            char line[80];
+            std::snprintf(line, sizeof line, "XXST%02dLONGERNAME  0458  %08X%012X4000\n", i, 0x1A2B0000 + i, 0xC04E1200 + i);
+            many << line;
+        }
+    }
+    Install(kCorvale);
+    pid_t pid = 0;
+    const std::string window = StartAndWait(kCorvale, &pid);
+    // The row of the highlighted line in the program's picture, -1: none.
+    auto selectedRow = [&] {
+        const std::optional<Picture> p = ReadPng(dir_ / "present.png");
+        if (!p) return -2;
+        for (int y = lineTop_; y < p->height; ++y)
+            if (p->at(0, y) == 0x000080) return (y - lineTop_ + 1) / lineHeight_;
+        return -1;
+    };
+    Click(window, 40, LineCentre(4));
+    ASSERT_TRUE(Eventually([&] { return selectedRow() == 4; })) << selectedRow();
+    auto wheel = [&](const char* button) {
+        ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", window, "60", std::to_string(LineCentre(2))}, XEnv()).status,
+                  0);
+        ASSERT_EQ(RunTool({"xdotool", "click", button}, XEnv()).status, 0);
+    };
+    wheel("5");   // down
+    EXPECT_TRUE(Eventually([&] { return selectedRow() == 1; })) << selectedRow();
+    wheel("4");   // up
+    EXPECT_TRUE(Eventually([&] { return selectedRow() == 4; })) << selectedRow();
+
+    // Narrow enough to scroll sideways (the menu bar takes two rows then):
+    // the first dark column of a list line and of the header move together.
+    Click(window, 40, LineCentre(0));
+    ASSERT_TRUE(Eventually([&] { return selectedRow() == 0; }));
+    ASSERT_EQ(RunTool({"xdotool", "windowsize", "--sync", window, "250", "200"}, XEnv()).status, 0);
+    ASSERT_TRUE(Eventually([&] {
+        const std::optional<Picture> own = ReadPng(dir_ / "present.png");
+        return own && own->width == 250 && Difference(window, 1).empty();
+    }));
+    MeasureLines();
+    // How far the band of rows moved left since `before`: the shift that
+    // makes the two pictures agree (-1: none does).
+    auto shiftOf = [&](const Picture& before, int top, int bottom) {
+        const std::optional<Picture> now = ReadPng(dir_ / "present.png");
+        if (!now || now->width != before.width) return -1;
+        for (int d = 0; d < before.width / 2; ++d) {
+            bool same = true;
+            for (int y = top; same && y < bottom; ++y)
+                for (int x = 0; same && x < before.width / 2; ++x) same = now->at(x, y) == before.at(x + d, y);
+            if (same) return d;
+        }
+        return -1;
+    };
+    const std::optional<Picture> before = ReadPng(dir_ / "present.png");
+    ASSERT_TRUE(before);
+    const int headerTop = lineTop_ - lineHeight_, lineBelow = lineTop_ + lineHeight_ * 2;
+    wheel("7");   // right
+    int header = -1, list = -1;
+    EXPECT_TRUE(Eventually([&] {
+        header = shiftOf(*before, headerTop + 2, lineTop_ - 2);
+        list = shiftOf(*before, lineBelow, lineBelow + lineHeight_);
+        return header > 0 && header == list;
+    })) << "the header moved " << header << " pixels, the list " << list;
+    ASSERT_EQ(RunTool({"xdotool", "click", "6"}, XEnv()).status, 0);   // left again
+    EXPECT_TRUE(Eventually([&] {
+        return shiftOf(*before, headerTop + 2, lineTop_ - 2) == 0 && shiftOf(*before, lineBelow, lineBelow + lineHeight_) == 0;
+    }));
+    EXPECT_EQ(CloseByKeys(pid, window), 0);
     Forget(pid);
 }
 

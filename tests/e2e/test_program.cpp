@@ -148,6 +148,29 @@ TEST_P(Edition, DialogPathsUnderAScript) {
     EXPECT_NE(ini.find("UpdateState=0"), std::string::npos) << ini;
 }
 
+// Close from the system menu, by Alt+Space and C, and by a double click on the
+// system-menu box: the program's own shutdown runs and writes its settings.
+TEST_P(Edition, CloseFromTheSystemMenuEndsTheProgramWithItsSettingsWritten) {
+    ASSERT_EQ(Run("key ALT+SPACE\nkey C\n"), 0);
+    EXPECT_NE(folder_.Read("txr.ini").find("UpdateInterval=60"), std::string::npos);
+
+    // Where the box is in client coordinates: the header lies at the client's origin.
+    std::string dumps = folder_.path();
+    ASSERT_EQ(Run("dump " + dumps + "/where.json\n"), 3);
+    const json main = Dump("where.json")["windows"][0];
+    json header;
+    for (const auto& c : main["children"])
+        if (c["class"] == "TXRHeader") header = c;
+    ASSERT_FALSE(header.is_null());
+    const int middle = 4 + 9;   // frame, then half the box
+    const int x = main["rect"][0].get<int>() + middle - header["rect"][0].get<int>();
+    const int y = main["rect"][1].get<int>() + middle - header["rect"][1].get<int>();
+    ASSERT_LT(y, 0);
+    fs::remove(folder_.File("txr.ini"));
+    ASSERT_EQ(Run("dblclick " + std::to_string(x) + " " + std::to_string(y) + "\n"), 0);
+    EXPECT_NE(folder_.Read("txr.ini").find("UpdateInterval=60"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, Edition, ::testing::Values("corvale", "spindar"));
 
 }  // namespace

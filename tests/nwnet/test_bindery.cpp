@@ -291,7 +291,7 @@ TEST_F(BinderyTest, OnlyARegularFileOfBoundedSizeIsRead) {
     const std::string fifo = dir_ + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string large = Write("large.txt", "ABFIRST 0458 01\n");
-    ASSERT_EQ(truncate(large.c_str(), (32 << 20) + 1), 0);
+    ASSERT_EQ(truncate(large.c_str(), (16 << 20) + 1), 0);
     struct Case {
         std::string path;
         const char* reason;
@@ -299,7 +299,7 @@ TEST_F(BinderyTest, OnlyARegularFileOfBoundedSizeIsRead) {
         {fifo, "not a regular file"},
         {"/dev/zero", "not a regular file"},
         {dir_, "not a regular file"},
-        {large, "larger than 32 MiB"},
+        {large, "larger than 16 MiB"},
         {dir_ + "/missing.txt", "No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -325,7 +325,7 @@ TEST_F(BinderyTest, ALeadingByteOrderMarkIsSkipped) {
 // Blank and comment lines cost nothing to keep: a file of them loads within
 // a memory limit far below one object per line.
 TEST_F(BinderyTest, MemoryFollowsTheObjectsNotTheLines) {
-    std::string text(20u << 20, '\n');
+    std::string text(12u << 20, '\n');
     text.replace(text.size() / 2, 8, "#comment");
     text += "ABONLY 0458 01\n";
     Use(Write("blank.txt", text));

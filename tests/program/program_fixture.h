@@ -159,6 +159,12 @@ protected:
     LRESULT Command(WORD id, LPARAM lParam = 0) { return Send(MainhWnd, WM_COMMAND, id, lParam); }
     void Select(int line) { Send(hWndClient, LB_SETCURSEL, (WPARAM)(INT16)line, 0); }
 
+    // The top-level window with this title in the dump, or null.
+    static json WindowTitled(const json& dump, const std::string& title) {
+        for (const auto& w : dump["windows"])
+            if (w["text"] == title) return w;
+        return json();
+    }
     static json MainWindow(const json& dump) {
         for (const auto& w : dump["windows"])
             if (w["class"] == std::string(szClass)) return w;

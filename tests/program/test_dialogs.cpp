@@ -18,11 +18,7 @@ protected:
         w16::gdi::SelectSystemFont(w16::gdi::FontKind::System);
     }
     // The dialog window with this caption in the dump, or null.
-    static json Dialog(const json& dump, const std::string& caption) {
-        for (const auto& w : dump["windows"])
-            if (w["text"] == caption) return w;
-        return json();
-    }
+    static json Dialog(const json& dump, const std::string& caption) { return WindowTitled(dump, caption); }
     static json Control(const json& window, int id) {
         for (const auto& c : window["children"])
             if (c["id"] == id) return c;

@@ -367,9 +367,25 @@ protected:
     }
 };
 
-enum class How { Exit, Close, EndSession };
+// Close from the system menu by its keys (Alt+Space, C) and by a double
+// click on its box, both through the platform's default handling.
+enum class How { Exit, Close, SystemMenuKeys, SystemBoxDoubleClick, EndSession };
 
-class Ending : public Shutdown, public ::testing::WithParamInterface<How> {};
+class Ending : public Shutdown, public ::testing::WithParamInterface<How> {
+protected:
+    // The middle of the system-menu box, in the main window's client coordinates.
+    POINT SystemBoxInClient() {
+        POINT p{};
+        task().Call([&] {
+            RECT window;
+            GetWindowRect(MainhWnd, &window);
+            const int inset = GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXSIZE) / 2;
+            p = POINT{window.left + inset, window.top + inset};
+            ScreenToClient(MainhWnd, &p);
+        });
+        return p;
+    }
+};
 
 TEST_P(Ending, WritesTheSettingsFreesTheTableAndEndsWith0) {
     SetBindery(Stations(3));
@@ -379,6 +395,17 @@ TEST_P(Ending, WritesTheSettingsFreesTheTableAndEndsWith0) {
     switch (GetParam()) {
     case How::Exit: task().Menu({"&File", "E&xit"}); break;
     case How::Close: task().Close(); break;
+    case How::SystemMenuKeys:
+        task().Key("ALT+SPACE");
+        ASSERT_FALSE(task().Finished());
+        task().Key("C");
+        break;
+    case How::SystemBoxDoubleClick: {
+        const POINT box = SystemBoxInClient();
+        ASSERT_LT(box.y, 0);   // above the menu bar, in the caption
+        task().DoubleClick(box.x, box.y);
+        break;
+    }
     case How::EndSession: task().EndSession(); break;
     }
     ASSERT_TRUE(task().Finished());
@@ -389,7 +416,9 @@ TEST_P(Ending, WritesTheSettingsFreesTheTableAndEndsWith0) {
               (std::vector<std::string>{"[GENERAL]", "bAudible=1", "UpdateInterval=60", "UpdateState=1"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shutdown, Ending, ::testing::Values(How::Exit, How::Close, How::EndSession));
+INSTANTIATE_TEST_SUITE_P(Shutdown, Ending,
+                         ::testing::Values(How::Exit, How::Close, How::SystemMenuKeys, How::SystemBoxDoubleClick,
+                                           How::EndSession));
 
 TEST_F(Shutdown, EndSessionIsAnswered1AndNothingAfterItTouchesTheTable) {
     SetBindery(Stations(3));

@@ -146,7 +146,7 @@ TEST_F(DemoRun, ScriptDrivesMenuAndTimerIntoDumpAndScreenshot) {
     EXPECT_EQ(count, 100 * 50);
     EXPECT_EQ(right - left + 1, 100);
     EXPECT_EQ(bottom - top + 1, 50);
-    EXPECT_EQ(left, 10);  // the surface starts at the client's left edge
+    EXPECT_EQ(left, 4 + 10);  // the window's surface starts at its frame, 4 pixels wide
 }
 
 TEST_F(DemoRun, ScriptThatEndsEarlyEndsTheProgramWithStatus3) {

@@ -96,6 +96,40 @@ TEST(HelpText, TopicsParagraphsPreformattedLinesAndJumps) {
     EXPECT_EQ(list[2].jumps[0].topic, 2);
 }
 
+// A table written with blanks stays aligned in a proportional font: the
+// text after the indentation and after two or more blanks starts on a grid of
+// character cells, whatever the text before it measures.
+TEST(HelpText, PreformattedColumnsStartOnTheCharacterGrid) {
+    const HelpText help = ParseHelp({"T", "# T", "  Name     the name,", "           continued", "  Node {Address|T}  12"});
+    long long measured = 0;
+    const std::vector<ShownLine> lines = LayOut(help.topics[0], 1000, CountingMeasure{&measured});
+    ASSERT_EQ(lines.size(), 3u);
+    // Letters twice as wide as blanks, cells 5 pixels.
+    auto wide = [](const char* text, int count) {
+        int w = 0;
+        for (int i = 0; i < count; ++i) w += text[i] == ' ' ? 3 : 6;
+        return w;
+    };
+    struct Case {
+        size_t line;
+        size_t index;
+        int x;
+    } cases[] = {
+        {0, 2, 10},    // "Name" at cell 2
+        {0, 11, 55},   // "the name," at cell 11
+        {0, 15, 55 + 3 * 6 + 3},
+        {1, 11, 55},   // its continuation under it
+        {2, 7, 10 + 4 * 6 + 3},   // the jump flows after "Node "
+        {2, 16, 80},   // "12" at cell 16
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.index));
+        EXPECT_EQ(w16::help::OffsetOf(lines[c.line], c.index, 5, wide), c.x);
+    }
+    ASSERT_EQ(lines[2].jumps.size(), 1u);
+    EXPECT_EQ(lines[2].text.substr(lines[2].jumps[0].begin, lines[2].jumps[0].end - lines[2].jumps[0].begin), "Address");
+}
+
 TEST(HelpText, APlainFileIsOneTopicOfOneParagraphALine) {
     const HelpText help = ParseHelp({"Plain", "First line", "", "Second line"});
     ASSERT_EQ(help.topics.size(), 1u);

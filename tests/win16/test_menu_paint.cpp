@@ -62,13 +62,25 @@ protected:
         ASSERT_NE(gMain, 0);
         bar = GetMenu(gMain);
     }
-    // A bar item in the coordinates of the window's surface, which begins with the bar.
+    // A bar item in the coordinates of the window's surface, which holds the whole window.
     RECT BarItem(int position) {
         RECT r{};
         task->Call([&] {
-            RECT barRect = w16::user::MenuBarRect(gMain);
+            RECT window;
+            GetWindowRect(gMain, &window);
             EXPECT_TRUE(w16::menu::ItemScreenRect(bar, position, &r));
-            OffsetRect(&r, -barRect.left, -barRect.top);
+            OffsetRect(&r, -window.left, -window.top);
+        });
+        return r;
+    }
+    // The menu bar in the same coordinates.
+    RECT Bar() {
+        RECT r{};
+        task->Call([&] {
+            RECT window;
+            GetWindowRect(gMain, &window);
+            r = w16::user::MenuBarRect(gMain);
+            OffsetRect(&r, -window.left, -window.top);
         });
         return r;
     }
@@ -82,8 +94,9 @@ TEST_F(MenuPaint, TheBarIsWhiteWithBlackTextAndALineBelow) {
     RECT file = BarItem(0);
     EXPECT_GT(Count(s, file, Sys(COLOR_MENU)), Area(file) / 2);
     EXPECT_GT(Count(s, file, Sys(COLOR_MENUTEXT)), 10);
-    const int lineY = w16::menu::BarHeight(bar, s.width) - 1;
-    EXPECT_EQ(Count(s, RECT{0, lineY, s.width, lineY + 1}, Sys(COLOR_WINDOWFRAME)), s.width);
+    const RECT b = Bar();
+    const int lineY = b.bottom - 1;
+    EXPECT_EQ(Count(s, RECT{b.left, lineY, b.right, lineY + 1}, Sys(COLOR_WINDOWFRAME)), b.right - b.left);
 
     // The mnemonic's underline, just below the baseline where "File" has no
     // pixels of its own, as wide as the F.

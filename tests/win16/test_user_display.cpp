@@ -33,6 +33,7 @@ class RecordingDisplay final : public display::Display {
 public:
     const char* Name() const override { return "recording"; }
     SIZE ScreenSize() const override { return SIZE{800, 600}; }
+    bool HostFrames() const override { return true; }   // as a desktop's window manager does
     void WindowCreated(HWND h, const display::WindowState& s) override {
         Host().calls.push_back("created " + s.title);
         Host().windows[h] = s;
@@ -92,7 +93,7 @@ TEST_F(DisplayTest, TheHostHearsOfTopLevelWindowsOnly) {
     EXPECT_TRUE(s.visible);
     EXPECT_TRUE(s.caption);
     EXPECT_TRUE(EqualRect(&s.rect, &(const RECT&)RECT{10, 10, 310, 210}));
-    EXPECT_TRUE(EqualRect(&s.surfaceRect, &(const RECT&)RECT{14, 34, 306, 206}));
+    EXPECT_TRUE(EqualRect(&s.surfaceRect, &(const RECT&)RECT{14, 33, 306, 206}));
     CreateWindow("Rec", "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main, 1, 0, nullptr);
     EXPECT_EQ(Host().windows.size(), 1u);
     SetWindowText(main, "Renamed");
@@ -123,7 +124,7 @@ TEST_F(DisplayTest, HostEventsBecomeWhatTheProgramSees) {
     EXPECT_NE(std::search(childMessages.begin(), childMessages.end(), typed.begin(), typed.end()), childMessages.end());
     bool sized = false;
     for (const Entry& e : Log())
-        if (e.hwnd == main && e.msg == WM_SIZE && e.lParam == MAKELONG(400 - 8, 300 - 28)) sized = true;
+        if (e.hwnd == main && e.msg == WM_SIZE && e.lParam == MAKELONG(400 - 8, 300 - 27)) sized = true;
     EXPECT_TRUE(sized);
     RECT r;
     GetWindowRect(main, &r);

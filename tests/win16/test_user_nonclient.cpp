@@ -56,7 +56,7 @@ TEST_F(NonClientTest, TheMenuBarTakesRoomAboveTheClientArea) {
     EXPECT_GT(barHeight, 0);
     EXPECT_EQ(after.bottom, before.bottom - barHeight);
     EXPECT_EQ(barRect.left, 100 + 4);
-    EXPECT_EQ(barRect.top, 50 + 4 + 20);
+    EXPECT_EQ(barRect.top, 50 + 4 + 19);   // the caption shares its top line with the frame
     // The client area moved: its program hears of the new size.
     bool sized = false;
     for (const Entry& e : Log())

@@ -45,9 +45,9 @@ TEST_F(WindowTest, CreateSendsNcCreateAndCreateInsideTheCallAndTheFirstShowSends
     EXPECT_FALSE(IsWindowVisible(h));
     RECT client;
     GetClientRect(h, &client);
-    // Thick frame 4 on each side, caption 20; no menu.
+    // Thick frame 4 on each side, caption 20 sharing its top line with the frame; no menu.
     EXPECT_EQ(client.right, 300 - 8);
-    EXPECT_EQ(client.bottom, 200 - 8 - 20);
+    EXPECT_EQ(client.bottom, 200 - 8 - 19);
 
     // Children created now are laid out by the WM_SIZE of the first show.
     ShowWindow(h, SW_SHOWNORMAL);
@@ -55,8 +55,8 @@ TEST_F(WindowTest, CreateSendsNcCreateAndCreateInsideTheCallAndTheFirstShowSends
     EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE, WM_MOVE}));
     ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(log[4].wParam, SIZE_RESTORED);
-    EXPECT_EQ(log[4].lParam, MAKELONG(292, 172));
-    EXPECT_EQ(log[5].lParam, MAKELONG(14, 44));
+    EXPECT_EQ(log[4].lParam, MAKELONG(292, 173));
+    EXPECT_EQ(log[5].lParam, MAKELONG(14, 43));
     ShowWindow(h, SW_HIDE);
     Log().clear();
     ShowWindow(h, SW_SHOWNORMAL);
@@ -102,7 +102,7 @@ TEST_F(WindowTest, ChildGetsItsControlIdAndParent) {
     POINT p{0, 0};
     ClientToScreen(child, &p);
     EXPECT_EQ(p.x, 4 + 5 + 1);
-    EXPECT_EQ(p.y, 24 + 6 + 1);
+    EXPECT_EQ(p.y, 23 + 6 + 1);
 }
 
 TEST_F(WindowTest, DefaultPlacementKeepsTheWindowOnScreen) {
@@ -126,13 +126,15 @@ TEST_F(WindowTest, ShowActivatesFocusesAndPaintsThroughTheQueue) {
     EXPECT_EQ(GetActiveWindow(), h);
     EXPECT_EQ(GetFocus(), h);
     Pump();
-    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
     Pump();
     EXPECT_TRUE(Log().empty()) << "painted once, then valid";
-    // The class brush (COLOR_WINDOW + 1) filled the client area.
+    // The class brush (COLOR_WINDOW + 1) filled the client area, which lies
+    // inside the frame and caption on the window's surface.
     w16::gdi::Surface* s = w16::user::SurfaceOf(h);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->at(10, 10), w16::gdi::PixelOf(GetSysColor(COLOR_WINDOW)));
+    EXPECT_EQ(s->width, 200);
+    EXPECT_EQ(s->at(4 + 10, 23 + 10), w16::gdi::PixelOf(GetSysColor(COLOR_WINDOW)));
 }
 
 TEST_F(WindowTest, MoveWindowSendsMoveAndSizeOnlyForWhatChanged) {
@@ -230,7 +232,7 @@ TEST_F(WindowTest, MinimiseAndRestoreReportTheStateInWmSize) {
     ShowWindow(h, SW_RESTORE);
     bool restored = false;
     for (const Entry& e : Log())
-        if (e.msg == WM_SIZE && e.wParam == SIZE_RESTORED && e.lParam == MAKELONG(292, 172)) restored = true;
+        if (e.msg == WM_SIZE && e.wParam == SIZE_RESTORED && e.lParam == MAKELONG(292, 173)) restored = true;
     EXPECT_TRUE(restored);
     RECT r;
     GetWindowRect(h, &r);

@@ -54,6 +54,9 @@ public:
     virtual ~Display() = default;
     virtual const char* Name() const = 0;
     virtual SIZE ScreenSize() const = 0;
+    // The host draws caption and frame of top-level windows with a caption;
+    // otherwise win16 draws every frame into the windows' surfaces.
+    virtual bool HostFrames() const { return false; }
     virtual void WindowCreated(HWND hwnd, const WindowState& state) = 0;
     virtual void WindowChanged(HWND hwnd, const WindowState& state) = 0;
     virtual void WindowDestroyed(HWND hwnd) = 0;

@@ -18,6 +18,7 @@
 
 #include "display/display.h"
 #include "display/sdl_host_hints.h"
+#include "display/sdl_input_locale.h"
 #include "display/sdl_keys.h"
 
 namespace w16::display {
@@ -103,6 +104,7 @@ public:
         cursors_["ibeam"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
         if (const char* png = std::getenv("W16_PRESENT_PNG"); png && *png) presentPng_ = png;
         SDL_StartTextInput();
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);   // presses the popup's pointer grab brings
     }
 
     ~SdlDisplay() override {
@@ -116,6 +118,7 @@ public:
 
     const char* Name() const override { return "sdl"; }
     SIZE ScreenSize() const override { return screen_; }
+    bool HostFrames() const override { return true; }
 
     void WindowCreated(HWND hwnd, const WindowState& state) override {
         const LONG style = GetWindowLong(hwnd, GWL_STYLE);
@@ -165,9 +168,14 @@ public:
                 if (!host.popup) Tie(hwnd, host);
                 SDL_ShowWindow(host.window);
                 if (GetActiveWindow() == hwnd) Focus(host);
+                if (host.popup && sdl::GrabPointer(host.window)) {
+                    grabbed_ = hwnd;
+                    dropButtons_ = 0;
+                }
             } else {
                 SDL_HideWindow(host.window);
                 refocus_ = true;
+                if (grabbed_ == hwnd) PassGrab(hwnd);
             }
         }
         if (state.iconic != host.iconic && host.shown) {
@@ -182,6 +190,7 @@ public:
     void WindowDestroyed(HWND hwnd) override {
         auto it = windows_.find(hwnd);
         if (it == windows_.end()) return;
+        if (grabbed_ == hwnd) PassGrab(hwnd);
         if (it->second.shown) refocus_ = true;
         byId_.erase(SDL_GetWindowID(it->second.window));
         SDL_DestroyWindow(it->second.window);
@@ -342,6 +351,36 @@ private:
         }
     }
 
+    // The popup holding the pointer grab goes: another popup still open
+    // takes it over, or the pointer is free again.
+    void PassGrab(HWND going) {
+        grabbed_ = 0;
+        for (auto& [hwnd, host] : windows_)
+            if (hwnd != going && host.popup && host.shown && sdl::GrabPointer(host.window)) {
+                grabbed_ = hwnd;
+                return;
+            }
+        if (auto it = windows_.find(going); it != windows_.end()) sdl::UngrabPointer(it->second.window);
+    }
+
+    // A press outside every window of the program: it goes in at its place
+    // on the screen (where the menu code sees nothing of its own and ends),
+    // and SDL's own report of it, placed inside the popup, is dropped.
+    Outcome OutsideButton(const SDL_SysWMEvent& e, Event* event) {
+        auto it = windows_.find(grabbed_);
+        sdl::OutsideButton button;
+        if (it == windows_.end() || !sdl::ButtonOutside(e.msg, it->second.window, &button)) return Outcome::Ignored;
+        ++dropButtons_;
+        if (!button.press) return Outcome::Ignored;
+        event->kind = Event::Kind::Mouse;
+        event->hwnd = grabbed_;
+        event->message = ButtonMessage(button.button == 1 ? SDL_BUTTON_LEFT : button.button == 2 ? SDL_BUTTON_MIDDLE
+                                                                                                : SDL_BUTTON_RIGHT,
+                                       true);
+        event->point = POINT{FloorDiv(button.x - origin_.x, scale_), FloorDiv(button.y - origin_.y, scale_)};
+        return Outcome::Event;
+    }
+
     bool TiedTo(HWND hwnd, HWND ancestor) const {
         for (int depth = 0; hwnd && depth < 64; ++depth) {
             auto it = windows_.find(hwnd);
@@ -438,9 +477,15 @@ private:
         switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: return TranslateKey(e.key, event);
+            case SDL_TEXTINPUT: return TypedAlone(e.text, event);
             case SDL_MOUSEMOTION: return Mouse(e.motion.windowID, e.motion.x, e.motion.y, WM_MOUSEMOVE, event);
+            case SDL_SYSWMEVENT: return OutsideButton(e.syswm, event);
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
+                if (dropButtons_ > 0 && WindowOf(e.button.windowID) == grabbed_) {
+                    --dropButtons_;
+                    return Outcome::Ignored;
+                }
                 const UINT message = ButtonMessage(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
                 if (!message) return Outcome::Ignored;
                 // Double clicks are the window core's to recognise, so each
@@ -463,6 +508,8 @@ private:
     Outcome Mouse(Uint32 id, int x, int y, UINT message, Event* event) {
         HWND hwnd = WindowOf(id);
         if (!hwnd) return Outcome::Ignored;
+        lastMouseWindow_ = id;
+        lastMouse_ = POINT{x, y};
         event->kind = Event::Kind::Mouse;
         event->hwnd = hwnd;
         event->message = message;
@@ -476,7 +523,11 @@ private:
         const int flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         event->kind = Event::Kind::Wheel;
         event->hwnd = hwnd;
-        event->point = ScreenPoint(windows_[hwnd], wheel.mouseX, wheel.mouseY);
+        // Where the pointer last moved in that window: the wheel event's own
+        // position is not filled in by every host.
+        int x = lastMouse_.x, y = lastMouse_.y;
+        if (lastMouseWindow_ != wheel.windowID) SDL_GetMouseState(&x, &y);
+        event->point = ScreenPoint(windows_[hwnd], x, y);
         event->wheelX = wheel.x * flip;
         event->wheelY = wheel.y * flip;
         return Outcome::Event;
@@ -529,6 +580,18 @@ private:
             event->character = sdl::CharacterOfText(next.text.text);
         }
         if (!event->character) event->character = sdl::FallbackCharacter(key.keysym.sym, key.keysym.mod);
+        return Outcome::Event;
+    }
+
+    // Text with no key-down before it: a keysym no key of the keyboard map
+    // holds (xdotool maps one for a single press; SDL reports no key then).
+    Outcome TypedAlone(const SDL_TextInputEvent& text, Event* event) {
+        event->character = sdl::CharacterOfText(text.text);
+        if (!event->character) return Outcome::Ignored;
+        event->kind = Event::Kind::Key;
+        event->hwnd = WindowOf(text.windowID);
+        event->vk = 0;
+        event->down = true;
         return Outcome::Event;
     }
 
@@ -631,6 +694,10 @@ private:
     SDL_Surface* icon_ = nullptr;
     std::string programClass_;
     HICON programIcon_ = 0;
+    HWND grabbed_ = 0;                     // the popup that holds the pointer grab
+    int dropButtons_ = 0;                  // SDL button events of presses outside, not passed on
+    Uint32 lastMouseWindow_ = 0;           // where the pointer last moved, in that window's pixels
+    POINT lastMouse_{};
     Uint32 focusCheck_ = 0;                // SDL ticks when to see where the keyboard went; 0: no check
     bool refocus_ = false;
     Uint32 popupFocused_ = 0;              // SDL ticks when a popup last took the keyboard
@@ -663,7 +730,11 @@ std::unique_ptr<Display> CreateSdl(std::string* error) {
     // make SDL replace each X window with an OpenGL one at its first paint,
     // under a new id, after others (a window manager, xdotool) have seen it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const bool started = [] {
+        const sdl::LatinInputMethodLocale latin;
+        return SDL_Init(SDL_INIT_VIDEO) == 0;
+    }();
+    if (!started) {
         *error = "cannot open the display " + named + " (" + SDL_GetError() + ")";
         return nullptr;
     }

@@ -40,6 +40,18 @@ constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
 void SetHostHints(SDL_Window* window, const HostHints& hints) {
     const XWindow x = XWindowOf(window);
     if (!x) return;
+    // The client goes where it is placed and the frame around it, so the
+    // program's idea of where its window is stays true.
+    XSizeHints* size = XAllocSizeHints();
+    long supplied = 0;
+    if (size) {
+        XGetWMNormalHints(x.display, x.window, size, &supplied);
+        size->flags |= PWinGravity;
+        size->win_gravity = StaticGravity;
+        XSetWMNormalHints(x.display, x.window, size);
+        XFree(size);
+    }
+
     XClassHint classHint;
     std::string instance = hints.instanceName, cls = hints.className;
     classHint.res_name = instance.data();
@@ -107,6 +119,39 @@ void SetModal(SDL_Window* window, bool modal, bool shown) {
                         reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
     }
     XFlush(x.display);
+}
+
+bool GrabPointer(SDL_Window* popup) {
+    const XWindow x = XWindowOf(popup);
+    if (!x) return false;
+    const unsigned mask = ButtonPressMask | ButtonReleaseMask;
+    const bool grabbed = XGrabPointer(x.display, x.window, True, mask, GrabModeAsync, GrabModeAsync, None, None,
+                                      CurrentTime) == GrabSuccess;
+    XFlush(x.display);
+    return grabbed;
+}
+
+void UngrabPointer(SDL_Window* popup) {
+    const XWindow x = XWindowOf(popup);
+    if (!x) return;
+    XUngrabPointer(x.display, CurrentTime);
+    XFlush(x.display);
+}
+
+bool ButtonOutside(const SDL_SysWMmsg* message, SDL_Window* popup, OutsideButton* out) {
+    const XWindow x = XWindowOf(popup);
+    if (!x || !message || message->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& e = message->msg.x11.event;
+    if ((e.type != ButtonPress && e.type != ButtonRelease) || e.xbutton.window != x.window) return false;
+    if (e.xbutton.button < Button1 || e.xbutton.button > Button3) return false;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(popup, &width, &height);
+    if (e.xbutton.x >= 0 && e.xbutton.y >= 0 && e.xbutton.x < width && e.xbutton.y < height) return false;
+    out->press = e.type == ButtonPress;
+    out->button = static_cast<int>(e.xbutton.button);
+    out->x = e.xbutton.x_root;
+    out->y = e.xbutton.y_root;
+    return true;
 }
 
 }  // namespace w16::display::sdl

@@ -27,4 +27,18 @@ void SetHostHints(SDL_Window* window, const HostHints& hints);
 void SetTransientFor(SDL_Window* window, SDL_Window* owner);
 void SetModal(SDL_Window* window, bool modal, bool shown);
 
+// While a popup menu is open the pointer is grabbed to it, as X menus do, so
+// that a press outside every window of the program reaches the program: over
+// its own windows the pointer works as before.
+bool GrabPointer(SDL_Window* popup);
+void UngrabPointer(SDL_Window* popup);
+// A button press or release (buttons 1 to 3) the grab brought to `popup` from
+// outside every window of the program; its place in host pixels of the screen.
+struct OutsideButton {
+    bool press = false;
+    int button = 0;             // 1 left, 2 middle, 3 right
+    int x = 0, y = 0;
+};
+bool ButtonOutside(const SDL_SysWMmsg* message, SDL_Window* popup, OutsideButton* out);
+
 }  // namespace w16::display::sdl

@@ -4,6 +4,7 @@
 
 #include "user/controls/control_internal.h"
 #include "user/menu/menu_internal.h"
+#include "user/nc_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -57,13 +58,50 @@ LRESULT SetCursorFor(HWND hwnd, WPARAM under, LPARAM lParam) {
     return FALSE;
 }
 
-void TrackBar(HWND hwnd, int bar, POINT screen) {
-    Window* w = Find(hwnd);
-    if (!w) return;
-    RECT r = bar == SB_VERT ? w->layout.vscroll : w->layout.hscroll;
-    POINT o = WindowOriginOnScreen(hwnd);
-    OffsetRect(&r, o.x, o.y);
-    controls::TrackScrollBar(hwnd, bar, r, screen);
+// The client rectangle of a window rectangle (parent coordinates) by the
+// window's style: WM_NCCALCSIZE.
+LRESULT CalcSize(const Window& w, RECT* r) {
+    if (!r) return 0;
+    const Layout l = DefaultLayout(w, SIZE{r->right - r->left, r->bottom - r->top});
+    *r = RECT{r->left + l.client.left, r->top + l.client.top, r->left + l.client.right, r->top + l.client.bottom};
+    return 0;
+}
+
+void SystemCommand(HWND hwnd, Window& w, WPARAM wParam, LPARAM lParam) {
+    const UINT code = wParam & 0xFFF0;
+    switch (code) {
+    case SC_CLOSE:
+        if (!(w.cls->style & CS_NOCLOSE)) SendMessage(hwnd, WM_CLOSE, 0, 0);
+        break;
+    case SC_MOVE:
+    case SC_SIZE:
+        MoveSize(hwnd, code == SC_SIZE, static_cast<int>(wParam & 0x000F));
+        break;
+    case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+    case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
+    case SC_RESTORE:
+        if (w.iconic() && !SendMessage(hwnd, WM_QUERYOPEN, 0, 0)) break;
+        ShowWindow(hwnd, SW_RESTORE);
+        break;
+    case SC_KEYMENU:
+        if (LOWORD(lParam) == ' ')
+            TrackSystemMenu(hwnd, nullptr);
+        else
+            w16::menu::TrackKeyboard(hwnd, static_cast<char>(LOWORD(lParam)));
+        break;
+    case SC_MOUSEMENU: {
+        const POINT p = PointOf(lParam);
+        if ((wParam & 0x000F) == HTSYSMENU) {
+            if (TrackSystemMenu(hwnd, &p)) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else {
+            w16::menu::TrackMouse(hwnd, p);
+        }
+        break;
+    }
+    default:
+        // SC_TASKLIST: there is no task list to open.
+        break;
+    }
 }
 
 }  // namespace
@@ -117,26 +155,32 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return EraseBackground(hwnd, static_cast<HDC>(wParam));
     case WM_NCHITTEST:
         return static_cast<INT16>(HitTest(hwnd, PointOf(lParam)));
+    case WM_NCCALCSIZE:
+        return CalcSize(*w, static_cast<RECT*>(PointerFromLParam(lParam)));
+    case WM_NCPAINT:
+        w16::user::PaintNonClient(hwnd);
+        return 0;
+    case WM_GETMINMAXINFO:
+        return 0;
+    case WM_QUERYOPEN:
+        return TRUE;
     case WM_SETCURSOR:
         return SetCursorFor(hwnd, wParam, lParam);
     case WM_MOUSEACTIVATE:
         return 1;   // MA_ACTIVATE
     case WM_NCACTIVATE:
-        if (!IsRectEmpty(&w->layout.caption)) w->ncDirty = true;
+        w->ncActive = wParam != FALSE;
+        // The caption and frame change colour now, not with the next paint.
+        if (IsShown(*w) && DrawsOwnFrame(*w) && (w->layout.border > 0 || w->iconic())) w16::user::PaintNonClient(hwnd);
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(lParam)) SetFocus(hwnd);
         return 0;
     case WM_NCLBUTTONDOWN:
+        NcButtonDown(hwnd, static_cast<INT16>(wParam), PointOf(lParam));
+        return 0;
     case WM_NCLBUTTONDBLCLK:
-        switch (static_cast<INT16>(wParam)) {
-        case HTMENU:
-            if (msg == WM_NCLBUTTONDOWN) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
-            break;
-        case HTVSCROLL: TrackBar(hwnd, SB_VERT, PointOf(lParam)); break;
-        case HTHSCROLL: TrackBar(hwnd, SB_HORZ, PointOf(lParam)); break;
-        default: break;
-        }
+        NcButtonDoubleClick(hwnd, static_cast<INT16>(wParam), PointOf(lParam));
         return 0;
     case WM_KEYDOWN:
         keys.altAlone = false;
@@ -162,21 +206,12 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return 0;
     }
     case WM_SYSCHAR:
-        if ((lParam & (1L << 29)) && wParam > ' ' && wParam < 0x7F)
+        // Alt+Space opens the system menu, Alt with a letter the menu bar.
+        if ((lParam & (1L << 29)) && wParam >= ' ' && wParam < 0x7F)
             SendMessage(w16::user::TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
         return 0;
     case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-            if (!(w->cls->style & CS_NOCLOSE)) SendMessage(hwnd, WM_CLOSE, 0, 0);
-            break;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-        case SC_KEYMENU: w16::menu::TrackKeyboard(hwnd, static_cast<char>(LOWORD(lParam))); break;
-        case SC_MOUSEMENU: w16::menu::TrackMouse(hwnd, PointOf(lParam)); break;
-        default: break;
-        }
+        SystemCommand(hwnd, *w, wParam, lParam);
         return 0;
     case WM_CTLCOLOR: {
         HDC dc = static_cast<HDC>(wParam);

@@ -28,8 +28,14 @@ int WINAPI GetSystemMetrics(int index) {
     case SM_CXHSCROLL: return 17;
     case SM_CXMIN: return 100;
     case SM_CYMIN: return 27;
+    case SM_CXSIZE: return 18;
+    case SM_CYSIZE: return 18;
     case SM_CXFRAME: return 4;
     case SM_CYFRAME: return 4;
+    case SM_CXMINTRACK: return 100;
+    case SM_CYMINTRACK: return 27;
+    case SM_CXICONSPACING: return 75;
+    case SM_CYICONSPACING: return 75;
     case SM_CXDOUBLECLK: return 4;
     case SM_CYDOUBLECLK: return 4;
     default: return 0;

@@ -67,9 +67,11 @@ void InvalidateInParent(HWND child, const RECT& rectInParent) {
 
 bool NeedsPaint(const Window& w) {
     if (!IsShown(w) || (w.update.empty() && !w.ncDirty)) return false;
-    // A minimised window shows its icon; it paints again when restored.
+    // A minimised window shows its icon (drawn with its frame); its client
+    // area paints again when restored.
     const Window* top = Find(TopLevelOf(w.handle));
-    return !(top && top->iconic());
+    if (top && top->iconic()) return top == &w && w.ncDirty && DrawsOwnFrame(w);
+    return true;
 }
 
 HWND NextWindowToPaint(HWND filter) {
@@ -77,7 +79,7 @@ HWND NextWindowToPaint(HWND filter) {
         if (filter && h != filter) continue;
         Window* w = Find(h);
         if (!w || !NeedsPaint(*w)) continue;
-        if (w->update.empty()) {
+        if (w->update.empty() || w->iconic()) {
             PaintNonClientIfDirty(h);
             continue;
         }
@@ -88,7 +90,9 @@ HWND NextWindowToPaint(HWND filter) {
 
 void PaintNonClientIfDirty(HWND hwnd) {
     Window* w = Find(hwnd);
-    if (w && w->ncDirty && IsShown(*w)) PaintNonClient(hwnd);
+    if (!w || !w->ncDirty || !IsShown(*w)) return;
+    w->ncDirty = false;
+    SendMessage(hwnd, WM_NCPAINT, 0, 0);
 }
 
 void PresentWindow(HWND hwnd, const RECT& surfaceRect) {

@@ -1,6 +1,7 @@
 // Showing, hiding, minimising, restoring and moving windows.
 #include <algorithm>
 
+#include "user/nc_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -31,7 +32,9 @@ void Place(HWND hwnd, RECT rect, bool repaint, WPARAM sizeKind, bool stateChange
     const RECT old = w->rect;
     const RECT oldClient = w->layout.client;
     w->rect = rect;
-    ComputeLayout(*w);
+    CalcNonClient(hwnd);
+    w = Find(hwnd);
+    if (!w) return;
     ResizeSurface(*w);
     const bool moved = old.left != rect.left || old.top != rect.top;
     const RECT& c = w->layout.client;
@@ -128,6 +131,15 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         if (!w->iconic()) {
             if (!(w->style & WS_MAXIMIZE)) w->normalRect = w->rect;
             w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+            if (!w->isChild() && DrawsOwnFrame(*w)) {
+                // The icon keeps its cell from one minimise to the next.
+                if (IsRectEmpty(&w->iconRect)) w->iconRect = IconCell(hwnd);
+                w->rect = w->iconRect;
+                w->update.clear();
+                ComputeLayout(*w);
+                ResizeSurface(*w);
+                w->ncDirty = true;
+            }
             const HWND focus = GetFocus();
             if (focus == hwnd || IsDescendant(hwnd, focus)) SetFocus(0);
             NotifyHost(hwnd);
@@ -141,9 +153,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         if (!w->isChild()) {
             if (!w->iconic() && !(w->style & WS_MAXIMIZE)) w->normalRect = w->rect;
             w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-            const SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-            const int f = (w->style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : 0;
-            Place(hwnd, RECT{-f, -f, screen.cx + f, screen.cy + f}, true, SIZE_MAXIMIZED, true);
+            const MINMAXINFO mm = w16::user::AskMinMaxInfo(hwnd);
+            if (!Find(hwnd)) return wasVisible;
+            Place(hwnd, RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + mm.ptMaxSize.x,
+                             mm.ptMaxPosition.y + mm.ptMaxSize.y}, true, SIZE_MAXIMIZED, true);
         }
         Show(hwnd);
         if (Find(hwnd) && !Find(hwnd)->isChild()) SetActiveWindow(hwnd);
@@ -165,6 +178,8 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         Show(hwnd);
         w = Find(hwnd);
         if (w && !w->isChild() && Activates(cmdShow)) SetActiveWindow(hwnd);
+        // An active icon had no focus; restored, the window takes it back.
+        if (restore && Find(hwnd) && GetActiveWindow() == hwnd && !GetFocus()) SetFocus(hwnd);
         SendPendingSizeMove(hwnd);
         return wasVisible;
     }
@@ -207,7 +222,9 @@ void RecalcNonClient(HWND hwnd) {
     detail::Window* w = detail::Find(hwnd);
     if (!w) return;
     const RECT old = w->layout.client;
-    const bool changed = detail::ComputeLayout(*w);
+    const bool changed = detail::CalcNonClient(hwnd);
+    w = detail::Find(hwnd);
+    if (!w) return;
     detail::ResizeSurface(*w);
     w->ncDirty = true;
     if (!changed) return;   // the frame parts repaint with the next paint round

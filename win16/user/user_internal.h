@@ -43,8 +43,19 @@ RECT MenuBarRect(HWND hwnd);
 // Recomputes the non-client layout after a style, menu or scroll bar change;
 // sends WM_SIZE when the client area changed and repaints the frame parts.
 void RecalcNonClient(HWND hwnd);
-// Repaints the non-client parts (border, menu bar, scroll bars) now.
+// Repaints the non-client parts (frame, caption, menu bar, scroll bars; a
+// minimised window's icon) now. DefWindowProc's WM_NCPAINT.
 void PaintNonClient(HWND hwnd);
+// The bounds of a window before its procedure is asked (WM_GETMINMAXINFO):
+// maximised it covers the screen with its frame outside it.
+MINMAXINFO MinMaxInfo(HWND hwnd);
+// The same after the procedure has answered WM_GETMINMAXINFO.
+MINMAXINFO AskMinMaxInfo(HWND hwnd);
+// While a window is being moved or sized: the outline (screen coordinates) and
+// the width of its frame. A whole-screen picture shows it by drawing it last
+// with DrawMoveSizeOutline, which inverts those pixels.
+bool MoveSizeOutline(RECT* screen, int* thickness);
+void DrawMoveSizeOutline(gdi::Surface& screen);
 
 // ---- State a window carries for the parts beyond the core ----
 // Windows keeps a control's state in its own window (the extra bytes; a

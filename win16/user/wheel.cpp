@@ -33,7 +33,13 @@ void Scroll(HWND under, DWORD scrollStyle, UINT message, WPARAM code, int notche
     if (notches == 0) return;
     const HWND target = ScrollTarget(under, scrollStyle);
     if (!target) return;
-    for (int i = 0; i < kLinesPerNotch * std::abs(notches); ++i) SendMessage(target, message, code, 0);
+    // Painted after each line, as after each click on a scroll arrow: three
+    // header scrolls in a row with the list unpainted left the header's
+    // first pixels behind.
+    for (int i = 0; i < kLinesPerNotch * std::abs(notches); ++i) {
+        SendMessage(target, message, code, 0);
+        UpdateWindow(TopLevelOf(target));
+    }
     SendMessage(target, message, SB_ENDSCROLL, 0);
 }
 

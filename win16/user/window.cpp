@@ -35,7 +35,7 @@ display::WindowState HostState(const Window& w) {
     OffsetRect(&s.surfaceRect, w.rect.left, w.rect.top);
     s.visible = w.visible();
     s.iconic = w.iconic();
-    s.caption = (w.style & WS_CAPTION) == WS_CAPTION;
+    s.caption = HasCaption(w) && !DrawsOwnFrame(w);
     return s;
 }
 
@@ -99,6 +99,12 @@ HWND AllocateHandle() {
 
 void ReleaseHandle(HWND hwnd) { Table().used[hwnd] = false; }
 
+HWND AdoptWindow(std::unique_ptr<Window> window) {
+    const HWND hwnd = window->handle;
+    Table().windows[hwnd] = std::move(window);
+    return hwnd;
+}
+
 bool IsShown(const Window& w) {
     const Window* p = &w;
     while (p) {
@@ -140,6 +146,7 @@ static void SendDestroy(HWND hwnd) {
 static void Release(HWND hwnd) {
     Window* w = Find(hwnd);
     menu::ForgetWindow(hwnd);
+    if (w->sysMenu) DestroyMenu(w->sysMenu);
     controls::ForgetCaret(hwnd);
     ForgetTimers(hwnd);
     ForgetPosted(hwnd);
@@ -277,10 +284,20 @@ static HWND Create(std::unique_ptr<user::WindowState> classState, DWORD exStyle,
     cs.dwExStyle = exStyle;
     const LPARAM csParam = LParamFromPointer(&cs);
 
+    // Windows asks a framed top-level window its bounds before anything else.
+    if (!child && (style & (WS_THICKFRAME | WS_CAPTION))) {
+        MINMAXINFO info = w16::user::MinMaxInfo(hwnd);
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, LParamFromPointer(&info));
+        if (!Find(hwnd)) return 0;
+    }
     if (!SendMessage(hwnd, WM_NCCREATE, 0, csParam) || !Find(hwnd)) {
         if (Find(hwnd)) FreeWindow(hwnd);
         return 0;
     }
+    Find(hwnd)->ncCreated = true;
+    CalcNonClient(hwnd);
+    if (Window* sized = Find(hwnd)) ResizeSurface(*sized);
+    else return 0;
     if (SendMessage(hwnd, WM_CREATE, 0, csParam) == -1 || !Find(hwnd)) {
         if (Find(hwnd)) DestroyWindow(hwnd);
         return 0;
@@ -432,7 +449,7 @@ HWND WINAPI GetTopWindow(HWND hwnd) {
     return GetWindow(hwnd, GW_CHILD);
 }
 
-HWND WINAPI GetDesktopWindow(void) { return 0; }
+HWND WINAPI GetDesktopWindow(void) { return DesktopWindow(); }
 
 HWND WINAPI FindWindow(LPCSTR className, LPCSTR windowName) {
     WindowClass* cls = className ? FindClass(className) : nullptr;

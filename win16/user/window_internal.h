@@ -31,12 +31,19 @@ struct WindowClass {
     int windows = 0;               // live windows of the class (UnregisterClass refuses while > 0)
 };
 
+// The frame a window has, by its style.
+enum class FrameKind { None, Border, Dialog, Thick };
+
 // Where the parts of a window lie, in window coordinates (0,0 = the window
 // rectangle's top-left corner).
 struct Layout {
-    RECT surface{};     // top-level: the part win16 draws (everything inside the host frame)
-    int border = 0;     // frame that win16 draws itself (child borders, captionless popups)
-    RECT caption{};     // a caption win16 draws (child windows with WS_CAPTION)
+    RECT surface{};     // the part the window's surface holds: the whole window, unless the host frames it
+    FrameKind frame = FrameKind::None;
+    int border = 0;     // thickness of the frame win16 draws (0: none, or the host's)
+    RECT caption{};     // caption bar win16 draws, buttons included, the line beneath not
+    RECT sysBox{};      // system-menu box, minimise and maximise (or restore) buttons
+    RECT minBox{};
+    RECT maxBox{};
     RECT menuBar{};
     RECT vscroll{};
     RECT hscroll{};
@@ -53,6 +60,7 @@ struct Window {
     DWORD exStyle = 0;
     WORD id = 0;
     HMENU menu = 0;
+    HMENU sysMenu = 0;             // the window's own copy of the system menu (GetSystemMenu FALSE)
     HINSTANCE instance = 0;
     std::string text;
     RECT rect{};                   // screen coordinates (top-level) or parent client coordinates (child)
@@ -67,6 +75,9 @@ struct Window {
     bool destroying = false;
     bool created = false;          // WM_CREATE has returned
     bool sizePending = true;       // the first WM_SIZE/WM_MOVE is still to come
+    bool ncActive = false;         // as the last WM_NCACTIVATE said
+    bool ncCreated = false;        // WM_NCCREATE has returned: the layout is asked of the procedure
+    RECT iconRect{};               // where the window lies while minimised (empty: not placed yet)
     std::unique_ptr<gdi::Surface> surface;   // top-level windows
     std::array<std::unique_ptr<WindowState>, 2> states;  // by StateSlot
 
@@ -88,12 +99,20 @@ std::vector<HWND> AllWindows();
 // A fresh handle for a window or a stand-in of another task's window.
 HWND AllocateHandle();
 void ReleaseHandle(HWND hwnd);
+// Puts a window in the table that is in no window list (the desktop).
+HWND AdoptWindow(std::unique_ptr<Window> window);
+// The desktop window, made on first use (desktop.cpp).
+HWND DesktopWindow();
 // Destroys every window left at task end.
 void DestroyAllWindows();
 // Visible, and every ancestor visible too.
 bool IsShown(const Window& w);
 // Tells the host display what changed about a top-level window.
 void NotifyHost(HWND hwnd);
+
+// ---- The system menu (menu/sysmenu.cpp) ----
+// The items of the default system menu for this window's style.
+HMENU CreateDefaultSystemMenu(const Window& w);
 
 // ---- Classes (wndclass.cpp) ----
 WindowClass* FindClass(LPCSTR name);
@@ -117,6 +136,16 @@ gdi::Region VisibleRegion(HWND hwnd, const RECT& area, bool clipChildren);
 // Lays out the non-client parts from the style, menu and size; true when the
 // client rectangle changed.
 bool ComputeLayout(Window& w);
+// The same layout for a window of `size`, not stored.
+Layout DefaultLayout(const Window& w, SIZE size);
+// ComputeLayout, then WM_NCCALCSIZE once the window has its WM_NCCREATE: the
+// procedure's answer is the client rectangle. True when the client changed.
+bool CalcNonClient(HWND hwnd);
+// Does win16 draw this window's frame and caption (not the host)?
+bool DrawsOwnFrame(const Window& w);
+FrameKind FrameOf(const Window& w);
+int FrameThickness(FrameKind frame);
+bool HasCaption(const Window& w);
 // The deepest shown, enabled window under a screen point (0: none).
 HWND WindowAt(POINT screen);
 void ResizeSurface(Window& w);

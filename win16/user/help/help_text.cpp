@@ -201,7 +201,34 @@ void FlowParagraph(const Block& block, int width, const Measure& measure, std::v
     if (!line.Empty()) line.Finish();
 }
 
+// Columns begin after the indentation and after two or more blanks; the
+// cells count the characters as written (a jump's markup not included).
+void MarkColumns(ShownLine* line) {
+    const std::string& text = line->text;
+    size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos) return;
+    if (i > 0) line->columns.push_back(Column{i, static_cast<int>(i)});
+    for (; i + 1 < text.size(); ++i) {
+        if (text[i] != ' ' || text[i + 1] != ' ') continue;
+        size_t next = i;
+        while (next < text.size() && text[next] == ' ') ++next;
+        if (next < text.size()) line->columns.push_back(Column{next, static_cast<int>(next)});
+        i = next;
+    }
+}
+
 }  // namespace
+
+int OffsetOf(const ShownLine& line, size_t index, int cellWidth, const std::function<int(const char*, int)>& measure) {
+    size_t from = 0;
+    int x = 0;
+    for (const Column& c : line.columns) {
+        if (c.begin > index) break;
+        from = c.begin;
+        x = c.cell * cellWidth;
+    }
+    return x + measure(line.text.data() + from, static_cast<int>(std::min(index, line.text.size()) - from));
+}
 
 std::vector<ShownLine> LayOut(const Topic& topic, int width, const Measure& measure) {
     std::vector<ShownLine> out;
@@ -213,6 +240,7 @@ std::vector<ShownLine> LayOut(const Topic& topic, int width, const Measure& meas
             LineBuilder line(&out);
             for (const Run& run : block.runs) line.Add(run.text, run.topic, 0);
             line.Finish();
+            MarkColumns(&out.back());
         } else {
             FlowParagraph(block, width, measure, &out);
         }

@@ -45,10 +45,21 @@ struct Jump {
     size_t begin = 0, end = 0;  // characters of the line's text
     int topic = -1;
 };
+// A preformatted line's columns: the text after a run of two or more blanks
+// starts at its character position on a grid of average character widths,
+// so that a table written with blanks stays aligned in a proportional font.
+struct Column {
+    size_t begin = 0;           // first character of the column's text
+    int cell = 0;               // its character position in the line as written
+};
 struct ShownLine {
     std::string text;
     std::vector<Jump> jumps;
+    std::vector<Column> columns;   // preformatted lines only; the text before the first flows from the margin
 };
+
+// Pixels from the line's start to its character `index`.
+int OffsetOf(const ShownLine& line, size_t index, int cellWidth, const std::function<int(const char*, int)>& measure);
 
 // Pixel width of `count` characters; a text is as wide as its characters.
 using Measure = std::function<int(const char* text, int count)>;

@@ -112,8 +112,10 @@ int TitleTop() { return BarHeight() + LineHeight() / 2; }
 int RuleY() { return TitleTop() + LineHeight() + LineHeight() / 4; }
 int BodyTop() { return RuleY() + LineHeight() / 2; }
 
-int Width(const std::string& text, size_t count) {
-    return w16::gdi::TextWidth(text.data(), static_cast<int>(std::min(count, text.size())));
+// Pixels from the margin to character `index` of a shown line.
+int XOf(const w16::help::ShownLine& line, size_t index) {
+    return w16::help::OffsetOf(line, index, w16::gdi::SystemFontMetrics().tmAveCharWidth,
+                               [](const char* text, int count) { return w16::gdi::TextWidth(text, count); });
 }
 
 // Lines that fit below the title.
@@ -194,8 +196,7 @@ std::vector<JumpPlace> ShownJumps(HWND hwnd) {
     int y = BodyTop();
     for (size_t i = static_cast<size_t>(s.top); i < s.body.size() && y < client.bottom; ++i, y += h)
         for (const w16::help::Jump& j : s.body[i].jumps)
-            out.push_back(JumpPlace{RECT{margin + Width(s.body[i].text, j.begin), y, margin + Width(s.body[i].text, j.end),
-                                         y + h},
+            out.push_back(JumpPlace{RECT{margin + XOf(s.body[i], j.begin), y, margin + XOf(s.body[i], j.end), y + h},
                                     j.topic});
     return out;
 }
@@ -217,23 +218,27 @@ void Paint(HWND hwnd, HDC dc) {
     LineTo(dc, client.right - margin, RuleY());
     SelectObject(dc, old);
     DeleteObject(pen);
-    int y = BodyTop();
-    for (size_t i = static_cast<size_t>(s.top); i < s.body.size() && y < client.bottom; ++i, y += h)
-        TextOut(dc, margin, y, s.body[i].text.data(), static_cast<int>(s.body[i].text.size()));
-    // Jumps over their plain text, green and underlined.
+    // Jumps green and underlined, as Windows Help shows them.
     HPEN green = CreatePen(PS_SOLID, 1, kJumpColour);
     old = SelectObject(dc, green);
-    SetTextColor(dc, kJumpColour);
     const int underline = w16::gdi::SystemFontMetrics().tmAscent + 1;
-    for (const JumpPlace& j : ShownJumps(hwnd)) {
-        const size_t line = static_cast<size_t>(s.top + (j.rect.top - BodyTop()) / h);
-        for (const w16::help::Jump& jump : s.body[line].jumps) {
-            if (margin + Width(s.body[line].text, jump.begin) != j.rect.left) continue;
-            TextOut(dc, j.rect.left, j.rect.top, s.body[line].text.data() + jump.begin,
-                    static_cast<int>(jump.end - jump.begin));
+    int y = BodyTop();
+    for (size_t i = static_cast<size_t>(s.top); i < s.body.size() && y < client.bottom; ++i, y += h) {
+        const w16::help::ShownLine& line = s.body[i];
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        size_t from = 0;
+        for (size_t c = 0; c <= line.columns.size(); ++c) {
+            const size_t to = c < line.columns.size() ? line.columns[c].begin : line.text.size();
+            TextOut(dc, margin + XOf(line, from), y, line.text.data() + from, static_cast<int>(to - from));
+            from = to;
         }
-        MoveTo(dc, j.rect.left, j.rect.top + underline);
-        LineTo(dc, j.rect.right, j.rect.top + underline);
+        SetTextColor(dc, kJumpColour);
+        for (const w16::help::Jump& jump : line.jumps) {
+            const int left = margin + XOf(line, jump.begin), right = margin + XOf(line, jump.end);
+            TextOut(dc, left, y, line.text.data() + jump.begin, static_cast<int>(jump.end - jump.begin));
+            MoveTo(dc, left, y + underline);
+            LineTo(dc, right, y + underline);
+        }
     }
     SelectObject(dc, old);
     DeleteObject(green);

@@ -169,9 +169,6 @@ HMENU WINAPI GetSubMenu(HMENU menu, int pos) {
     return found.item()->popup;
 }
 
-// The host draws caption and frame, so a window has no system menu of ours.
-HMENU WINAPI GetSystemMenu(HWND, BOOL) { return 0; }
-
 int WINAPI GetMenuItemCount(HMENU menu) {
     const Menu* m = Find(menu);
     return m ? static_cast<int>(m->items.size()) : -1;

@@ -22,6 +22,10 @@ void PaintBar(HMENU menu, HDC dc, const RECT& bar);
 void TrackMouse(HWND hwnd, POINT screen);
 // SC_KEYMENU: Alt or F10 alone (`key` 0), or Alt with a mnemonic letter.
 void TrackKeyboard(HWND hwnd, char key);
+// The system menu `menu` of `owner`, opened at `at` (screen): a choice is
+// posted as WM_SYSCOMMAND. True when a press on `anchor` (the system-menu
+// box, screen coordinates) closed it.
+bool TrackSystemPopup(HWND owner, HMENU menu, POINT at, const RECT& anchor, bool selectFirst);
 // True while a menu of this task is being tracked.
 bool IsTracking();
 // WM_CANCELMODE reached DefWindowProc: tracking ends without a choice.

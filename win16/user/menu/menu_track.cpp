@@ -14,7 +14,7 @@
 namespace w16::menu::detail {
 namespace {
 
-enum class Where { Nowhere, Bar, Popup };
+enum class Where { Nowhere, Bar, Popup, Anchor };
 struct Hit {
     Where where = Where::Nowhere;
     int level = -1;
@@ -33,6 +33,9 @@ struct Tracker {
     bool done = false;
     bool haveChoice = false;
     UINT chosen = 0;
+    bool system = false;          // the system menu: the choice is a WM_SYSCOMMAND
+    RECT anchor{};                // the system-menu box (screen); a press there closes
+    bool anchorPressed = false;
 };
 
 Tracker& State() {
@@ -77,6 +80,7 @@ Hit HitTest(POINT screen) {
     std::vector<RECT> rects = BarScreenRects();
     for (size_t i = 0; i < rects.size(); ++i)
         if (PtInRect(&rects[i], screen)) return {Where::Bar, -1, static_cast<int>(i)};
+    if (t.system && PtInRect(&t.anchor, screen)) return {Where::Anchor, -1, -1};
     return {};
 }
 
@@ -120,7 +124,7 @@ void SelectInLevel(size_t level, int index);
 // its right (from a popup), kept on the screen.
 void OpenLevelFor(HMENU popup, int parentIndex, const RECT& anchor, bool below, bool selectFirst) {
     Tracker& t = State();
-    SendMessage(t.owner, WM_INITMENUPOPUP, popup, MAKELONG(parentIndex, 0));
+    SendMessage(t.owner, WM_INITMENUPOPUP, popup, MAKELONG(parentIndex, t.system && t.levels.empty() ? 1 : 0));
     const Menu* menu = Find(popup);
     if (!menu || !t.active) return;
     OpenLevel level;
@@ -374,6 +378,10 @@ void OnPress(POINT screen) {
             OpenSubmenu(static_cast<size_t>(hit.level), false);
         }
         break;
+    case Where::Anchor:
+        t.anchorPressed = true;
+        Finish(false, 0);
+        break;
     case Where::Nowhere:
         Finish(false, 0);
         break;
@@ -420,6 +428,8 @@ void OnRelease(POINT screen) {
             Execute(level.menu, hit.index, static_cast<size_t>(hit.level), false);
         break;
     }
+    case Where::Anchor:
+        break;   // the release of the press that opened it
     case Where::Nowhere:
         Finish(false, 0);
         break;
@@ -467,8 +477,8 @@ bool Begin(HWND hwnd, HMENU bar, HMENU menu) {
 
 // Runs the loop to its end, tidies up and posts the command. When the task
 // is ended from inside the loop the state is dropped; the task end destroys
-// the popup windows with the rest.
-void RunLoop() {
+// the popup windows with the rest. True when a press on the anchor ended it.
+bool RunLoop() {
     struct Reset {
         ~Reset() {
             if (std::uncaught_exceptions() > 0) State() = Tracker{};
@@ -492,6 +502,7 @@ void RunLoop() {
     const HWND owner = t.owner;
     const bool chose = t.haveChoice && t.done;
     const UINT id = t.chosen;
+    const bool system = t.system, anchorPressed = t.anchorPressed;
     CloseLevelsFrom(0);
     t.barSelected = -1;
     t.active = false;
@@ -501,12 +512,13 @@ void RunLoop() {
         SendMessage(owner, WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0));
         if (chose) {
             W16_TRACE(Menu, "chosen: WM_COMMAND %u to %04X", id, owner);
-            PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(id), 0);
+            PostMessage(owner, system ? WM_SYSCOMMAND : WM_COMMAND, static_cast<WPARAM>(id), 0);
         } else {
             W16_TRACE(Menu, "tracking ends without a choice");
         }
     }
     t = Tracker{};
+    return anchorPressed;
 }
 
 }  // namespace
@@ -643,3 +655,22 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT, int x, int y, int, HWND owner, LPCR
     RunLoop();
     return TRUE;
 }
+
+namespace w16::menu {
+
+bool TrackSystemPopup(HWND owner, HMENU menu, POINT at, const RECT& anchor, bool selectFirst) {
+    using namespace detail;
+    if (!Find(menu) || !IsWindow(owner)) return false;
+    if (!Begin(owner, 0, menu)) return false;
+    State().system = true;
+    State().anchor = anchor;
+    OpenLevelFor(menu, 0, RECT{at.x, at.y, at.x, at.y}, true, selectFirst);
+    if (State().levels.empty()) {
+        State() = Tracker{};
+        ReleaseCapture();
+        return false;
+    }
+    return RunLoop();
+}
+
+}  // namespace w16::menu

@@ -1,0 +1,379 @@
+// The frame win16 draws and answers for: the layout at the system metrics,
+// the pixels of each frame kind against a model of it, the hit test of every
+// part, the non-client messages in their order, the bounds a program gives
+// through WM_GETMINMAXINFO, and minimised windows as icons.
+#include "test_user_support.h"
+
+#include <string>
+
+#include "gdi/gdi_internal.h"
+#include "user/user_internal.h"
+
+using namespace usertest;
+namespace user = w16::user;
+
+namespace {
+
+uint32_t Sys(int index) { return w16::gdi::PixelOf(GetSysColor(index)); }
+
+// Everything but the chatter of queries, NC messages included.
+LRESULT CALLBACK AllProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_NCHITTEST && msg != WM_SETCURSOR && msg != WM_GETTEXT && msg != WM_GETTEXTLENGTH)
+        Log().push_back(Entry{hwnd, msg, wParam, lParam});
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Says the whole client area is caption, and keeps the size between 150x100 and 250x180,
+// maximised at 10,10 300x200.
+LRESULT CALLBACK OwnFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCHITTEST) {
+        LRESULT hit = DefWindowProc(hwnd, msg, wParam, lParam);
+        return hit == HTCLIENT ? HTCAPTION : hit;
+    }
+    if (msg == WM_GETMINMAXINFO) {
+        auto* mm = static_cast<MINMAXINFO*>(PointerFromLParam(lParam));
+        mm->ptMinTrackSize = POINT{150, 100};
+        mm->ptMaxTrackSize = POINT{250, 180};
+        mm->ptMaxPosition = POINT{10, 10};
+        mm->ptMaxSize = POINT{300, 200};
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Keeps a margin of 10 pixels inside the default client area for itself.
+LRESULT CALLBACK MarginProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCCALCSIZE) InflateRect(static_cast<RECT*>(PointerFromLParam(lParam)), -10, -10);
+    return r;
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        Register("Rec");
+        Register("All", AllProc);
+        Register("Own", OwnFrameProc);
+        Register("Margin", MarginProc);
+        Log().clear();
+    }
+    // Shown, active and painted.
+    HWND Shown(DWORD style, DWORD exStyle = 0, const char* title = "Frame", int x = 100, int y = 50) {
+        HWND h = CreateWindowEx(exStyle, "Rec", title, style, x, y, 300, 200, 0, 0, 0, nullptr);
+        ShowWindow(h, SW_SHOWNORMAL);
+        Pump();
+        return h;
+    }
+    static int Hit(HWND h, int x, int y) {
+        RECT r;
+        GetWindowRect(h, &r);
+        return static_cast<INT16>(SendMessage(h, WM_NCHITTEST, 0, MAKELONG(r.left + x, r.top + y)));
+    }
+};
+
+// ---- layout ----
+
+struct LayoutCase {
+    const char* name;
+    DWORD style, exStyle;
+    RECT client;   // in window coordinates
+};
+
+TEST_F(FrameTest, TheClientAreaLiesInsideFrameAndCaptionAtTheSystemMetrics) {
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 20);
+    EXPECT_EQ(GetSystemMetrics(SM_CXFRAME), 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSIZE), 18);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSIZE), 18);
+    const LayoutCase cases[] = {
+        // Caption rows are SM_CYCAPTION - 1: the caption's top line is the frame's inner line.
+        {"overlapped", WS_OVERLAPPEDWINDOW, 0, {4, 4 + 19, 296, 196}},
+        {"dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, {4, 4 + 19, 296, 196}},
+        {"caption_and_border", WS_POPUP | WS_CAPTION, 0, {1, 1 + 19, 299, 199}},
+        {"dialog_frame_only", WS_POPUP | WS_DLGFRAME, 0, {4, 4, 296, 196}},
+        {"border", WS_POPUP | WS_BORDER, 0, {1, 1, 299, 199}},
+        {"bare", WS_POPUP, 0, {0, 0, 300, 200}},
+    };
+    for (const LayoutCase& k : cases) {
+        HWND h = CreateWindowEx(k.exStyle, "Rec", "", k.style, 100, 50, 300, 200, 0, 0, 0, nullptr);
+        POINT o{0, 0};
+        ClientToScreen(h, &o);
+        RECT c;
+        GetClientRect(h, &c);
+        EXPECT_EQ(o.x - 100, k.client.left) << k.name;
+        EXPECT_EQ(o.y - 50, k.client.top) << k.name;
+        EXPECT_EQ(c.right, k.client.right - k.client.left) << k.name;
+        EXPECT_EQ(c.bottom, k.client.bottom - k.client.top) << k.name;
+        // The surface holds the whole window, frame included.
+        ASSERT_NE(user::SurfaceOf(h), nullptr);
+        EXPECT_EQ(user::SurfaceOf(h)->width, 300) << k.name;
+        EXPECT_EQ(user::SurfaceOf(h)->height, 200) << k.name;
+        DestroyWindow(h);
+    }
+}
+
+// ---- pixels ----
+
+TEST_F(FrameTest, AnActiveOverlappedWindowHasTheSizingFrameCaptionAndButtonsOfTheModel) {
+    HWND h = Shown(WS_OVERLAPPEDWINDOW);
+    ASSERT_EQ(GetActiveWindow(), h);
+    const w16::gdi::Surface& s = *user::SurfaceOf(h);
+    const uint32_t frame = Sys(COLOR_WINDOWFRAME), border = Sys(COLOR_ACTIVEBORDER), caption = Sys(COLOR_ACTIVECAPTION),
+                   face = Sys(COLOR_BTNFACE), light = Sys(COLOR_BTNHIGHLIGHT), shadow = Sys(COLOR_BTNSHADOW),
+                   text = Sys(COLOR_BTNTEXT), window = Sys(COLOR_WINDOW);
+    struct Pixel {
+        const char* what;
+        int x, y;
+        uint32_t colour;
+    } model[] = {
+        {"outer line", 0, 100, frame},         {"outer line", 150, 0, frame},
+        {"outer line", 299, 199, frame},       {"sizing band", 1, 100, border},
+        {"sizing band", 2, 100, border},       {"inner line", 3, 100, frame},
+        {"sizing band", 150, 2, border},       {"sizing band", 297, 100, border},
+        {"corner mark", 22, 1, frame},         {"beside the mark", 21, 1, border},
+        {"corner mark", 1, 22, frame},         {"corner mark", 277, 198, frame},
+        {"caption", 100, 4, caption},          {"caption", 100, 21, caption},
+        {"line under caption", 100, 22, frame}, {"client", 100, 23, window},
+        {"system box", 5, 5, face},            {"box separator", 22, 10, frame},
+        {"bar outline", 7, 11, text},          {"bar inside", 10, 12, light},
+        {"bar shadow", 10, 14, shadow},        {"minimise face", 270, 6, face},
+        {"minimise light edge", 260, 10, light}, {"minimise shadow", 276, 10, shadow},
+        {"maximise face", 282, 6, face},       {"maximise shadow", 294, 10, shadow},
+        {"buttons separator", 259, 10, frame},
+        // The arrows: minimise points down, maximise up, tips in the middle column.
+        {"minimise tip", 268, 14, text},       {"minimise base", 265, 11, text},
+        {"maximise tip", 286, 11, text},       {"maximise base", 283, 14, text},
+    };
+    for (const Pixel& p : model) EXPECT_EQ(s.at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
+
+    // The title, in the caption text colour, centred between box and buttons.
+    int left = s.width, right = -1;
+    for (int y = 4; y < 22; ++y)
+        for (int x = 23; x < 259; ++x)
+            if (s.at(x, y) == Sys(COLOR_CAPTIONTEXT)) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, left) << "no title drawn";
+    const int room = 259 - 23, width = 5 * 8;   // "Frame" in the 8-pixel test font
+    EXPECT_GE(left, 23 + (room - width) / 2);
+    EXPECT_LT(right, 23 + (room - width) / 2 + width);
+}
+
+TEST_F(FrameTest, InactiveCaptionsAndDialogFramesTakeTheirOwnColours) {
+    HWND dialog = Shown(WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, "Dialog", 10, 10);
+    HWND other = Shown(WS_OVERLAPPEDWINDOW, 0, "Other", 200, 200);
+    ASSERT_EQ(GetActiveWindow(), other);
+    const w16::gdi::Surface& d = *user::SurfaceOf(dialog);
+    // The dialog frame: outer and inner line, the band between in the caption colour.
+    EXPECT_EQ(d.at(0, 100), Sys(COLOR_WINDOWFRAME));
+    EXPECT_EQ(d.at(2, 100), Sys(COLOR_INACTIVECAPTION));
+    EXPECT_EQ(d.at(3, 100), Sys(COLOR_WINDOWFRAME));
+    EXPECT_EQ(d.at(100, 10), Sys(COLOR_INACTIVECAPTION));
+    // No buttons: the caption runs to the frame.
+    EXPECT_EQ(d.at(290, 10), Sys(COLOR_INACTIVECAPTION));
+    SetActiveWindow(dialog);
+    EXPECT_EQ(d.at(2, 100), Sys(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(d.at(100, 10), Sys(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(user::SurfaceOf(other)->at(100, 10), Sys(COLOR_INACTIVECAPTION));
+    EXPECT_EQ(user::SurfaceOf(other)->at(2, 100), Sys(COLOR_INACTIVEBORDER));
+}
+
+TEST_F(FrameTest, AMaximisedWindowFillsTheScreenWithItsFrameOutsideAndShowsTheRestoreButton) {
+    HWND h = Shown(WS_OVERLAPPEDWINDOW);
+    ShowWindow(h, SW_SHOWMAXIMIZED);
+    Pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{-4, -4, 644, 484}));
+    const w16::gdi::Surface& s = *user::SurfaceOf(h);
+    const int left = 648 - 4 - 18;   // the maximise box, now the restore button
+    // Two arrows of four rows in the middle column, up above down, a row apart:
+    // the up arrow's tip at the top, the down arrow's at the bottom.
+    const int cx = left + 8, top = 4 + (18 - 9) / 2;
+    EXPECT_EQ(s.at(cx, top), Sys(COLOR_BTNTEXT));
+    EXPECT_EQ(s.at(cx - 1, top), Sys(COLOR_BTNFACE));
+    EXPECT_EQ(s.at(cx - 3, top + 3), Sys(COLOR_BTNTEXT));
+    EXPECT_EQ(s.at(cx, top + 4), Sys(COLOR_BTNFACE));
+    EXPECT_EQ(s.at(cx - 3, top + 5), Sys(COLOR_BTNTEXT));
+    EXPECT_EQ(s.at(cx, top + 8), Sys(COLOR_BTNTEXT));
+    EXPECT_EQ(s.at(cx - 1, top + 8), Sys(COLOR_BTNFACE));
+    EXPECT_EQ(Hit(h, 1, 100), HTBORDER) << "a maximised window does not size";
+    ShowWindow(h, SW_RESTORE);
+    GetWindowRect(h, &r);
+    EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{100, 50, 400, 250}));
+}
+
+// ---- hit test ----
+
+struct HitCase {
+    int x, y;
+    int hit;
+};
+
+TEST_F(FrameTest, EveryPartOfEachFrameHitTestsAsItself) {
+    HWND overlapped = Shown(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL);
+    const HitCase sizing[] = {
+        {0, 0, HTTOPLEFT},      {2, 21, HTTOPLEFT},      {21, 1, HTTOPLEFT},    {2, 22, HTLEFT},
+        {22, 1, HTTOP},         {150, 0, HTTOP},         {299, 0, HTTOPRIGHT},  {297, 100, HTRIGHT},
+        {299, 199, HTBOTTOMRIGHT}, {150, 198, HTBOTTOM}, {1, 190, HTBOTTOMLEFT}, {10, 10, HTSYSMENU},
+        {100, 10, HTCAPTION},   {100, 22, HTCAPTION},    {265, 10, HTMINBUTTON}, {290, 10, HTMAXBUTTON},
+        {100, 100, HTCLIENT},   {290, 100, HTVSCROLL},   {100, 190, HTHSCROLL}, {290, 190, HTGROWBOX},
+        {300, 100, HTNOWHERE},  {-1, 100, HTNOWHERE},
+    };
+    for (const HitCase& k : sizing) EXPECT_EQ(Hit(overlapped, k.x, k.y), k.hit) << "overlapped " << k.x << "," << k.y;
+
+    HWND dialog = Shown(WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME);
+    const HitCase fixed[] = {{0, 0, HTBORDER}, {2, 100, HTBORDER}, {10, 10, HTSYSMENU}, {290, 10, HTCAPTION}, {100, 100, HTCLIENT}};
+    for (const HitCase& k : fixed) EXPECT_EQ(Hit(dialog, k.x, k.y), k.hit) << "dialog " << k.x << "," << k.y;
+
+    HWND popup = Shown(WS_POPUP | WS_BORDER);
+    EXPECT_EQ(Hit(popup, 0, 5), HTBORDER);
+    EXPECT_EQ(Hit(popup, 1, 5), HTCLIENT);
+
+    ShowWindow(overlapped, SW_MINIMIZE);
+    RECT icon;
+    GetWindowRect(overlapped, &icon);
+    EXPECT_EQ(Hit(overlapped, 5, 5), HTCAPTION) << "an icon is all caption";
+}
+
+// ---- messages ----
+
+TEST_F(FrameTest, CreateShowPaintMaximiseAndCloseSendTheNonClientMessagesInOrder) {
+    HWND h = CreateWindow("All", "Seq", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, 0, nullptr);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}));
+    ShowWindow(h, SW_SHOWNORMAL);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE, WM_MOVE}));
+    Pump();
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
+    MoveWindow(h, 20, 10, 300, 200, TRUE);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_NCCALCSIZE, WM_MOVE}));
+    MoveWindow(h, 20, 10, 310, 200, TRUE);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_NCCALCSIZE, WM_SIZE}));
+    Pump();
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
+    SendMessage(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SYSCOMMAND, WM_GETMINMAXINFO, WM_NCCALCSIZE, WM_MOVE, WM_SIZE}));
+    SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SYSCOMMAND, WM_NCCALCSIZE, WM_MOVE, WM_SIZE}));
+    SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SYSCOMMAND, WM_KILLFOCUS, WM_SIZE}));   // an icon has no focus
+    SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SYSCOMMAND, WM_QUERYOPEN, WM_NCCALCSIZE, WM_MOVE, WM_SIZE, WM_SETFOCUS}));
+    SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_KILLFOCUS, WM_NCACTIVATE, WM_ACTIVATE,
+                                              WM_DESTROY, WM_NCDESTROY}));
+}
+
+TEST_F(FrameTest, AProgramsOwnHitTestAndBoundsAreObeyed) {
+    HWND h = CreateWindow("Own", "Own", WS_OVERLAPPEDWINDOW, 100, 50, 200, 150, 0, 0, 0, nullptr);
+    ShowWindow(h, SW_SHOWNORMAL);
+    Pump();
+    // Its client area answers as caption, so a press there is a non-client press.
+    POINT inside{50, 50};
+    ClientToScreen(h, &inside);
+    user::InjectMouse(WM_LBUTTONDOWN, inside);
+    MSG m{};
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_NCLBUTTONDOWN));
+    EXPECT_EQ(m.wParam, HTCAPTION);
+    ShowWindow(h, SW_SHOWMAXIMIZED);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{10, 10, 310, 210}));
+    const MINMAXINFO mm = user::AskMinMaxInfo(h);
+    EXPECT_EQ(mm.ptMinTrackSize.x, 150);
+    EXPECT_EQ(mm.ptMaxTrackSize.y, 180);
+}
+
+TEST_F(FrameTest, TheClientAreaIsWhereTheProgramsNcCalcSizePutsIt) {
+    HWND h = CreateWindow("Margin", "", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200, 0, 0, 0, nullptr);
+    RECT c;
+    GetClientRect(h, &c);
+    EXPECT_EQ(c.right, 300 - 8 - 20);
+    EXPECT_EQ(c.bottom, 200 - 8 - 19 - 20);
+    POINT o{0, 0};
+    ClientToScreen(h, &o);
+    EXPECT_EQ(o.x, 100 + 4 + 10);
+    EXPECT_EQ(o.y, 50 + 23 + 10);
+    // Asked again at every size change.
+    MoveWindow(h, 100, 50, 200, 100, TRUE);
+    GetClientRect(h, &c);
+    EXPECT_EQ(c.right, 200 - 8 - 20);
+    EXPECT_EQ(Hit(h, 4 + 5, 23 + 5), HTBORDER) << "the margin is no client area";
+}
+
+// ---- icons ----
+
+TEST_F(FrameTest, MinimisedWindowsAreIconsInARowAlongTheBottomWithTheirTitles) {
+    HWND a = Shown(WS_OVERLAPPEDWINDOW, 0, "Alpha");
+    HWND b = Shown(WS_OVERLAPPEDWINDOW, 0, "Beta");
+    ShowWindow(a, SW_MINIMIZE);
+    ShowWindow(b, SW_MINIMIZE);
+    Pump();
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    const int spacing = GetSystemMetrics(SM_CXICONSPACING);
+    EXPECT_EQ(ra.left, 0);
+    EXPECT_EQ(rb.left, spacing);
+    EXPECT_EQ(ra.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(rb.top, ra.top);
+    EXPECT_EQ(ra.right - ra.left, spacing);
+    // The title sits under the icon, centred; the rest is desktop.
+    const w16::gdi::Surface& s = *user::SurfaceOf(a);
+    const int titleTop = GetSystemMetrics(SM_CYICON) + 2;
+    int ink = 0;
+    for (int y = titleTop; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) ink += s.at(x, y) == Sys(COLOR_WINDOWTEXT) || s.at(x, y) == Sys(COLOR_CAPTIONTEXT);
+    EXPECT_GT(ink, 10);
+    EXPECT_EQ(s.at(0, 0), Sys(COLOR_BACKGROUND));
+    // A title wider than the cell wraps at its blanks: the cell grows upwards.
+    HWND c = Shown(WS_OVERLAPPEDWINDOW, 0, "Gamma Delta Epsilon");
+    ShowWindow(c, SW_MINIMIZE);
+    RECT rc;
+    GetWindowRect(c, &rc);
+    EXPECT_EQ(rc.left, 2 * spacing);
+    EXPECT_EQ(rc.bottom, ra.bottom);
+    EXPECT_EQ(rc.right - rc.left, spacing);
+    EXPECT_EQ((rc.bottom - rc.top) - (ra.bottom - ra.top), 2 * w16::gdi::SystemFontMetrics().tmHeight);
+    // A restore puts back the rectangle from before; the icon keeps its cell for next time.
+    ShowWindow(a, SW_RESTORE);
+    RECT back;
+    GetWindowRect(a, &back);
+    EXPECT_TRUE(EqualRect(&back, &(const RECT&)RECT{100, 50, 400, 250}));
+    ShowWindow(a, SW_MINIMIZE);
+    GetWindowRect(a, &back);
+    EXPECT_TRUE(EqualRect(&back, &ra));
+}
+
+// ---- the desktop ----
+
+BOOL CALLBACK CountWindow(HWND, LPARAM lParam) {
+    ++*static_cast<int*>(PointerFromLParam(lParam));
+    return TRUE;
+}
+
+TEST_F(FrameTest, TheDesktopWindowIsTheScreenInTheBackgroundColourAndInNoWindowList) {
+    HWND desktop = GetDesktopWindow();
+    ASSERT_NE(desktop, 0);
+    EXPECT_EQ(GetDesktopWindow(), desktop);
+    EXPECT_TRUE(IsWindow(desktop));
+    RECT r;
+    GetWindowRect(desktop, &r);
+    EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{0, 0, 640, 480}));
+    const w16::gdi::Surface* s = user::SurfaceOf(desktop);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->width, 640);
+    int other = 0;
+    for (uint32_t p : s->pixels) other += p != Sys(COLOR_BACKGROUND);
+    EXPECT_EQ(other, 0);
+    HWND h = Shown(WS_OVERLAPPEDWINDOW);
+    int count = 0;
+    EnumWindows(CountWindow, LParamFromPointer(&count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(GetTopWindow(0), h);
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), 0) << "the desktop takes no clicks from the program's windows";
+    SendMessage(desktop, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(desktop));
+}
+
+}  // namespace

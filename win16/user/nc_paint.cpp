@@ -1,0 +1,179 @@
+// WM_NCPAINT as DefWindowProc does it: the frame of each kind, the caption in
+// the active or inactive colours with its title centred, the system-menu box
+// and the minimise/maximise/restore buttons; the menu bar and scroll bars; and
+// a minimised window's icon with its title.
+#include <algorithm>
+
+#include "user/controls/control_internal.h"
+#include "user/menu/menu_internal.h"
+#include "user/nc_internal.h"
+#include "user/user_internal.h"
+#include "user/window_internal.h"
+
+namespace w16::user::detail {
+namespace {
+
+void Fill(HDC dc, const RECT& r, int colorIndex) {
+    if (IsRectEmpty(&r)) return;
+    HBRUSH brush = CreateSolidBrush(GetSysColor(colorIndex));
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void Ring(HDC dc, const RECT& outer, int inset, int colorIndex) {
+    RECT r = outer;
+    InflateRect(&r, -inset, -inset);
+    if (IsRectEmpty(&r)) return;
+    HBRUSH brush = CreateSolidBrush(GetSysColor(colorIndex));
+    FrameRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+// Outer and inner line in the frame colour; between them the border colour
+// (sizing frame) or the caption colour (dialog frame).
+void PaintFrame(HDC dc, const Window& w, bool active) {
+    const Layout& l = w.layout;
+    const RECT whole{0, 0, w.width(), w.height()};
+    if (l.border <= 0) return;
+    Ring(dc, whole, 0, COLOR_WINDOWFRAME);
+    if (l.border == 1) return;
+    const int band = l.frame == FrameKind::Thick ? (active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
+                                                 : (active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    for (int i = 1; i < l.border - 1; ++i) Ring(dc, whole, i, band);
+    Ring(dc, whole, l.border - 1, COLOR_WINDOWFRAME);
+    if (l.frame != FrameKind::Thick) return;
+    // The corner marks: where a corner's sizing zone ends along each edge.
+    const int reach = CornerReach(), f = l.border, wd = w.width(), ht = w.height();
+    HBRUSH mark = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+    const RECT marks[] = {
+        {reach, 0, reach + 1, f},           {wd - 1 - reach, 0, wd - reach, f},
+        {reach, ht - f, reach + 1, ht},     {wd - 1 - reach, ht - f, wd - reach, ht},
+        {0, reach, f, reach + 1},           {0, ht - 1 - reach, f, ht - reach},
+        {wd - f, reach, wd, reach + 1},     {wd - f, ht - 1 - reach, wd, ht - reach},
+    };
+    if (wd > 2 * reach + 2 && ht > 2 * reach + 2)
+        for (const RECT& m : marks) FillRect(dc, &m, mark);
+    DeleteObject(mark);
+}
+
+// A box like a space bar: white with a black outline and a grey shadow.
+void PaintSystemBox(HDC dc, const RECT& box) {
+    Fill(dc, box, COLOR_BTNFACE);
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    if (w < 8 || h < 6) return;
+    const RECT bar{box.left + 3, box.top + (h - 3) / 2, box.right - 4, box.top + (h - 3) / 2 + 3};
+    Fill(dc, RECT{bar.left + 1, bar.top + 1, bar.right + 1, bar.bottom + 1}, COLOR_BTNSHADOW);
+    Fill(dc, bar, COLOR_BTNTEXT);
+    Fill(dc, RECT{bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1}, COLOR_BTNHIGHLIGHT);
+}
+
+// A triangle of `rows` rows, 1 pixel at its tip, 2 more each row.
+void Arrow(HDC dc, int cx, int tipY, int rows, bool up) {
+    for (int i = 0; i < rows; ++i) {
+        const int y = up ? tipY + i : tipY - i;
+        Fill(dc, RECT{cx - i, y, cx + i + 1, y + 1}, COLOR_BTNTEXT);
+    }
+}
+
+}  // namespace
+
+int CornerReach() { return GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXSIZE); }
+
+void PaintCaptionButton(HDC dc, const RECT& box, CaptionButton kind, bool pressed) {
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    if (w <= 0 || h <= 0) return;
+    Fill(dc, box, COLOR_BTNFACE);
+    // Raised: light top and left, two shadow lines bottom and right; pressed: shadow top and left.
+    if (pressed) {
+        Fill(dc, RECT{box.left, box.top, box.right, box.top + 1}, COLOR_BTNSHADOW);
+        Fill(dc, RECT{box.left, box.top, box.left + 1, box.bottom}, COLOR_BTNSHADOW);
+    } else {
+        Fill(dc, RECT{box.left, box.top, box.right - 1, box.top + 1}, COLOR_BTNHIGHLIGHT);
+        Fill(dc, RECT{box.left, box.top, box.left + 1, box.bottom - 1}, COLOR_BTNHIGHLIGHT);
+        Fill(dc, RECT{box.left, box.bottom - 2, box.right, box.bottom}, COLOR_BTNSHADOW);
+        Fill(dc, RECT{box.right - 2, box.top, box.right, box.bottom}, COLOR_BTNSHADOW);
+    }
+    const int shift = pressed ? 1 : 0;
+    const int cx = box.left + (w - 2) / 2 + shift;
+    constexpr int rows = 4;
+    switch (kind) {
+    case CaptionButton::Minimize: Arrow(dc, cx, box.top + (h - rows) / 2 + rows - 1 + shift, rows, false); break;
+    case CaptionButton::Maximize: Arrow(dc, cx, box.top + (h - rows) / 2 + shift, rows, true); break;
+    case CaptionButton::Restore: {
+        const int top = box.top + (h - (2 * rows + 1)) / 2 + shift;
+        Arrow(dc, cx, top, rows, true);
+        Arrow(dc, cx, top + 2 * rows, rows, false);
+        break;
+    }
+    }
+}
+
+void PaintCaption(HWND hwnd, HDC dc) {
+    Window* w = Find(hwnd);
+    if (!w || IsRectEmpty(&w->layout.caption)) return;
+    const Layout& l = w->layout;
+    const bool active = w->ncActive;
+    Fill(dc, l.caption, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    Fill(dc, RECT{l.caption.left, l.caption.bottom, l.caption.right, l.caption.bottom + 1}, COLOR_WINDOWFRAME);
+    RECT title = l.caption;
+    if (!IsRectEmpty(&l.sysBox)) {
+        PaintSystemBox(dc, l.sysBox);
+        Fill(dc, RECT{l.sysBox.right, l.caption.top, l.sysBox.right + 1, l.caption.bottom}, COLOR_WINDOWFRAME);
+        title.left = l.sysBox.right + 1;
+    }
+    const bool zoomed = (w->style & WS_MAXIMIZE) != 0;
+    if (!IsRectEmpty(&l.maxBox)) {
+        PaintCaptionButton(dc, l.maxBox, zoomed ? CaptionButton::Restore : CaptionButton::Maximize, false);
+        title.right = l.maxBox.left;
+    }
+    if (!IsRectEmpty(&l.minBox)) {
+        PaintCaptionButton(dc, l.minBox, CaptionButton::Minimize, false);
+        title.right = l.minBox.left;
+    }
+    if (title.right < l.caption.right) {
+        Fill(dc, RECT{title.right - 1, l.caption.top, title.right, l.caption.bottom}, COLOR_WINDOWFRAME);
+        title.right -= 1;
+    }
+    if (title.right <= title.left || w->text.empty()) return;
+    const int count = static_cast<int>(w->text.size());
+    const DWORD extent = GetTextExtent(dc, w->text.c_str(), count);
+    const int tw = LOWORD(extent), th = HIWORD(extent);
+    const int room = title.right - title.left;
+    // Centred when it fits; otherwise it starts at the left and is cut at the right.
+    const int x = tw <= room ? title.left + (room - tw) / 2 : title.left;
+    const int y = title.top + (title.bottom - title.top - th) / 2;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    ExtTextOut(dc, x, y, ETO_CLIPPED, &title, w->text.c_str(), static_cast<UINT>(count), nullptr);
+}
+
+}  // namespace w16::user::detail
+
+using namespace w16::user::detail;
+
+namespace w16::user {
+
+void PaintNonClient(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    w->ncDirty = false;
+    if (!IsShown(*w)) return;
+    HDC dc = WindowDc(hwnd);
+    if (!dc) return;
+    if (w->iconic() && !w->isChild() && DrawsOwnFrame(*w)) {
+        PaintIcon(hwnd, dc);
+        ReleaseDC(hwnd, dc);
+        return;
+    }
+    const Layout l = w->layout;
+    PaintFrame(dc, *w, w->isChild() || w->ncActive || l.frame == FrameKind::Border);
+    PaintCaption(hwnd, dc);
+    if (!IsRectEmpty(&l.menuBar) && w->menu) menu::PaintBar(w->menu, dc, l.menuBar);
+    if (!IsRectEmpty(&l.vscroll)) controls::PaintScrollBar(hwnd, dc, SB_VERT, l.vscroll);
+    if (!IsRectEmpty(&l.hscroll)) controls::PaintScrollBar(hwnd, dc, SB_HORZ, l.hscroll);
+    if (!IsRectEmpty(&l.vscroll) && !IsRectEmpty(&l.hscroll))
+        Fill(dc, RECT{l.vscroll.left, l.hscroll.top, l.vscroll.right, l.hscroll.bottom}, COLOR_BTNFACE);
+    ReleaseDC(hwnd, dc);
+}
+
+}  // namespace w16::user
