@@ -21,6 +21,7 @@ struct WindowState {
     bool visible = false;
     bool iconic = false;
     bool caption = false;   // the host draws a caption and frame
+    bool enabled = true;    // false while the program disables it (a dialog or box is open over it)
 };
 
 // Input and window events from the host.

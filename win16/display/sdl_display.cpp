@@ -150,6 +150,7 @@ public:
         if (it == windows_.end()) return;
         HostWindow& host = it->second;
         if (state.title != host.state.title) SDL_SetWindowTitle(host.window, state.title.c_str());
+        if (state.enabled != host.state.enabled) FollowModality(hwnd, !state.enabled);
         host.state = state;
         HostWindow wanted = host;
         Place(wanted, state);
@@ -230,7 +231,6 @@ public:
             refocus_ = false;
             FocusActive();
         }
-        FollowModality();
         const Uint32 start = SDL_GetTicks();
         for (;;) {
             if (Deactivated(event)) return true;
@@ -340,15 +340,12 @@ private:
     }
 
     // A window is modal for the host while the program keeps the window it
-    // is tied to disabled; EnableWindow does not tell the display, so this
-    // is looked at whenever the program waits.
-    void FollowModality() {
+    // is tied to disabled.
+    void FollowModality(HWND tiedTo, bool modal) {
         for (auto& [hwnd, host] : windows_) {
-            if (!host.shown || !host.tiedTo) continue;
-            const bool modal = !IsWindowEnabled(host.tiedTo);
-            if (modal == host.modal) continue;
+            if (host.tiedTo != tiedTo || host.modal == modal) continue;
             host.modal = modal;
-            sdl::SetModal(host.window, modal, true);
+            sdl::SetModal(host.window, modal, host.shown);
         }
     }
 

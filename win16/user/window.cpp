@@ -36,6 +36,7 @@ display::WindowState HostState(const Window& w) {
     s.visible = w.visible();
     s.iconic = w.iconic();
     s.caption = HasCaption(w) && !DrawsOwnFrame(w);
+    s.enabled = w.enabled();
     return s;
 }
 
@@ -402,6 +403,7 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
         if (GetCapture() == hwnd) ReleaseCapture();
         SendMessage(hwnd, WM_ENABLE, FALSE, 0);
     }
+    NotifyHost(hwnd);
     return wasDisabled;
 }
 
