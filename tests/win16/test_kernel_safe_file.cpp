@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "program.h"
 #include "automation/actions.h"
 #include "w16/testing.h"
 #include "gdi/gdi_internal.h"
@@ -42,24 +43,21 @@ std::string Read(const fs::path& p) {
 
 void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-int PASCAL OneWindowMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.hInstance = inst;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "SafeFileTest";
-    if (!RegisterClass(&wc)) return 1;
-    ShowWindow(CreateWindow("SafeFileTest", "Shot", WS_OVERLAPPEDWINDOW, 10, 10, 120, 80, 0, 0, inst, nullptr), show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
-    return 0;
-}
+// One window to take a screenshot of.
+const txrtest::Program kOneWindow{
+    .className = "SafeFileTest",
+    .proc = DefWindowProc,
+    .title = "Shot",
+    .width = 120,
+    .height = 80,
+    .exitCode = 0,
+};
 
 // The three writers, each as a call that says whether it wrote.
 using Writer = std::function<bool(const fs::path&)>;
 
 struct Writers {
-    w16::testing::Task task{OneWindowMain};
+    w16::testing::Task task{txrtest::ProgramMain<kOneWindow>};
     Writers() { task.Start(); }
     bool Run(std::unique_ptr<w16::automation::Action> (*make)(const std::string&), const fs::path& target) {
         bool ok = true;

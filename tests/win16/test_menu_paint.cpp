@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "messages.h"
+#include "program.h"
 #include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 #include "user/menu/menu_internal.h"
@@ -17,26 +17,16 @@ namespace {
 
 HWND gMain = 0;
 
-LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-int PASCAL PaintWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszMenuName = "TESTMENU";  // test_menu_paint.rc
-    wc.lpszClassName = "MenuPaint";
-    RegisterClass(&wc);
-    gMain = CreateWindow("MenuPaint", "Menu paint", WS_OVERLAPPEDWINDOW, 20, 20, 400, 300, 0, 0, inst, nullptr);
-    ShowWindow(gMain, show);
-    return txrtest::RunMessageLoop();
-}
+const txrtest::Program kPaintProgram{
+    .className = "MenuPaint",
+    .menu = "TESTMENU",  // test_menu_paint.rc
+    .title = "Menu paint",
+    .x = 20,
+    .y = 20,
+    .width = 400,
+    .height = 300,
+    .main = &gMain,
+};
 
 uint32_t Sys(int index) { return w16::gdi::PixelOf(GetSysColor(index)); }
 
@@ -53,7 +43,7 @@ int Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
 class MenuPaint : public ::testing::Test {
 protected:
     void SetUp() override {
-        task = std::make_unique<w16::testing::Task>(PaintWinMain);
+        task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<kPaintProgram>);
         task->Start();
         ASSERT_NE(gMain, 0);
         bar = GetMenu(gMain);

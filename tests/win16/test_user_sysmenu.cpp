@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "program.h"
 #include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 #include "user/menu/menu_internal.h"
@@ -41,23 +42,15 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-int PASCAL FrameWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.hIcon = LoadIcon(0, IDI_APPLICATION);
-    wc.lpszClassName = "SysMenuMain";
-    RegisterClass(&wc);
-    gMain = CreateWindow("SysMenuMain", "Main", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200, 0, 0, inst, nullptr);
-    ShowWindow(gMain, show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return static_cast<int>(msg.wParam);
-}
+const txrtest::Program kFrameProgram{
+    .className = "SysMenuMain",
+    .proc = MainProc,
+    .applicationIcon = true,
+    .title = "Main",
+    .x = 100,
+    .y = 50,
+    .main = &gMain,
+};
 
 struct Item {
     std::string text;
@@ -71,7 +64,7 @@ protected:
         w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
         gCommands.clear();
         gOwnHitTest = false;
-        task = std::make_unique<w16::testing::Task>(FrameWinMain);
+        task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<kFrameProgram>);
         task->Start();
         ASSERT_NE(gMain, 0);
     }

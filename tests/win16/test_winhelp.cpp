@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "messages.h"
+#include "program.h"
 #include "w16/testing.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/records.h"
@@ -25,24 +25,12 @@ namespace {
 
 HWND gMain = 0;
 
-LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-int PASCAL HelpWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = "HelpTest";
-    RegisterClass(&wc);
-    gMain = CreateWindow("HelpTest", "Help test", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, inst, nullptr);
-    ShowWindow(gMain, show);
-    return txrtest::RunMessageLoop();
-}
+const txrtest::Program kHelpProgram{
+    .className = "HelpTest",
+    .background = 0,
+    .title = "Help test",
+    .main = &gMain,
+};
 
 void Write(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -72,7 +60,7 @@ protected:
         w16::testing::TaskOptions options;
         options.programPath = (root / "prog" / "txrem").string();
         Write(options.programPath, "");
-        task = std::make_unique<w16::testing::Task>(HelpWinMain, options);
+        task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<kHelpProgram>, options);
         task->Start();
         ASSERT_NE(gMain, 0);
     }
