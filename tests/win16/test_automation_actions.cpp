@@ -12,7 +12,6 @@
 #include "program.h"
 #include "automation/actions.h"
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 #include "kernel/records.h"
 #include "user/menu/menu_internal.h"
 
@@ -96,7 +95,7 @@ const txrtest::Program kProgram{
 class Automation : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         task_.Start();
         ASSERT_FALSE(task_.Finished());
         gLog.clear();

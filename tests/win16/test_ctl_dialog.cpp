@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/actions.h"
-#include "gdi/gdi_internal.h"
 #include "w16/testing.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
@@ -81,7 +80,7 @@ bool LooksDefault(int id) { return (GetWindowLong(GetDlgItem(g_log.dlg, id), GWL
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         w16::user::SetVirtualTime(true);
         w16::controls::RegisterClasses();
         WNDCLASS wc{};
@@ -397,7 +396,7 @@ TEST_F(DialogTest, GetDlgItemIntReadsUnsignedAndSignedNumbers) {
 TEST(DialogUnits, MapDialogRectRoundsAsTheTemplatesArePlaced) {
     // With a base width of 7 a quarter unit is 1.75 pixels: 46 units are 80.5
     // pixels, which must round up so a text measured for 81 pixels still fits.
-    w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed7);
+    w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed7);
     RECT r{1, 1, 46, 3};
     MapDialogRect(0, &r);
     EXPECT_EQ(r.left, 2);

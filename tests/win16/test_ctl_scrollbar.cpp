@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "messages.h"
-#include "gdi/gdi_internal.h"
+#include "w16/testing.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 
@@ -43,7 +43,7 @@ void Click(POINT down, POINT up) {
 class ScrollBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         w16::controls::RegisterClasses();
         WNDCLASS wc{};
         wc.lpfnWndProc = RecordingProc;

@@ -13,7 +13,6 @@
 #include "program.h"
 #include "automation/actions.h"
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 
 namespace {
 
@@ -125,7 +124,7 @@ const nlohmann::json* FindChild(const nlohmann::json& window, int id) {
 }
 
 TEST(ControlsInATask, ListDialogAndMessageBoxAsAUserDrivesThem) {
-    w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+    w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
     w16::testing::Task task(txrtest::ProgramMain<kDemoProgram>);
     task.Start();
 

@@ -18,7 +18,6 @@
 #include "program.h"
 #include "automation/actions.h"
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 #include "kernel/safe_file.h"
 
 namespace fs = std::filesystem;

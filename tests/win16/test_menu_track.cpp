@@ -465,10 +465,10 @@ TEST_F(MenuTrackAtTheEdge, PopupsStayOnTheScreenAndAreNotCutByTheirWindow) {
         RECT popup;
         GetWindowRect(popups[0], &popup);
         EXPECT_GT(popup.right - popup.left, window.right - window.left);  // wider than its owner, and whole:
-        const w16::gdi::Surface* surface = w16::user::SurfaceOf(popups[0]);
-        ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(surface->width, popup.right - popup.left);
-        EXPECT_EQ(surface->height, popup.bottom - popup.top);
+        const w16::testing::SurfaceView surface = w16::testing::SurfaceOf(popups[0]);
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(surface.width(), popup.right - popup.left);
+        EXPECT_EQ(surface.height(), popup.bottom - popup.top);
         RECT first = ItemRect(help, 0);
         EXPECT_EQ(first.right - first.left, popup.right - popup.left - 2);
     });

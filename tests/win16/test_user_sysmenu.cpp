@@ -12,7 +12,6 @@
 
 #include "program.h"
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 #include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 
@@ -61,7 +60,7 @@ struct Item {
 class SysMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         gCommands.clear();
         gOwnHitTest = false;
         task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<kFrameProgram>);

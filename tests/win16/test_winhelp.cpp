@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program.h"
@@ -121,11 +122,9 @@ TEST_F(WinHelpTest, TheHelpWindowShowsTheFileAndIsReusedUntilQuit) {
     EXPECT_EQ(w16::help::ShownLines(),
               (std::vector<std::string>{"TarvexRemote Help", "The station list.", "The menus."}));
     // Something was drawn: the title's dark pixels on the white window.
-    const w16::gdi::Surface* surface = w16::user::SurfaceOf(window);
-    ASSERT_NE(surface, nullptr);
-    int dark = 0;
-    for (uint32_t pixel : surface->pixels) dark += (pixel & 0xFFFFFF) == 0;
-    EXPECT_GT(dark, 20);
+    const w16::testing::SurfaceView surface = w16::testing::SurfaceOf(window);
+    ASSERT_TRUE(surface);
+    EXPECT_GT(surface.Count(RECT{0, 0, surface.width(), surface.height()}, 0), 20);
 
     task->Call([&] { WinHelp(gMain, "", HELP_HELPONHELP, 0); });
     EXPECT_EQ(w16::help::Window(), window);
@@ -170,9 +169,13 @@ TEST_F(WinHelpTest, ParagraphsReflowToTheWindowAndTablesStayAsWritten) {
             EXPECT_GE(body.size(), 3u);
             if (body.size() < 3) return 0;
             std::string words;
-            const int blank = w16::gdi::TextWidth(" ", 1), word = w16::gdi::TextWidth("word", 4);
+            HDC dc = GetDC(window);
+            auto widthOf = [dc](std::string_view text) {
+                return static_cast<int>(LOWORD(GetTextExtent(dc, text.data(), static_cast<int>(text.size()))));
+            };
+            const int blank = widthOf(" "), word = widthOf("word");
             for (size_t i = 0; i + 2 < body.size(); ++i) {
-                const int width = w16::gdi::TextWidth(body[i].text.data(), static_cast<int>(body[i].text.size()));
+                const int width = widthOf(body[i].text);
                 EXPECT_LE(width, room) << body[i].text;
                 // Filled: the next line's first word would not have fitted.
                 if (i + 3 < body.size()) {
@@ -180,6 +183,7 @@ TEST_F(WinHelpTest, ParagraphsReflowToTheWindowAndTablesStayAsWritten) {
                 }
                 words += (words.empty() ? "" : " ") + body[i].text;
             }
+            ReleaseDC(window, dc);
             std::string expected;
             for (int i = 0; i < 80; ++i) expected += i ? " word" : "word";
             EXPECT_EQ(words, expected);
@@ -218,10 +222,8 @@ TEST_F(WinHelpTest, JumpsBackAndContentsMoveBetweenTopics) {
         EXPECT_EQ(w16::help::ShownTopic(), "Contents");
         EXPECT_FALSE(IsWindowEnabled(back));
         UpdateWindow(window);
-        const w16::gdi::Surface& s = *w16::user::SurfaceOf(window);
-        int green = 0;
-        for (uint32_t pixel : s.pixels) green += (pixel & 0xFFFFFF) == 0x008000;
-        EXPECT_GT(green, 20) << "no jump drawn in green";
+        const w16::testing::SurfaceView s = w16::testing::SurfaceOf(window);
+        EXPECT_GT(s.Count(RECT{0, 0, s.width(), s.height()}, 0x008000), 20) << "no jump drawn in green";
     });
     clickJump(1);
     task->Call([&] {
