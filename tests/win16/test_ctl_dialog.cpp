@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "messages.h"
 #include "automation/actions.h"
 #include "w16/testing.h"
 #include "user/controls/control_internal.h"
@@ -83,11 +84,7 @@ protected:
         w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         w16::user::SetVirtualTime(true);
         w16::controls::RegisterClasses();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = "CtlDialogOwner";
-        RegisterClass(&wc);
+        txrtest::Register("CtlDialogOwner", OwnerProc);
         owner = CreateWindow("CtlDialogOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
                              nullptr);
         ASSERT_NE(owner, 0);
@@ -319,11 +316,7 @@ LRESULT CALLBACK PrivateDialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 }
 
 TEST_F(DialogTest, APrivateDialogClassReachesTheDialogProcedureThroughDefDlgProc) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PrivateDialogClassProc;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "CtlPrivateDialog";
-    ASSERT_NE(RegisterClass(&wc), 0);
+    txrtest::Register("CtlPrivateDialog", PrivateDialogClassProc);
     Script script({[] {
         char name[32] = {};
         GetClassName(GetActiveWindow(), name, sizeof name);

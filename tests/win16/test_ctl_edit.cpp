@@ -33,10 +33,7 @@ protected:
     void SetUp() override {
         w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         w16::controls::RegisterClasses();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = "CtlEditParent";
-        RegisterClass(&wc);
+        txrtest::Register("CtlEditParent", ParentProc, 0, 0);
         parent = CreateWindow("CtlEditParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0,
                               nullptr);
         ASSERT_NE(parent, 0);

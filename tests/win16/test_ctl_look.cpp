@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "messages.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
 #include "w16/testing.h"
@@ -47,11 +48,7 @@ COLORREF Pixel(HWND child, int x, int y) {
 TEST(ControlLook, DialogWithListEditAndButtons) {
     w16::user::SetVirtualTime(true);
     w16::controls::RegisterClasses();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = OwnerProc;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    wc.lpszClassName = "CtlLookOwner";
-    RegisterClass(&wc);
+    txrtest::Register("CtlLookOwner", OwnerProc, 0, static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
     HWND owner = CreateWindow("CtlLookOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
     FARPROC proc = MakeProcInstance(LookProc, 0);
     int step = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "w16/testing.h"
 #include "user/controls/control_internal.h"
 #include "user/user_internal.h"
@@ -86,10 +87,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(MessageBoxTest, RecordedBeforeItRunsWithTheDefaultCaptionAndItsOwnerDisabled) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "CtlBoxOwner";
-    RegisterClass(&wc);
+    txrtest::Register("CtlBoxOwner", PlainProc, 0, 0);
     HWND owner = CreateWindow("CtlBoxOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, nullptr);
     Script script({[owner] {
         HWND box = GetActiveWindow();
@@ -112,10 +110,7 @@ TEST_F(MessageBoxTest, RecordedBeforeItRunsWithTheDefaultCaptionAndItsOwnerDisab
 
 // The timer failure at window creation: the owner exists but is not shown yet.
 TEST_F(MessageBoxTest, AnOwnerNotYetShownStaysHiddenAndIsEnabledAfter) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "CtlHiddenOwner";
-    RegisterClass(&wc);
+    txrtest::Register("CtlHiddenOwner", PlainProc, 0, 0);
     HWND owner = CreateWindow("CtlHiddenOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
     Script script({[owner] {
         EXPECT_FALSE(IsWindowEnabled(owner));
@@ -129,10 +124,7 @@ TEST_F(MessageBoxTest, AnOwnerNotYetShownStaysHiddenAndIsEnabledAfter) {
 }
 
 TEST_F(MessageBoxTest, WithoutOwnerOnlyTaskModalDisablesTheOtherWindows) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "CtlOtherWindow";
-    RegisterClass(&wc);
+    txrtest::Register("CtlOtherWindow", PlainProc, 0, 0);
     HWND other = CreateWindow("CtlOtherWindow", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0,
                               nullptr);
     struct Case {

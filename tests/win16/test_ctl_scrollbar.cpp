@@ -45,11 +45,7 @@ protected:
     void SetUp() override {
         w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         w16::controls::RegisterClasses();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = RecordingProc;
-        wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = "CtlScrollWindow";
-        RegisterClass(&wc);
+        txrtest::Register("CtlScrollWindow", RecordingProc);
         hwnd = CreateWindow("CtlScrollWindow", "bars", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 0, 300, 300, 0,
                             0, 0, nullptr);
         ASSERT_NE(hwnd, 0);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "program.h"
+#include "temp_folder.h"
 #include "w16/testing.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/records.h"
@@ -48,8 +48,6 @@ std::string Title(HWND hwnd) {
 class WinHelpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("winhelp-test-" + std::to_string(getpid()));
-        fs::remove_all(root);
         Write(root / "prog" / "txr.hlp", "TarvexRemote Help\r\nThe station list.\r\nThe menus.\r\n");
         Write(root / "prog" / "both.hlp", "From the program folder\n");
         Write(root / "windows" / "both.hlp", "From the Windows directory\n");
@@ -65,12 +63,9 @@ protected:
         task->Start();
         ASSERT_NE(gMain, 0);
     }
-    void TearDown() override {
-        task.reset();
-        fs::remove_all(root);
-    }
-    fs::path root;
-    std::unique_ptr<w16::testing::Task> task;
+    txrtest::TempFolder folder{"winhelp-test"};
+    const fs::path root = folder.path();
+    std::unique_ptr<w16::testing::Task> task;  // ends before the folder goes
 };
 
 TEST_F(WinHelpTest, FindsTheFileInTheProgramFolderThenTheWindowsDirectoryThenPath) {
