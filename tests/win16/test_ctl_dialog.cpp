@@ -15,7 +15,6 @@
 #include "automation/actions.h"
 #include "w16/testing.h"
 #include "user/controls/control_internal.h"
-#include "user/user_internal.h"
 
 #include "modal_script.h"
 

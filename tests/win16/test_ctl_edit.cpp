@@ -12,7 +12,6 @@
 #include "w16/resources.h"
 #include "w16/testing.h"
 #include "user/controls/control_internal.h"
-#include "user/user_internal.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "messages.h"
 #include "user/controls/control_internal.h"
-#include "user/user_internal.h"
 #include "w16/testing.h"
 
 namespace {

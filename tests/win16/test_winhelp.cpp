@@ -16,9 +16,7 @@
 #include "temp_folder.h"
 #include "w16/testing.h"
 #include "kernel/kernel_internal.h"
-#include "kernel/records.h"
 #include "user/menu/menu_internal.h"
-#include "user/user_internal.h"
 
 namespace fs = std::filesystem;
 
