@@ -352,6 +352,14 @@ protected:
                                                                                                            : text;
     }
 
+    // Whether the window manager names this window (a decimal id) the active one.
+    bool IsActive(const std::string& window) {
+        std::stringstream active(RootProperty("_NET_ACTIVE_WINDOW"));
+        std::string word, last;
+        while (active >> word) last = word;
+        return last == Hex(window);
+    }
+
     // The window as xprop names it in WINDOW properties (0x...).
     static std::string Hex(const std::string& window) {
         std::stringstream s;
@@ -420,6 +428,9 @@ protected:
         if (pid > 0) programs_.push_back(pid);
         return pid > 0;
     }
+
+    // Every window on the server with its name and place, for a failure's account.
+    std::string WindowTree() { return RunTool({"xwininfo", "-root", "-tree"}, XEnv()).text; }
 
     // The id of the shown window with exactly this title.
     std::string WaitWindow(const std::string& title) {
@@ -627,7 +638,7 @@ protected:
     // X server's screen.
     std::string WaitIdleWindow(const Edition& edition, int scale = 1) {
         std::string window = WaitWindow(edition.title);
-        EXPECT_FALSE(window.empty()) << "no window titled " << edition.title;
+        EXPECT_FALSE(window.empty()) << "no window titled " << edition.title << "\n" << WindowTree();
         std::string difference;
         EXPECT_TRUE(Eventually([&] { return (difference = Difference(window, scale)).empty(); }))
             << "the X server's picture and the program's differ: " << difference;
