@@ -86,10 +86,18 @@ std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds patience) {
     }
 }
 
+// Whether `pid` is still a child of ours, running or not yet waited for: only
+// then is the number not another process's (numbers are reused quickly here,
+// among thousands of short-lived tools).
+bool OurChild(pid_t pid) {
+    siginfo_t info{};
+    return pid > 0 && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
 void Stop(pid_t pid) {
-    if (pid <= 0) return;
+    if (!OurChild(pid)) return;
     kill(pid, SIGTERM);
-    if (!WaitExit(pid, 3s)) {
+    if (!WaitExit(pid, 3s) && OurChild(pid)) {
         kill(pid, SIGKILL);
         WaitExit(pid, 3s);
     }
@@ -124,7 +132,7 @@ Output RunTool(std::vector<std::string> argv, const std::map<std::string, std::s
     }
     close(fds[0]);
     auto status = WaitExit(pid, 1s);
-    if (!status) {
+    if (!status && OurChild(pid)) {
         kill(pid, SIGKILL);
         status = WaitExit(pid, 3s);
     }
