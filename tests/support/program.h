@@ -24,7 +24,9 @@ struct Program {
 
     const char* title = "";
     DWORD style = WS_OVERLAPPEDWINDOW;
-    int x = 10, y = 10, width = 300, height = 200;
+    struct Place {
+        int x = 10, y = 10, width = 300, height = 200;
+    } place = {};
 
     HINSTANCE* instance = nullptr;        // set before the class is registered
     HWND* main = nullptr;                 // set as soon as CreateWindow returns

@@ -65,10 +65,7 @@ const txrtest::Program kProgram{
     .menu = "TestMenu",
     .arrowCursor = true,
     .title = "Automation",
-    .x = 20,
-    .y = 20,
-    .width = 400,
-    .height = 300,
+    .place = {20, 20, 400, 300},
     .main = &gMain,
     .created =
         [](HINSTANCE inst, HWND main) {

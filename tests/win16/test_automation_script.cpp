@@ -54,8 +54,7 @@ const txrtest::Program kAskingProgram{
     .className = "Asking",
     .proc = AskingProc,
     .title = "Asking",
-    .x = 0,
-    .y = 0,
+    .place = {0, 0},
     .main = &gMain,
     .shown =
         [](HWND main) {

@@ -94,9 +94,7 @@ const txrtest::Program kDemoProgram{
     .proc = MainProc,
     .menu = "CTLDEMOMENU",
     .title = "Stations",
-    .x = 0,
-    .y = 0,
-    .width = 400,
+    .place = {0, 0, 400},
     .instance = &g_inst,
     .main = &g_main,
     .created =

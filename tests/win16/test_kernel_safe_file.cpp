@@ -39,8 +39,7 @@ const txrtest::Program kOneWindow{
     .className = "SafeFileTest",
     .proc = DefWindowProc,
     .title = "Shot",
-    .width = 120,
-    .height = 80,
+    .place = {10, 10, 120, 80},
     .exitCode = 0,
 };
 

@@ -20,10 +20,7 @@ const txrtest::Program kPaintProgram{
     .className = "MenuPaint",
     .menu = "TESTMENU",  // test_menu_paint.rc
     .title = "Menu paint",
-    .x = 20,
-    .y = 20,
-    .width = 400,
-    .height = 300,
+    .place = {20, 20, 400, 300},
     .main = &gMain,
 };
 

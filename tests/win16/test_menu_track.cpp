@@ -59,10 +59,7 @@ txrtest::Program gProgram{
     .menu = "TESTMENU",  // test_menu_track.rc
     .arrowCursor = true,
     .title = "Menu test",
-    .x = 20,
-    .y = 20,
-    .width = 400,
-    .height = 300,
+    .place = {20, 20, 400, 300},
     .main = &gMain,
     .created =
         [](HINSTANCE, HWND main) {
@@ -436,10 +433,7 @@ class MenuTrackAtTheEdge : public MenuTrack {
 protected:
     void SetUp() override {
         // The screen is the VGA default until the task runs.
-        gProgram.x = 640 - 150;
-        gProgram.y = 480 - 160;
-        gProgram.width = 150;
-        gProgram.height = 160;
+        gProgram.place = {640 - 150, 480 - 160, 150, 160};
         MenuTrack::SetUp();
     }
 };

@@ -31,10 +31,7 @@ const Program kLoopProgram{
     .proc = MainProc,
     .background = 0,
     .title = "Driven",
-    .x = CW_USEDEFAULT,
-    .y = 0,
-    .width = CW_USEDEFAULT,
-    .height = 0,
+    .place = {CW_USEDEFAULT, 0, CW_USEDEFAULT, 0},
     .main = &g_main,
     .created =
         [](HINSTANCE, HWND main) {

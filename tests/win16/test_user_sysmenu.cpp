@@ -46,8 +46,7 @@ const txrtest::Program kFrameProgram{
     .proc = MainProc,
     .applicationIcon = true,
     .title = "Main",
-    .x = 100,
-    .y = 50,
+    .place = {100, 50},
     .main = &gMain,
 };
 
