@@ -315,7 +315,7 @@ LRESULT CALLBACK PrivateDialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 }
 
 TEST_F(DialogTest, APrivateDialogClassReachesTheDialogProcedureThroughDefDlgProc) {
-    txrtest::Register("CtlPrivateDialog", PrivateDialogClassProc);
+    ASSERT_NO_FATAL_FAILURE(txrtest::Register("CtlPrivateDialog", PrivateDialogClassProc));
     Script script({[] {
         char name[32] = {};
         GetClassName(GetActiveWindow(), name, sizeof name);
