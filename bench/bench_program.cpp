@@ -177,7 +177,7 @@ void FloorScan(FloorWork& work) {
 // start confirms.
 bool Before(const char* a, const char* b) { return strcasecmp(a, b) < 0; }
 
-void FloorRefresh(const std::string& path, FloorWork& work, HDC dc, const int* tabs) {
+void FloorRefresh(const std::string& path, FloorWork& work, HDC dc, LPINT tabs) {
     if (!FloorRead(path, work.file)) return;
     FloorScan(work);
     for (size_t i = 0; i < work.count; ++i) work.sorted[i] = work.lines[i].data();
@@ -194,7 +194,7 @@ void BM_Floor(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = world->Bindery(n);
     world->task->Call([&] {
-        const int tabs[2] = {wHeaderTabStops[0], wHeaderTabStops[1]};
+        LPINT tabs = (LPINT)wHeaderTabStops;
         FloorWork work;
         HDC dc = GetDC(MainhWnd);
         for (auto _ : state) {
@@ -223,7 +223,7 @@ std::vector<std::string> ListLines() {
 bool CheckFloor() {
     bool same = true;
     world->task->Call([&] {
-        const int tabs[2] = {wHeaderTabStops[0], wHeaderTabStops[1]};
+        LPINT tabs = (LPINT)wHeaderTabStops;
         HDC dc = GetDC(MainhWnd);
         WORD extent = wExtent;  // never shrinks, so the sizes go up
         for (int n : kSizes) {

@@ -329,7 +329,6 @@ static void LayOutChildren(HWND hWnd, LPARAM lParam)
     HDC hDC;
     TEXTMETRIC tm;
     WORD wRowHeight;
-    int nTabStops[2];
 
     hDC = GetDC(hWnd);
     GetTextMetrics(hDC, &tm);
@@ -344,10 +343,7 @@ static void LayOutChildren(HWND hWnd, LPARAM lParam)
         MoveWindow(hWndHeader, 0, 0, LOWORD(lParam), wRowHeight, TRUE);
     if (hWndClient) {
         InvalidateRect(hWndClient, NULL, TRUE);
-        /* the list box takes the platform's int, wider than the WORDs kept */
-        nTabStops[0] = wLBTabStops[0];
-        nTabStops[1] = wLBTabStops[1];
-        SendMessage(hWndClient, LB_SETTABSTOPS, 2, LPARAM_PTR(nTabStops));
+        SendMessage(hWndClient, LB_SETTABSTOPS, 2, LPARAM_PTR(wLBTabStops));
     }
     if (hWndHeader)
         SendMessage(hWndHeader, WM_HSCROLL, 0, 0L);
@@ -400,9 +396,8 @@ LRESULT FAR PASCAL HEADERWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM 
 {
     PAINTSTRUCT ps;
     HDC hDC;
-    int nTabStops[2];
-    int nThumbMin;
-    int nThumbMax;
+    INT16 nThumbMin;
+    INT16 nThumbMax;
     WORD wThumbPos;
     INT16 nNewXPos;
     INT16 nScrollAmt;
@@ -411,9 +406,7 @@ LRESULT FAR PASCAL HEADERWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT:
         hDC = BeginPaint(hWnd, &ps);
         SetBkMode(hDC, TRANSPARENT);
-        nTabStops[0] = wHeaderTabStops[0];
-        nTabStops[1] = wHeaderTabStops[1];
-        TabbedTextOut(hDC, -nLastXPos, 0, szColumnLabel, 44, 2, nTabStops, -nLastXPos);
+        TabbedTextOut(hDC, -nLastXPos, 0, szColumnLabel, 44, 2, (LPINT)wHeaderTabStops, -nLastXPos);
         EndPaint(hWnd, &ps);
         return 0L;
 

@@ -120,7 +120,6 @@ void BuildViewServerList(void)
     char tmpBuffer[128];
     WORD wThumbPos;
     WORD wTmpExtent;
-    int nTabStops[2];
     RECT rcList;
     RECT rcLine;
     HDC hDC;
@@ -178,12 +177,10 @@ void BuildViewServerList(void)
     SendMessage(hWndClient, WM_SETREDRAW, FALSE, 0L);
     SendMessage(hWndClient, LB_RESETCONTENT, 0, 0L);
 
-    nTabStops[0] = wHeaderTabStops[0];
-    nTabStops[1] = wHeaderTabStops[1];
     for (i = 0; i < wRemoteCount; i++) {
         pRecord = &pRemote[i];
         FormatStationLine(tmpBuffer, pRecord->szRemoteName, pRecord->ucNetAddr, pRecord->ucMacAddr);
-        wTmpExtent = (WORD)(LOWORD(GetTabbedTextExtent(hDC, tmpBuffer, lstrlen(tmpBuffer), 2, nTabStops))
+        wTmpExtent = (WORD)(LOWORD(GetTabbedTextExtent(hDC, tmpBuffer, lstrlen(tmpBuffer), 2, (LPINT)wHeaderTabStops))
                             + AveCharWidth);
         if (wTmpExtent > wExtent) {
             wExtent = wTmpExtent;

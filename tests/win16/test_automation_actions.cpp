@@ -79,7 +79,7 @@ int PASCAL TestWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
         SendMessage(gList, LB_ADDSTRING, 0, LPARAM_PTR(line));
         SendMessage(gList, LB_SETITEMDATA, static_cast<WPARAM>(i), i * 10);
     }
-    int stops[] = {32};
+    INT16 stops[] = {32};
     SendMessage(gList, LB_SETTABSTOPS, 1, LPARAM_PTR(stops));
     ShowWindow(gMain, show);
     UpdateWindow(gMain);

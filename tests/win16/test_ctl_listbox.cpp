@@ -89,7 +89,7 @@ protected:
         return rc.right - rc.left;
     }
 
-    void HorizontalRange(int* min, int* max, int* pos) {
+    void HorizontalRange(INT16* min, INT16* max, int* pos) {
         GetScrollRange(list, SB_HORZ, min, max);
         *pos = GetScrollPos(list, SB_HORZ);
     }
@@ -222,7 +222,7 @@ TEST_F(ListBoxTest, SelectionFollowsDeletesAndResets) {
 TEST_F(ListBoxTest, TabStopsAreDialogUnitsConvertedWithTheBaseWidth) {
     struct Case {
         w16::gdi::FontKind font;
-        std::vector<int> units;
+        std::vector<INT16> units;
         std::vector<int> pixels;
     } cases[] = {
         {w16::gdi::FontKind::TestFixed8, {104, 176}, {208, 352}},
@@ -232,9 +232,9 @@ TEST_F(ListBoxTest, TabStopsAreDialogUnitsConvertedWithTheBaseWidth) {
     for (const Case& c : cases) {
         w16::gdi::SelectSystemFont(c.font);
         Make(kStationStyle);
-        std::vector<int> units = c.units;
+        std::vector<INT16> units = c.units;
         Send(LB_SETTABSTOPS, static_cast<WPARAM>(units.size()), units.empty() ? 0 : LPARAM_PTR(units.data()));
-        int got[8] = {};
+        INT16 got[8] = {};
         const LRESULT n = Send(w16::controls::kListBoxGetTabStops, 8, LPARAM_PTR(got));
         EXPECT_EQ(std::vector<int>(got, got + n), c.pixels);
         DestroyWindow(list);
@@ -270,7 +270,8 @@ TEST_F(ListBoxTest, HorizontalRangeIsExtentMinusClientWidth) {
         Send(LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(c.extent));
         EXPECT_EQ(Send(LB_GETHORIZONTALEXTENT), c.extent);
         Send(WM_HSCROLL, c.code, MAKELONG(c.thumb, 0));
-        int min = -1, max = -1, pos = -1;
+        INT16 min = -1, max = -1;
+        int pos = -1;
         HorizontalRange(&min, &max, &pos);
         EXPECT_EQ(min, 0) << "extent " << c.extent;
         EXPECT_EQ(max, c.max) << "extent " << c.extent;
@@ -291,7 +292,8 @@ TEST_F(ListBoxTest, HorizontalRangeFollowsTheWidthAndTheBarComesAndGoes) {
     EXPECT_EQ(with.bottom, before.bottom - GetSystemMetrics(SM_CYHSCROLL)) << "the bar takes its room";
     Send(WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(150, 0));
     MoveWindow(list, 0, 0, 400, 200, TRUE);  // wider: the range shrinks and the position with it
-    int min, max, pos;
+    INT16 min, max;
+    int pos;
     HorizontalRange(&min, &max, &pos);
     EXPECT_EQ(max, 100);
     EXPECT_EQ(pos, 100);
@@ -307,7 +309,7 @@ TEST_F(ListBoxTest, HorizontalRangeFollowsTheWidthAndTheBarComesAndGoes) {
 TEST_F(ListBoxTest, VerticalBarFollowsTheLines) {
     Make(kStationStyle, 300, 160);  // ten lines of 16 pixels
     for (int i = 0; i < 10; ++i) Add(std::to_string(i).c_str());
-    int min, max;
+    INT16 min, max;
     GetScrollRange(list, SB_VERT, &min, &max);
     EXPECT_EQ(max, 0);
     EXPECT_EQ(GetWindowLong(list, GWL_STYLE) & WS_VSCROLL, 0);
@@ -345,7 +347,7 @@ TEST_F(ListBoxTest, RedrawOffPaintsNothingAndTurningItOnPaintsOnce) {
 
 TEST_F(ListBoxTest, PaintsTabbedTextAtTheStopsShiftedByThePosition) {
     Make(kStationStyle, 400, 100);
-    int stops[] = {104, 176};  // 208 and 352 pixels
+    INT16 stops[] = {104, 176};  // 208 and 352 pixels
     Send(LB_SETTABSTOPS, 2, LPARAM_PTR(stops));
     Add("A\tB\tC");
     Send(LB_SETHORIZONTALEXTENT, 600);

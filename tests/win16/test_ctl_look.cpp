@@ -16,7 +16,7 @@ namespace {
 
 BOOL CALLBACK LookProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     if (msg == WM_INITDIALOG) {
-        int stops[] = {52, 88};
+        INT16 stops[] = {52, 88};
         SendDlgItemMessage(dlg, 302, LB_SETTABSTOPS, 2, LPARAM_PTR(stops));
         for (const char* line : {"FRONTDESK\t00001A2B\t0000C04E129F", "ACCOUNTS\t00001A2B\t0000C04E1200",
                                  "WAREHOUSE-EAST\t00003C00\t00A0245511F0"})
@@ -84,7 +84,7 @@ TEST(ControlLook, DialogWithListEditAndButtons) {
             GetClientRect(list, &lr);
             EXPECT_EQ(Pixel(list, lr.right - 1, lineH + lineH / 2), GetSysColor(COLOR_HIGHLIGHT));
             EXPECT_EQ(Pixel(list, lr.right - 1, lineH / 2), GetSysColor(COLOR_WINDOW));
-            int min, max;
+            INT16 min, max;
             GetScrollRange(list, SB_HORZ, &min, &max);
             EXPECT_EQ(max, 600 - lr.right);
             PostMessage(dlg, WM_COMMAND, 99, 0);  // ignored by the procedure

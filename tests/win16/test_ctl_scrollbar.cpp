@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(ScrollBarTest, RangeAndPositionAreWhatWasSetAndAnEmptyRangeHidesTheBar) {
-    int min = -1, max = -1;
+    INT16 min = -1, max = -1;
     GetScrollRange(hwnd, SB_VERT, &min, &max);
     EXPECT_EQ(min, 0);
     EXPECT_EQ(max, 100) << "a window created with the bar has 0..100";

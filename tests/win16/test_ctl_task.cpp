@@ -60,7 +60,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: {
         if (!g_list) return 0;
         MoveWindow(g_list, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-        int stops[] = {104, 176};
+        INT16 stops[] = {104, 176};
         SendMessage(g_list, LB_SETTABSTOPS, 2, LPARAM_PTR(stops));
         return 0;
     }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t kGrey = 0xC0C0C0;
 const char kColumnLabel[] = "Station Name\tNetwork Number\tStation Address ";
-const int kHeaderTabs[] = {208, 352};
+const INT16 kHeaderTabs[] = {208, 352};
 
 struct Canvas {
     Surface surface;
@@ -182,14 +182,14 @@ TEST(GdiText, AnUnreadableFontFileFallsBackWithAMessage) {
 }
 
 TEST(GdiText, TabbedExtentsByHand) {
-    const int two[] = {208, 352};
-    const int onStop[] = {64, 128};
-    const int single[] = {100};
+    const INT16 two[] = {208, 352};
+    const INT16 onStop[] = {64, 128};
+    const INT16 single[] = {100};
     struct Case {
         FontKind font;
         const char* text;
         int tabCount;
-        const int* stops;
+        const INT16* stops;
         int width;
     } cases[] = {
         // The column header and a list line, against the header's stops.
@@ -222,7 +222,7 @@ TEST(GdiText, TabbedExtentsByHand) {
 TEST(GdiText, TabbedTextOutMeasuresStopsFromTheTabOrigin) {
     SelectSystemFont(FontKind::TestFixed8);
     Canvas canvas(100, 16, 0xFFFFFF);
-    const int stops[] = {40, 60};
+    const INT16 stops[] = {40, 60};
     // Drawn at 10, stops counted from 0: "A" ends at 18, the tab goes to 40.
     const LONG extent = TabbedTextOut(canvas.dc, 10, 0, "A\tB", 3, 2, stops, 0);
     EXPECT_EQ(LOWORD(extent), 40 + 8 - 10);

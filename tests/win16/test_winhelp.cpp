@@ -279,7 +279,7 @@ TEST_F(WinHelpTest, ALongFileScrolls) {
     HWND window = w16::help::Window();
     ASSERT_NE(window, 0);
     task->Call([&] {
-        int low = 0, high = 0;
+        INT16 low = 0, high = 0;
         GetScrollRange(window, SB_VERT, &low, &high);
         EXPECT_GT(high, 150);
         EXPECT_LT(high, 200);

@@ -100,10 +100,10 @@ void AddListBox(HWND list, json& out) {
     out["cursel"] = Int16(SendMessage(list, LB_GETCURSEL, 0, 0));
     out["topindex"] = Int16(SendMessage(list, LB_GETTOPINDEX, 0, 0));
     out["hextent"] = static_cast<WORD>(SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0));
-    int min = 0, max = 0;
+    INT16 min = 0, max = 0;
     GetScrollRange(list, SB_HORZ, &min, &max);
     out["hscroll"] = json::array({min, max, GetScrollPos(list, SB_HORZ)});
-    int stops[64] = {};
+    INT16 stops[64] = {};
     LRESULT n = SendMessage(list, controls::kListBoxGetTabStops, static_cast<WPARAM>(std::size(stops)),
                             LPARAM_PTR(stops));
     json tabstops = json::array();

@@ -14,7 +14,7 @@ using detail::Painter;
 
 struct TabStops {
     int count = 0;
-    const int* stops = nullptr;
+    const INT16* stops = nullptr;
     int origin = 0;
 };
 
@@ -54,7 +54,7 @@ void DrawGlyph(Painter& painter, const detail::Glyph& g, int penX, int baseline,
 // `advances` (ExtTextOut) overrides the font's advances; `underlined` marks
 // characters by index (DrawText mnemonics).
 int DrawRun(Painter& painter, int x, int y, const char* text, int count, const TabStops* tabs,
-            const int* advances = nullptr, const std::vector<int>& underlined = {}) {
+            const INT16* advances = nullptr, const std::vector<int>& underlined = {}) {
     const TEXTMETRIC tm = SystemFontMetrics();
     const auto& a = painter.attributes();
     int end = x;
@@ -184,7 +184,7 @@ DWORD WINAPI GetTextExtent(HDC dc, LPCSTR text, int count) {
     return static_cast<DWORD>(MAKELONG(EndOf(text, n, 0, nullptr), SystemFontMetrics().tmHeight));
 }
 
-DWORD WINAPI GetTabbedTextExtent(HDC dc, LPCSTR text, int count, int tabCount, const int FAR* tabStops) {
+DWORD WINAPI GetTabbedTextExtent(HDC dc, LPCSTR text, int count, int tabCount, const INT16 FAR* tabStops) {
     if (!IsDeviceContext(dc)) return 0;
     const int n = LengthOf(text, count);
     const TabStops tabs{tabCount, tabStops, 0};
@@ -199,7 +199,7 @@ BOOL WINAPI TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
     return TRUE;
 }
 
-LONG WINAPI TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, const int FAR* tabStops,
+LONG WINAPI TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, const INT16 FAR* tabStops,
                           int tabOrigin) {
     Painter painter(dc);
     if (!painter.isContext()) return 0;

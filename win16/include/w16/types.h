@@ -34,7 +34,7 @@ typedef BYTE *LPBYTE;
 typedef WORD *LPWORD;
 typedef DWORD *LPDWORD;
 typedef LONG *LPLONG;
-typedef int *LPINT;
+typedef INT16 *LPINT;   // a 16-bit int, as arrays of them are laid out
 typedef BOOL *LPBOOL;
 typedef void *LPVOID;
 typedef const void *LPCVOID;

@@ -105,7 +105,7 @@ struct ListBox : w16::user::WindowState {
     int extent = 0;        // LB_SETHORIZONTALEXTENT
     int hmax = 0, vmax = 0;
     int visible = 1;       // whole lines the client area shows (at least 1 for paging)
-    std::vector<int> tabPixels;
+    std::vector<INT16> tabPixels;   // as TabbedTextOut takes them
     bool tabsSet = false;
     bool redraw = true;
     bool wantH = false, wantV = false;  // the bars it was created with
@@ -297,7 +297,7 @@ int ItemAt(const ListBox& lb, int y) {
 }
 
 // Tab stops: dialog units in, pixels out (x * base width / 4, truncated).
-void SetTabStops(ListBox& lb, int count, const int* stops) {
+void SetTabStops(ListBox& lb, int count, const INT16* stops) {
     const int baseWidth = LOWORD(GetDialogBaseUnits());
     lb.tabPixels.clear();
     lb.tabsSet = true;
@@ -305,7 +305,9 @@ void SetTabStops(ListBox& lb, int count, const int* stops) {
         lb.tabPixels.push_back(32 * baseWidth / 4);  // one stop: every 32 dialog units
         return;
     }
-    for (int i = 0; i < count; ++i) lb.tabPixels.push_back(stops[i] * baseWidth / 4);
+    // A coordinate is 16 bits wide; a stop past that is as good as none.
+    for (int i = 0; i < count; ++i)
+        lb.tabPixels.push_back(static_cast<INT16>(std::clamp(stops[i] * baseWidth / 4, -32768, 32767)));
 }
 
 LRESULT Scroll(HWND hwnd, ListBox& lb, bool horizontal, WPARAM code, LPARAM lParam) {
@@ -446,14 +448,14 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         return found;
     }
     case LB_SETTABSTOPS:
-        SetTabStops(lb, static_cast<int>(wParam), PointerFromLParam<const int>(lParam));
+        SetTabStops(lb, static_cast<int>(wParam), PointerFromLParam<const INT16>(lParam));
         InvalidateAll(hwnd, lb);
         return (Style(hwnd) & LBS_USETABSTOPS) ? TRUE : FALSE;
     case kListBoxGetTabStops: {
         if (!(Style(hwnd) & LBS_USETABSTOPS)) return 0;
-        std::vector<int> stops = lb.tabPixels;
-        if (!lb.tabsSet) stops = {32 * LOWORD(GetDialogBaseUnits()) / 4};
-        if (int* out = PointerFromLParam<int>(lParam)) {
+        std::vector<INT16> stops = lb.tabPixels;
+        if (!lb.tabsSet) stops = {static_cast<INT16>(32 * LOWORD(GetDialogBaseUnits()) / 4)};
+        if (INT16* out = PointerFromLParam<INT16>(lParam)) {
             const size_t n = std::min(stops.size(), static_cast<size_t>(wParam));
             std::copy_n(stops.begin(), n, out);
         }

@@ -299,8 +299,8 @@ void WINAPI SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redr
 
 void WINAPI GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos) {
     const w16::controls::BarState state = Effective(hwnd, bar);
-    if (minPos) *minPos = state.min;
-    if (maxPos) *maxPos = state.max;
+    if (minPos) *minPos = static_cast<INT16>(state.min);
+    if (maxPos) *maxPos = static_cast<INT16>(state.max);
 }
 
 void WINAPI ShowScrollBar(HWND hwnd, int bar, BOOL show) {
