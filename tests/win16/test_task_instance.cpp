@@ -229,6 +229,11 @@ TEST_F(InstanceTest, AStoppedFirstInstanceLetsEveryStartRunAloneInTime) {
     Start(first, kProbe, "first");
     ASSERT_EQ(first.Line(), "ready prev=0");
     ASSERT_EQ(kill(first.pid, SIGSTOP), 0);   // Ctrl+Z
+    // Stopped once every thread is: until then its listener may still
+    // answer, which on a loaded machine it did.
+    int status = 0;
+    ASSERT_EQ(waitpid(first.pid, &status, WUNTRACED), first.pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
 
     // More starts than a listen backlog of old held.
     const auto begin = std::chrono::steady_clock::now();
