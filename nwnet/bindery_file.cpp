@@ -136,6 +136,17 @@ void IndexTable::Place(uint64_t slot) {
     }
 }
 
+void IndexTable::Reserve(size_t count) {
+    size_t wanted = 16;
+    while (wanted < 2 * count) wanted *= 2;
+    if (wanted <= slots_.size()) return;
+    std::vector<uint64_t> old(wanted);
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    for (uint64_t slot : old)
+        if (slot) Place(slot);
+}
+
 void IndexTable::Insert(uint64_t hash, uint32_t index) {
     if (2 * (count_ + 1) > slots_.size()) {
         std::vector<uint64_t> old(std::max<size_t>(16, 2 * slots_.size()));
@@ -183,13 +194,18 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 class BinderyParser {
 public:
     static Bindery Parse(std::unique_ptr<char[]> text, size_t size, const std::string& sourceName,
-                         std::ostream* warnings) {
+                         std::ostream* warnings, size_t expectedObjects = 0) {
         BinderyParser parser;
         Bindery& b = parser.bindery_;
         const char* at = text.get();
         const char* const end = at + size;
         if (std::string_view(at, size).starts_with(kByteOrderMark)) at += kByteOrderMark.size();
         b.text_ = std::move(text);
+        // As many objects as the last file held, so a file read again fills
+        // its tables without growing them; a guess, never more than that.
+        b.objects.reserve(expectedObjects);
+        b.byId_.Reserve(expectedObjects);
+        b.byNameType_.Reserve(expectedObjects);
         for (long lineNo = 1; at < end; ++lineNo) {
             const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
             if (!lineEnd) lineEnd = end;
@@ -276,14 +292,11 @@ private:
         uint32_t id = static_cast<uint32_t>(nameType);
         while (!Usable(id) || bindery_.IndexOf(id)) ++id;
         object.id = id;
-        const bool firstOfName =
-            !bindery_.byName_.Find(object.nameHash, [&](uint32_t i) { return SameName(objects[i].name, name); });
         const auto index = static_cast<uint32_t>(objects.size());
         objects.push_back(object);
         if (object.hasAddress) addresses.insert(addresses.end(), address, address + object.addressLength);
         bindery_.byId_.Insert(IdHash(id), index);
         bindery_.byNameType_.Insert(nameType, index);
-        if (firstOfName) bindery_.byName_.Insert(object.nameHash, index);
         return nullptr;
     }
 
@@ -305,6 +318,15 @@ const BinderyObject* Bindery::Find(std::string_view name, uint16_t type, bool an
     if (name.size() > kMaxNameLength) return nullptr;
     const uint64_t nameHash = NameHash(name);
     if (anyType) {
+        if (!byNameMade_) {
+            byName_.Reserve(objects.size());
+            for (size_t i = 0; i < objects.size(); ++i) {
+                const std::string_view other = objects[i].name;
+                if (!byName_.Find(objects[i].nameHash, [&](uint32_t k) { return SameName(objects[k].name, other); }))
+                    byName_.Insert(objects[i].nameHash, static_cast<uint32_t>(i));
+            }
+            byNameMade_ = true;
+        }
         const auto index = byName_.Find(nameHash, [&](uint32_t i) { return SameName(objects[i].name, name); });
         return index ? &objects[*index] : nullptr;
     }
@@ -350,7 +372,8 @@ private:
 
 }  // namespace
 
-LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings) {
+LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings,
+                       size_t expectedObjects) {
     LoadResult result;
     if (path.empty()) return result;
     // Non-blocking, so that a FIFO cannot hold the open; only a regular file is read.
@@ -402,7 +425,7 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
         }
         result.stamp = Stamp(path, st);
         result.bindery = BinderyParser::Parse(std::move(text), size, path,
-                                              result.stamp == lastStamp ? nullptr : &warnings);
+                                              result.stamp == lastStamp ? nullptr : &warnings, expectedObjects);
     } catch (const std::bad_alloc&) {
         result.bindery = Bindery();
         result.stamp.clear();

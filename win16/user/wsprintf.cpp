@@ -186,7 +186,8 @@ size_t ReadNumber(const char*& at) {
 // A format read once into its pieces: runs of plain text and conversions.
 // Programs format many lines with one format, so the last one is kept.
 struct Piece {
-    enum class Kind : uint8_t { Text, Convert, End };
+    // HexByte: a plain %02X or %02x, as table lines print bytes.
+    enum class Kind : uint8_t { Text, Convert, HexByte, End };
     Kind kind = Kind::Text;
     char type = 0;           // d i u x X c s
     uint32_t textAt = 0;     // Text: where in the format
@@ -245,6 +246,9 @@ void Compile(const char* format, CompiledFormat& compiled) {
             }
             case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': case 's':
                 piece.type = *at;
+                if ((*at == 'x' || *at == 'X') && conv.zeros && conv.width == 2 && !conv.left && !conv.prefix &&
+                    !conv.precision && !conv.isLong)
+                    piece.kind = Piece::Kind::HexByte;
                 compiled.pieces.push_back(piece);
                 break;
             default:
@@ -276,6 +280,12 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
         }
         if (piece.kind == Piece::Kind::End) break;
         const Conversion& conv = piece.conv;
+        if (piece.kind == Piece::Kind::HexByte) {
+            const DWORD value = args.Word();
+            if (out.Room() >= 8) PutHexFast(out, value, 2, '0', piece.type == 'X');
+            else PutNumber(out, conv, ""sv, Digits(value, 16, piece.type == 'X'));
+            continue;
+        }
         switch (piece.type) {
             case 'd':
             case 'i': {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "kernel/fault_point.h"
@@ -97,7 +98,7 @@ private:
     std::vector<Item*> spare_;
 };
 
-struct ListBox : w16::user::WindowState {
+struct ListBox final : w16::user::WindowState {
     Lines items;
     int cursel = -1;
     int top = 0;
@@ -114,7 +115,12 @@ struct ListBox : w16::user::WindowState {
     bool inLayout = false;
 };
 
-ListBox* Get(HWND hwnd) { return w16::user::StateOf<ListBox>(hwnd); }
+// Every message looks its list up: the class is final, so comparing the
+// type is the same test a dynamic_cast makes, without its search.
+ListBox* Get(HWND hwnd) {
+    w16::user::WindowState* state = w16::user::GetWindowState(hwnd, w16::user::StateSlot::Class);
+    return state && typeid(*state) == typeid(ListBox) ? static_cast<ListBox*>(state) : nullptr;
+}
 
 int ItemHeight() { return std::max(1, w16::gdi::SystemFontMetrics().tmHeight); }
 
@@ -125,7 +131,7 @@ int Compare(std::string_view a, std::string_view b) { return CollateCompare(a, b
 bool StartsWith(std::string_view text, std::string_view prefix) { return CollateStartsWith(text, prefix); }
 
 // Compare(key, line) < 0 without a copy of the key.
-bool SortsBefore(const char* key, const std::string& line) { return CollateCompare(key, line) < 0; }
+bool SortsBefore(std::string_view key, const std::string& line) { return CollateCompare(key, line) < 0; }
 
 void Notify(HWND hwnd, int code, bool always = false) {
     if (!always && !(Style(hwnd) & LBS_NOTIFY)) return;
@@ -234,13 +240,14 @@ bool Store(ListBox& lb, size_t at, std::string_view text) {
     return true;
 }
 
-LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* text, bool sorted) {
-    if (!text) return LB_ERR;
+LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* line, bool sorted) {
+    if (!line) return LB_ERR;
+    const std::string_view text(line);
     const int count = static_cast<int>(lb.items.size());
     if (sorted) {
         // After every line that does not sort after it: equal lines keep their order.
         const auto& order = lb.items.order();
-        const auto after = std::upper_bound(order.begin(), order.end(), text, [](const char* k, const Item* item) {
+        const auto after = std::upper_bound(order.begin(), order.end(), text, [](std::string_view k, const Item* item) {
             return SortsBefore(k, item->text);
         });
         at = static_cast<int>(after - order.begin());
