@@ -75,6 +75,12 @@ void SipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
     v2 += v1; v1 = Rotl(v1, 17); v1 ^= v2; v2 = Rotl(v2, 32);
 }
 
+// A name's upper-case copy lies in a block of its own, zeros after it, so
+// that the hash reads its last bytes as one word.
+constexpr size_t kHashBlock = 48;
+static_assert(kHashBlock % 8 == 0 && kHashBlock > kMaxNameLength);
+
+// `data` holds kHashBlock bytes, zeros from `length` on.
 uint64_t SipHash(const unsigned char* data, size_t length) {
     const SipKey& key = ProcessKey();
     uint64_t v0 = 0x736f6d6570736575ull ^ key.k0;
@@ -89,8 +95,9 @@ uint64_t SipHash(const unsigned char* data, size_t length) {
         SipRound(v0, v1, v2, v3);
         v0 ^= m;
     }
-    uint64_t last = static_cast<uint64_t>(length) << 56;
-    for (size_t k = 0; at + k < length; ++k) last |= static_cast<uint64_t>(data[at + k]) << (8 * k);
+    uint64_t last;
+    std::memcpy(&last, data + at, 8);
+    last |= static_cast<uint64_t>(length) << 56;
     v3 ^= last;
     SipRound(v0, v1, v2, v3);
     v0 ^= last;
@@ -115,7 +122,7 @@ uint64_t NameTypeHash(uint64_t nameHash, uint16_t type) { return Mix(nameHash + 
 uint64_t IdHash(uint32_t id) { return static_cast<uint64_t>(id) << 32; }
 
 uint64_t NameHash(std::string_view name) {
-    unsigned char upper[kMaxNameLength];
+    unsigned char upper[kHashBlock] = {};
     const size_t n = std::min(name.size(), kMaxNameLength);
     for (size_t i = 0; i < n; ++i) upper[i] = Upper(name[i]);
     return SipHash(upper, n);
@@ -221,8 +228,7 @@ public:
 
 private:
     // Why the line cannot make an object, or null when it made one (or holds
-    // none). One pass over each field: the name is checked and upper-cased,
-    // the address decoded, as they are scanned.
+    // none).
     const char* Line(const char* at, const char* end) {
         auto skipBlanks = [&] {
             while (at < end && IsBlank(*at)) ++at;
@@ -230,55 +236,53 @@ private:
         };
         if (!skipBlanks()) return nullptr;
 
-        const char* const nameAt = at;
-        unsigned char upper[kMaxNameLength];
-        bool control = false;
-        for (size_t n = 0; at < end && !IsBlank(*at); ++at, ++n) {
-            const auto u = static_cast<unsigned char>(*at);
-            control |= u < 0x20 || u == 0x7F;
-            if (n < kMaxNameLength) upper[n] = kUpper[u];
-        }
-        const std::string_view name(nameAt, static_cast<size_t>(at - nameAt));
+        // Each field is found first and then read as a whole: the checks
+        // and the decoding run over known lengths, without a test per byte
+        // for the field's end.
+        auto field = [&] {
+            const char* from = at;
+            while (at < end && !IsBlank(*at)) ++at;
+            return std::string_view(from, static_cast<size_t>(at - from));
+        };
+        const std::string_view name = field();
         if (!skipBlanks()) return "an object needs a name and a type";
-
-        const char* const typeAt = at;
-        BinderyObject object;
-        bool typeIsHex = true;
-        for (; at < end && !IsBlank(*at); ++at) {
-            const uint8_t digit = HexDigit(*at);
-            typeIsHex &= digit != kNotHex;
-            object.type = static_cast<uint16_t>(object.type << 4 | (digit & 15));
-        }
-        const size_t typeLength = static_cast<size_t>(at - typeAt);
-
-        uint8_t address[kAddressBytes];
-        size_t hexLength = 0;
-        bool hexIsHex = true;
+        const std::string_view type = field();
+        std::string_view hex;
         const bool hasAddress = skipBlanks();
         if (hasAddress) {
-            for (; at < end && !IsBlank(*at); ++at, ++hexLength) {
-                const uint8_t digit = HexDigit(*at);
-                hexIsHex &= digit != kNotHex;
-                const size_t byte = hexLength / 2;
-                if (byte < kAddressBytes) {
-                    if (hexLength % 2 == 0) address[byte] = static_cast<uint8_t>(digit << 4);
-                    else address[byte] = static_cast<uint8_t>(address[byte] | (digit & 15));
-                }
-            }
+            hex = field();
             if (skipBlanks()) return "more than three fields";
         }
         if (name.size() > kMaxNameLength) return "name longer than 47 characters";
+        unsigned char upper[kHashBlock] = {};  // zeros past the name, as SipHash reads whole words
+        bool control = false;
+        for (size_t n = 0; n < name.size(); ++n) {
+            const auto u = static_cast<unsigned char>(name[n]);
+            control |= u < 0x20 || u == 0x7F;
+            upper[n] = kUpper[u];
+        }
         if (control) return "control character in the name";
-        if (typeLength != 4 || !typeIsHex) return "type is not 4 hexadecimal digits";
+        BinderyObject object;
+        if (type.size() != 4) return "type is not 4 hexadecimal digits";
+        const uint8_t t0 = HexDigit(type[0]), t1 = HexDigit(type[1]), t2 = HexDigit(type[2]), t3 = HexDigit(type[3]);
+        if ((t0 | t1 | t2 | t3) > 15) return "type is not 4 hexadecimal digits";
+        object.type = static_cast<uint16_t>(t0 << 12 | t1 << 8 | t2 << 4 | t3);
         object.name = name;
         auto& addresses = bindery_.addresses_;
+        uint8_t address[kAddressBytes];
         if (hasAddress) {
-            if (hexLength % 2 != 0) return "address has an odd number of hexadecimal digits";
-            if (hexLength / 2 > kAddressBytes) return "address longer than 128 bytes";
-            if (!hexIsHex) return "address is not hexadecimal";
+            if (hex.size() % 2 != 0) return "address has an odd number of hexadecimal digits";
+            if (hex.size() / 2 > kAddressBytes) return "address longer than 128 bytes";
+            uint8_t digits = 0;  // above 15 once any is not a hexadecimal digit
+            for (size_t b = 0; b < hex.size() / 2; ++b) {
+                const uint8_t high = HexDigit(hex[2 * b]), low = HexDigit(hex[2 * b + 1]);
+                digits |= high | low;
+                address[b] = static_cast<uint8_t>(high << 4 | (low & 15));
+            }
+            if (digits > 15) return "address is not hexadecimal";
             object.hasAddress = true;
             object.addressAt = static_cast<uint32_t>(addresses.size());
-            object.addressLength = static_cast<uint8_t>(hexLength / 2);
+            object.addressLength = static_cast<uint8_t>(hex.size() / 2);
         }
         auto& objects = bindery_.objects;
         object.nameHash = SipHash(upper, name.size());

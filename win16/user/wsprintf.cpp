@@ -274,18 +274,25 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
     const char* source = compiled.source.c_str();
     for (const Piece& piece : compiled.pieces) {
         if (out.Full()) break;
+        if (piece.kind == Piece::Kind::HexByte) {
+            const WORD value = args.Word();
+            if (value < 0x100 && out.Room() >= 2) {
+                const char* digits = piece.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+                char* to = out.End();
+                to[0] = digits[value >> 4];
+                to[1] = digits[value & 15];
+                out.Advance(2);
+            } else {
+                PutNumber(out, piece.conv, ""sv, Digits(value, 16, piece.type == 'X'));
+            }
+            continue;
+        }
         if (piece.kind == Piece::Kind::Text) {
             out.Put(std::string_view(source + piece.textAt, piece.textLength));
             continue;
         }
         if (piece.kind == Piece::Kind::End) break;
         const Conversion& conv = piece.conv;
-        if (piece.kind == Piece::Kind::HexByte) {
-            const DWORD value = args.Word();
-            if (out.Room() >= 8) PutHexFast(out, value, 2, '0', piece.type == 'X');
-            else PutNumber(out, conv, ""sv, Digits(value, 16, piece.type == 'X'));
-            continue;
-        }
         switch (piece.type) {
             case 'd':
             case 'i': {
