@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -42,6 +43,27 @@ constexpr auto kHex = MakeHexTable();
 uint8_t HexDigit(char c) { return kHex[static_cast<unsigned char>(c)]; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The bytes of a word that are blanks have their top bit set; the lowest one
+// set is exact (a borrow only marks bytes above a true match), which is all
+// a search for the first blank needs.
+uint64_t BlankBytes(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    auto zeros = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    return zeros(word ^ (kOnes * ' ')) | zeros(word ^ (kOnes * '\t'));
+}
+
+// The first blank in [at, end), or end: eight bytes at a time while eight remain.
+static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+const char* NextBlank(const char* at, const char* end) {
+    for (; end - at >= 8; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        if (const uint64_t blanks = BlankBytes(word)) return at + std::countr_zero(blanks) / 8;
+    }
+    while (at < end && !IsBlank(*at)) ++at;
+    return at;
+}
 
 // SipHash-1-3 under a key drawn once per process: names that clash in the
 // indexes, or in object ids, cannot be made in advance.
@@ -241,7 +263,7 @@ private:
         // for the field's end.
         auto field = [&] {
             const char* from = at;
-            while (at < end && !IsBlank(*at)) ++at;
+            at = NextBlank(at, end);
             return std::string_view(from, static_cast<size_t>(at - from));
         };
         const std::string_view name = field();

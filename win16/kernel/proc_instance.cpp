@@ -60,19 +60,19 @@ struct ProcTable {
         std::lock_guard guard(mutex);
         return Publish(proc);
     }
-
-    // The slot of a value this table issued, or null.
-    Slot* SlotOf(FARPROC value) const {
-        const DWORD selector = value >> 16, offset = value & 0xFFFF;
-        if (selector < kFirstSelector || ((selector - kFirstSelector) & 7) || (offset & 15)) return nullptr;
-        const DWORD number = (((selector - kFirstSelector) >> 3) << 12) | (offset >> 4);
-        if (number == 0 || number >= kMostIssued) return nullptr;
-        Chunk* chunk = chunks[number / kSlotsPerChunk].load(std::memory_order_acquire);
-        if (!chunk) return nullptr;
-        Slot& slot = chunk->slots[number % kSlotsPerChunk];
-        return slot.live.load(std::memory_order_acquire) ? &slot : nullptr;
-    }
 };
+
+// The slot of a value the table issued and has not freed, or null.
+Slot* SlotOf(FARPROC value) {
+    const DWORD selector = value >> 16, offset = value & 0xFFFF;
+    if (selector < kFirstSelector || ((selector - kFirstSelector) & 7) || (offset & 15)) return nullptr;
+    const DWORD number = (((selector - kFirstSelector) >> 3) << 12) | (offset >> 4);
+    if (number == 0 || number >= kMostIssued) return nullptr;
+    Chunk* chunk = chunks[number / kSlotsPerChunk].load(std::memory_order_acquire);
+    if (!chunk) return nullptr;
+    Slot& slot = chunk->slots[number % kSlotsPerChunk];
+    return slot.live.load(std::memory_order_acquire) ? &slot : nullptr;
+}
 
 ProcTable& Table() {
     static ProcTable table;
@@ -95,7 +95,7 @@ FARPROC ProcInstanceFor(WNDPROC proc) {
 }
 
 std::optional<Procedure> ResolveProcInstance(FARPROC proc) {
-    const Slot* slot = Table().SlotOf(proc);
+    const Slot* slot = SlotOf(proc);
     if (!slot) return std::nullopt;
     return slot->proc;
 }
@@ -113,7 +113,7 @@ FARPROC WINAPI MakeProcInstance(DLGPROC proc, HINSTANCE) {
 void WINAPI FreeProcInstance(FARPROC proc) {
     ProcTable& table = Table();
     std::lock_guard guard(table.mutex);
-    Slot* slot = table.SlotOf(proc);
+    Slot* slot = SlotOf(proc);
     if (!slot) return;
     // A class procedure's value belongs to the class, not to the caller.
     if (const WNDPROC* wndProc = std::get_if<WNDPROC>(&slot->proc)) {

@@ -25,77 +25,54 @@ struct Item {
     DWORD data = 0;
 };
 
-// The lines in their order. The vector holds plain pointers, so that a
-// sorted insert near the top of a long list moves them in one memmove rather
-// than line by line; this class owns what they point to. Lines taken out are
-// kept for the next ones, so a list refilled after LB_RESETCONTENT reuses
-// their memory instead of allocating every line again.
+// The lines in their order. The order is a vector of 32-bit indexes into
+// the lines this class owns, so that a sorted insert near the top of a long
+// list moves them in one memmove of half the bytes pointers would take.
+// Lines taken out are kept for the next ones, so a list refilled after
+// LB_RESETCONTENT reuses their memory instead of allocating every line again.
 class Lines {
 public:
-    Lines() = default;
-    Lines(const Lines&) = delete;
-    Lines& operator=(const Lines&) = delete;
-    Lines(Lines&& other) noexcept : order_(std::move(other.order_)), spare_(std::move(other.spare_)) {
-        other.order_.clear();
-        other.spare_.clear();
-    }
-    Lines& operator=(Lines&& other) noexcept {
-        if (this != &other) {
-            Free();
-            order_ = std::move(other.order_);
-            spare_ = std::move(other.spare_);
-            other.order_.clear();
-            other.spare_.clear();
-        }
-        return *this;
-    }
-    ~Lines() { Free(); }
-
     size_t size() const { return order_.size(); }
-    Item& operator[](size_t index) const { return *order_[index]; }
-    const std::vector<Item*>& order() const { return order_; }
+    Item& operator[](size_t index) const { return *pool_[order_[index]]; }
+
+    // The first position whose line `before(key, line)` puts after the key.
+    template <class Before>
+    size_t UpperBound(std::string_view key, Before before) const {
+        const auto after = std::upper_bound(order_.begin(), order_.end(), key,
+                                            [&](std::string_view k, uint32_t i) { return before(k, *pool_[i]); });
+        return static_cast<size_t>(after - order_.begin());
+    }
 
     // Throws std::bad_alloc with the lines as they were.
     void insert(size_t at, std::string_view text) {
+        if (pool_.size() >= UINT32_MAX) throw std::bad_alloc();
         order_.reserve(order_.size() + 1);
-        std::unique_ptr<Item> item;
+        // Room for every line to be spare, so that taking lines out never allocates.
+        spare_.reserve(pool_.size() + 1);
         if (spare_.empty()) {
-            item = std::make_unique<Item>();
-        } else {
-            item.reset(spare_.back());
-            spare_.pop_back();
+            pool_.push_back(std::make_unique<Item>());
+            spare_.push_back(static_cast<uint32_t>(pool_.size() - 1));
         }
-        item->text.assign(text);
-        item->data = 0;
-        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), item.release());
+        const uint32_t index = spare_.back();
+        Item& item = *pool_[index];
+        item.text.assign(text);  // a throw leaves the line spare
+        item.data = 0;
+        spare_.pop_back();
+        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), index);
     }
     void erase(size_t at) {
-        Item* item = order_[at];
+        spare_.push_back(order_[at]);
         order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(at));
-        Keep(item);
     }
     void clear() {
-        for (Item* item : order_) Keep(item);
+        spare_.insert(spare_.end(), order_.begin(), order_.end());
         order_.clear();
     }
 
 private:
-    void Keep(Item* item) {
-        try {
-            spare_.push_back(item);
-        } catch (const std::bad_alloc&) {
-            delete item;
-        }
-    }
-    void Free() {
-        for (Item* item : order_) delete item;
-        for (Item* item : spare_) delete item;
-        order_.clear();
-        spare_.clear();
-    }
-
-    std::vector<Item*> order_;
-    std::vector<Item*> spare_;
+    std::vector<std::unique_ptr<Item>> pool_;  // every line made, listed or spare
+    std::vector<uint32_t> order_;
+    std::vector<uint32_t> spare_;
 };
 
 struct ListBox final : w16::user::WindowState {
@@ -246,11 +223,8 @@ LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* line, bool sorted) {
     const int count = static_cast<int>(lb.items.size());
     if (sorted) {
         // After every line that does not sort after it: equal lines keep their order.
-        const auto& order = lb.items.order();
-        const auto after = std::upper_bound(order.begin(), order.end(), text, [](std::string_view k, const Item* item) {
-            return SortsBefore(k, item->text);
-        });
-        at = static_cast<int>(after - order.begin());
+        at = static_cast<int>(
+            lb.items.UpperBound(text, [](std::string_view k, const Item& item) { return SortsBefore(k, item.text); }));
     } else if (at < 0 || at > count) {
         if (at != -1) return LB_ERR;
         at = count;
