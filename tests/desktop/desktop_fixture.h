@@ -86,10 +86,18 @@ std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds patience) {
     }
 }
 
+// Whether `pid` is still a child of ours, running or not yet waited for: only
+// then is the number not another process's (numbers are reused quickly here,
+// among thousands of short-lived tools).
+bool OurChild(pid_t pid) {
+    siginfo_t info{};
+    return pid > 0 && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
 void Stop(pid_t pid) {
-    if (pid <= 0) return;
+    if (!OurChild(pid)) return;
     kill(pid, SIGTERM);
-    if (!WaitExit(pid, 3s)) {
+    if (!WaitExit(pid, 3s) && OurChild(pid)) {
         kill(pid, SIGKILL);
         WaitExit(pid, 3s);
     }
@@ -124,7 +132,7 @@ Output RunTool(std::vector<std::string> argv, const std::map<std::string, std::s
     }
     close(fds[0]);
     auto status = WaitExit(pid, 1s);
-    if (!status) {
+    if (!status && OurChild(pid)) {
         kill(pid, SIGKILL);
         status = WaitExit(pid, 3s);
     }
@@ -352,6 +360,14 @@ protected:
                                                                                                            : text;
     }
 
+    // Whether the window manager names this window (a decimal id) the active one.
+    bool IsActive(const std::string& window) {
+        std::stringstream active(RootProperty("_NET_ACTIVE_WINDOW"));
+        std::string word, last;
+        while (active >> word) last = word;
+        return last == Hex(window);
+    }
+
     // The window as xprop names it in WINDOW properties (0x...).
     static std::string Hex(const std::string& window) {
         std::stringstream s;
@@ -420,6 +436,9 @@ protected:
         if (pid > 0) programs_.push_back(pid);
         return pid > 0;
     }
+
+    // Every window on the server with its name and place, for a failure's account.
+    std::string WindowTree() { return RunTool({"xwininfo", "-root", "-tree"}, XEnv()).text; }
 
     // The id of the shown window with exactly this title.
     std::string WaitWindow(const std::string& title) {
@@ -627,7 +646,7 @@ protected:
     // X server's screen.
     std::string WaitIdleWindow(const Edition& edition, int scale = 1) {
         std::string window = WaitWindow(edition.title);
-        EXPECT_FALSE(window.empty()) << "no window titled " << edition.title;
+        EXPECT_FALSE(window.empty()) << "no window titled " << edition.title << "\n" << WindowTree();
         std::string difference;
         EXPECT_TRUE(Eventually([&] { return (difference = Difference(window, scale)).empty(); }))
             << "the X server's picture and the program's differ: " << difference;

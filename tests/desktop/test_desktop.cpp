@@ -307,19 +307,24 @@ TEST_F(ManagedDesktop, TheCloseButtonOfAWindowUnderADialogBringsTheDialogForward
     MenuKeys(pid, window, {"alt+c"}, {"u"});
     const std::string dialog = WaitWindow("Set Update Interval");
     ASSERT_FALSE(dialog.empty());
+    // The dialog has the focus before the user turns to another program; its
+    // focus may come after it shows when the machine is loaded.
+    ASSERT_TRUE(Eventually([&] { return IsActive(dialog); }))
+        << "the dialog did not take the focus: " << RootProperty("_NET_ACTIVE_WINDOW");
     ASSERT_TRUE(StartOtherClient("800x600+0+0")) << "another program in front, with the focus";
-    // Activated as a click on it would: a loaded window manager does not
-    // always give a new window the focus by itself.
     const std::string other = WaitWindow("xlogo");
     ASSERT_FALSE(other.empty()) << "xlogo did not show";
-    RunTool({"xdotool", "windowactivate", "--sync", other}, XEnv());
+    // Activated as a click on it would, and clicked again while the window
+    // manager has not taken it: a loaded one does not always give a new
+    // window the focus by itself, nor at the first request.
     ASSERT_TRUE(Eventually([&] {
-        const std::string active = RootProperty("_NET_ACTIVE_WINDOW");
-        return active.find(Hex(dialog)) == std::string::npos && active.find(Hex(window)) == std::string::npos &&
-               active.find("0x0") == std::string::npos;
-    })) << "xlogo did not take the focus";
+        if (IsActive(other)) return true;
+        RunTool({"xdotool", "windowactivate", other}, XEnv());
+        std::this_thread::sleep_for(200ms);
+        return IsActive(other);
+    })) << "xlogo did not take the focus: " << RootProperty("_NET_ACTIVE_WINDOW") << "\n" << WindowTree();
     ASSERT_TRUE(RequestClose(window));
-    EXPECT_TRUE(Eventually([&] { return RootProperty("_NET_ACTIVE_WINDOW").find(Hex(dialog)) != std::string::npos; }))
+    EXPECT_TRUE(Eventually([&] { return IsActive(dialog); }))
         << RootProperty("_NET_ACTIVE_WINDOW");
     EXPECT_FALSE(WaitExit(pid, 1s)) << "the program ended";
     const std::string stacking = RootProperty("_NET_CLIENT_LIST_STACKING");   // bottom first
