@@ -328,6 +328,23 @@ TEST_F(ListBoxTest, VerticalBarFollowsTheLines) {
     EXPECT_EQ(Send(LB_GETTOPINDEX), 15);
 }
 
+// With redraw off the bar waits, but the range it will show follows every
+// line, so scrolling before redraw comes back on stops at the last line.
+TEST_F(ListBoxTest, WithRedrawOffTheVerticalRangeStillFollowsTheLines) {
+    Make(kStationStyle, 300, 160);  // ten lines of 16 pixels
+    Send(WM_SETREDRAW, FALSE);
+    for (int i = 0; i < 25; ++i) Add(std::to_string(100 + i).c_str());
+    Send(LB_SETTOPINDEX, 24);
+    EXPECT_EQ(Send(LB_GETTOPINDEX), 15);
+    Send(LB_DELETESTRING, 0);
+    EXPECT_EQ(Send(LB_GETTOPINDEX), 14);
+    Send(WM_SETREDRAW, TRUE);
+    INT16 min, max;
+    GetScrollRange(list, SB_VERT, &min, &max);
+    EXPECT_EQ(max, 14);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 14);
+}
+
 TEST_F(ListBoxTest, RedrawOffPaintsNothingAndTurningItOnPaintsOnce) {
     Make(kStationStyle);
     g_oldListProc = GetWindowLong(list, GWL_WNDPROC);

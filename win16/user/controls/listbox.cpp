@@ -82,7 +82,8 @@ struct ListBox final : w16::user::WindowState {
     int hpos = 0;          // horizontal scroll position, pixels
     int extent = 0;        // LB_SETHORIZONTALEXTENT
     int hmax = 0, vmax = 0;
-    int visible = 1;       // whole lines the client area shows (at least 1 for paging)
+    int whole = 0;         // whole lines the client area held at the last layout
+    int visible = 1;       // the same, at least 1 for paging
     std::vector<INT16> tabPixels;   // as TabbedTextOut takes them
     bool tabsSet = false;
     bool redraw = true;
@@ -145,6 +146,7 @@ void Layout(HWND hwnd, ListBox& lb) {
         const int width = std::max(0, before.right - before.left);
         const int height = std::max(0, before.bottom - before.top);
         const int whole = height / ItemHeight();
+        lb.whole = whole;
         lb.visible = std::max(1, whole);
         lb.vmax = count > whole ? count - lb.visible : 0;
         lb.vmax = std::max(0, lb.vmax);
@@ -166,6 +168,19 @@ void Layout(HWND hwnd, ListBox& lb) {
         if (EqualRect(&before, &after)) break;
     }
     lb.inLayout = false;
+}
+
+// A line was added. With redraw off the client area and the bars wait for
+// redraw to come back on, so of the layout only the vertical range moves; a
+// refill of thousands of lines then costs no layout a line.
+void LineAdded(HWND hwnd, ListBox& lb) {
+    if (lb.redraw) {
+        Layout(hwnd, lb);
+        return;
+    }
+    if (lb.inLayout) return;
+    const int count = static_cast<int>(lb.items.size());
+    lb.vmax = count > lb.whole ? count - lb.visible : 0;
 }
 
 void SetTop(HWND hwnd, ListBox& lb, int top) {
@@ -235,7 +250,7 @@ LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* line, bool sorted) {
         return LB_ERRSPACE;
     }
     if (lb.cursel >= at) ++lb.cursel;
-    Layout(hwnd, lb);
+    LineAdded(hwnd, lb);
     InvalidateAll(hwnd, lb);
     return at;
 }
