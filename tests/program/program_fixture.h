@@ -79,7 +79,6 @@ inline int LockCount(HGLOBAL h) { return GlobalFlags(h) & GMEM_LOCKCOUNT; }
 // ---- Running the whole program on the headless platform ----
 
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 
 #include <memory>
 
@@ -186,11 +185,11 @@ class FixedFontProgramTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
     }
     void TearDown() override {
         ProgramTest::TearDown();
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::System);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::System);
     }
 };
 

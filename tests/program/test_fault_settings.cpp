@@ -8,8 +8,6 @@
 // message is shown.
 #include "program_fixture.h"
 
-#include "kernel/records.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>

@@ -11,7 +11,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         // Box glyphs 8 pixels wide: a title's first ink column is where it starts.
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         // More lines than fit: the list's vertical bar makes the header
         // wider than the list, so the third title shows at 302.
         SetBindery(Stations(40));
@@ -19,7 +19,7 @@ protected:
     }
     void TearDown() override {
         ProgramTest::TearDown();
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::System);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::System);
     }
     // A list `client` pixels wide whose lines are `listExtent` wide (its
     // scroll range is the difference), the program's measured extent

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, CheckMarks,
 
 // The list box gets its place from the main window's WM_SIZE once it exists.
 TEST_F(Startup, TheListFillsTheWindowBelowTheHeaderWhenFirstShown) {
-    w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+    w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
     SetBindery(Stations(3));
     StartProgram();
     RECT client{}, list{};
@@ -466,14 +466,14 @@ TEST_F(Shutdown, CommandsWithoutARowGoToDefWindowProc) {
 class Layout : public ProgramTest {};
 
 struct TabCase {
-    w16::gdi::FontKind font;
+    w16::testing::TestFont font;
     WORD list0, list1;
 };
 
 class TabStops : public ProgramTest, public ::testing::WithParamInterface<TabCase> {};
 
 TEST_P(TabStops, FromTheFontMetrics) {
-    w16::gdi::SelectSystemFont(GetParam().font);
+    w16::testing::SelectSystemFont(GetParam().font);
     StartProgram();
     EXPECT_EQ(wLBTabStops[0], GetParam().list0);
     EXPECT_EQ(wLBTabStops[1], GetParam().list1);
@@ -483,11 +483,11 @@ TEST_P(TabStops, FromTheFontMetrics) {
 
 // Base width 7: 208 / 1.75 = 118.9 and 144 / 1.75 = 82.3, so 118 and 118 + 82.
 INSTANTIATE_TEST_SUITE_P(Fonts, TabStops,
-                         ::testing::Values(TabCase{w16::gdi::FontKind::TestFixed8, 104, 176},
-                                           TabCase{w16::gdi::FontKind::TestFixed7, 118, 200}));
+                         ::testing::Values(TabCase{w16::testing::TestFont::Fixed8, 104, 176},
+                                           TabCase{w16::testing::TestFont::Fixed7, 118, 200}));
 
 TEST_F(Layout, HeaderRowOnTopAndTheListBelowEvenWhenTheWindowIsTooLow) {
-    w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+    w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
     SetBindery(Stations(3));
     StartProgram();
     struct Sizes {

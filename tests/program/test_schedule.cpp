@@ -4,7 +4,6 @@
 #include "program_fixture.h"
 
 #include "kernel/trace.h"
-#include "user/user_internal.h"
 
 using namespace txrtest;
 

@@ -33,12 +33,12 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void Register(const char* name, WNDPROC proc, UINT style) {
+void Register(const char* name, WNDPROC proc, UINT style, HBRUSH background) {
     WNDCLASS wc{};
     wc.style = style;
     wc.lpfnWndProc = proc;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = COLOR_WINDOW + 1;
+    wc.hbrBackground = background;
     wc.lpszClassName = name;
     ASSERT_NE(RegisterClass(&wc), 0) << name;
 }

@@ -33,8 +33,10 @@ bool IsQuery(UINT msg);
 // Records every message and passes it to DefWindowProc.
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Registers a class for the tests of this task (an assertion fails when it cannot).
-void Register(const char* name, WNDPROC proc = RecordingProc, UINT style = 0);
+// Registers a class for the tests of this task, with the arrow cursor (an
+// assertion fails when it cannot).
+void Register(const char* name, WNDPROC proc = RecordingProc, UINT style = 0,
+              HBRUSH background = static_cast<HBRUSH>(COLOR_WINDOW + 1));
 
 // One message of an expected sequence.
 enum ExpectFlags : unsigned {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "messages.h"
+#include "program.h"
 #include "w16/testing.h"
 
 namespace {
@@ -42,30 +43,27 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-int PASCAL AccelWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszMenuName = "ACCELMENU";
-    wc.lpszClassName = "AccelTest";
-    RegisterClass(&wc);
-    wc.lpfnWndProc = ChildProc;
-    wc.lpszMenuName = nullptr;
-    wc.lpszClassName = "AccelChild";
-    RegisterClass(&wc);
-    gMain = CreateWindow("AccelTest", "Accelerators", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, inst, nullptr);
-    gChild = CreateWindow("AccelChild", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, gMain, 7, inst, nullptr);
-    gAccel = LoadAccelerators(inst, "KEYS");  // test_accel.rc
-    ShowWindow(gMain, show);
-    SetFocus(gChild);
-    return txrtest::RunMessageLoop(gMain, gAccel);
-}
+const txrtest::Program kAccelProgram{
+    .className = "AccelTest",
+    .proc = MainProc,
+    .menu = "ACCELMENU",
+    .title = "Accelerators",
+    .main = &gMain,
+    .accelerators = &gAccel,
+    .created =
+        [](HINSTANCE inst, HWND main) {
+            txrtest::Register("AccelChild", ChildProc);
+            gChild = CreateWindow("AccelChild", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, main, 7, inst, nullptr);
+            gAccel = LoadAccelerators(inst, "KEYS");  // test_accel.rc
+            return true;
+        },
+    .shown = [](HWND) { SetFocus(gChild); },
+};
 
 class Accel : public ::testing::Test {
 protected:
     void SetUp() override {
-        task = std::make_unique<w16::testing::Task>(AccelWinMain);
+        task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<kAccelProgram>);
         task->Start();
         ASSERT_NE(gAccel, 0);
         ASSERT_EQ(GetFocus(), gChild);

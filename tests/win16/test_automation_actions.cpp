@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "messages.h"
+#include "program.h"
 #include "automation/actions.h"
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 #include "kernel/records.h"
 #include "user/menu/menu_internal.h"
 
@@ -56,42 +56,43 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-int PASCAL TestWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = RecordingProc;
-    wc.hInstance = inst;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszMenuName = "TestMenu";
-    wc.lpszClassName = "AutoTest";
-    if (!RegisterClass(&wc)) return 1;
-    wc.lpszMenuName = nullptr;
-    wc.lpszClassName = "Refuser";
-    if (!RegisterClass(&wc)) return 1;
-
-    gMain = CreateWindow("AutoTest", "Automation", WS_OVERLAPPEDWINDOW, 20, 20, 400, 300, 0, 0, inst, nullptr);
-    gList = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS, 200, 10,
-                         150, 80, gMain, static_cast<HMENU>(300), inst, nullptr);
-    for (int i = 0; i < 30; ++i) {
-        char line[32];
-        wsprintf(line, "line %d\tx", i);
-        SendMessage(gList, LB_ADDSTRING, 0, LPARAM_PTR(line));
-        SendMessage(gList, LB_SETITEMDATA, static_cast<WPARAM>(i), i * 10);
-    }
-    INT16 stops[] = {32};
-    SendMessage(gList, LB_SETTABSTOPS, 1, LPARAM_PTR(stops));
-    ShowWindow(gMain, show);
-    UpdateWindow(gMain);
-    SetFocus(gMain);
-
-    return txrtest::RunMessageLoop();
-}
+// The main window with a list of 30 lines, and a class for windows that
+// refuse the end of the session.
+const txrtest::Program kProgram{
+    .className = "AutoTest",
+    .proc = RecordingProc,
+    .classStyle = CS_DBLCLKS,
+    .menu = "TestMenu",
+    .arrowCursor = true,
+    .title = "Automation",
+    .place = {20, 20, 400, 300},
+    .main = &gMain,
+    .created =
+        [](HINSTANCE inst, HWND main) {
+            txrtest::Register("Refuser", RecordingProc, CS_DBLCLKS);
+            gList = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS, 200,
+                                 10, 150, 80, main, static_cast<HMENU>(300), inst, nullptr);
+            for (int i = 0; i < 30; ++i) {
+                char line[32];
+                wsprintf(line, "line %d\tx", i);
+                SendMessage(gList, LB_ADDSTRING, 0, LPARAM_PTR(line));
+                SendMessage(gList, LB_SETITEMDATA, static_cast<WPARAM>(i), i * 10);
+            }
+            INT16 stops[] = {32};
+            SendMessage(gList, LB_SETTABSTOPS, 1, LPARAM_PTR(stops));
+            return true;
+        },
+    .shown =
+        [](HWND main) {
+            UpdateWindow(main);
+            SetFocus(main);
+        },
+};
 
 class Automation : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         task_.Start();
         ASSERT_FALSE(task_.Finished());
         gLog.clear();
@@ -124,7 +125,7 @@ protected:
         return tracking;
     }
 
-    w16::testing::Task task_{TestWinMain};
+    w16::testing::Task task_{txrtest::ProgramMain<kProgram>};
 };
 
 Msg Key(UINT message, WPARAM wParam) { return {gMain, message, wParam, 0}; }

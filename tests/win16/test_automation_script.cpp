@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "temp_folder.h"
-#include "messages.h"
+#include "program.h"
 #include "automation/actions.h"
 #include "display/display.h"
 #include "user/user_internal.h"
@@ -50,19 +50,18 @@ LRESULT CALLBACK AskingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-int PASCAL AskingWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = AskingProc;
-    wc.hInstance = inst;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "Asking";
-    if (!RegisterClass(&wc)) return 1;
-    gMain = CreateWindow("Asking", "Asking", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0, inst, nullptr);
-    ShowWindow(gMain, show);
-    UpdateWindow(gMain);
-    SetFocus(gMain);
-    return txrtest::RunMessageLoop();
-}
+const txrtest::Program kAskingProgram{
+    .className = "Asking",
+    .proc = AskingProc,
+    .title = "Asking",
+    .place = {0, 0},
+    .main = &gMain,
+    .shown =
+        [](HWND main) {
+            UpdateWindow(main);
+            SetFocus(main);
+        },
+};
 
 class ScriptDriver : public ::testing::Test {
 protected:
@@ -75,7 +74,7 @@ protected:
         fs::path file = dir_ / "script.txt";
         std::ofstream(file) << script;
         w16::automation::InstallScript(file.string());
-        return w16::user::RunTask(AskingWinMain, {(dir_ / "asking").string(), "", SW_SHOWNORMAL});
+        return w16::user::RunTask(txrtest::ProgramMain<kAskingProgram>, {(dir_ / "asking").string(), "", SW_SHOWNORMAL});
     }
 
     txrtest::TempFolder folder_{"w16-script"};

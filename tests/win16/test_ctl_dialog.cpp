@@ -11,11 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "messages.h"
 #include "automation/actions.h"
-#include "gdi/gdi_internal.h"
 #include "w16/testing.h"
 #include "user/controls/control_internal.h"
-#include "user/user_internal.h"
 
 #include "modal_script.h"
 
@@ -81,14 +80,10 @@ bool LooksDefault(int id) { return (GetWindowLong(GetDlgItem(g_log.dlg, id), GWL
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         w16::user::SetVirtualTime(true);
         w16::controls::RegisterClasses();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = "CtlDialogOwner";
-        RegisterClass(&wc);
+        txrtest::Register("CtlDialogOwner", OwnerProc);
         owner = CreateWindow("CtlDialogOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
                              nullptr);
         ASSERT_NE(owner, 0);
@@ -320,11 +315,7 @@ LRESULT CALLBACK PrivateDialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 }
 
 TEST_F(DialogTest, APrivateDialogClassReachesTheDialogProcedureThroughDefDlgProc) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PrivateDialogClassProc;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "CtlPrivateDialog";
-    ASSERT_NE(RegisterClass(&wc), 0);
+    ASSERT_NO_FATAL_FAILURE(txrtest::Register("CtlPrivateDialog", PrivateDialogClassProc));
     Script script({[] {
         char name[32] = {};
         GetClassName(GetActiveWindow(), name, sizeof name);
@@ -397,7 +388,7 @@ TEST_F(DialogTest, GetDlgItemIntReadsUnsignedAndSignedNumbers) {
 TEST(DialogUnits, MapDialogRectRoundsAsTheTemplatesArePlaced) {
     // With a base width of 7 a quarter unit is 1.75 pixels: 46 units are 80.5
     // pixels, which must round up so a text measured for 81 pixels still fits.
-    w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed7);
+    w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed7);
     RECT r{1, 1, 46, 3};
     MapDialogRect(0, &r);
     EXPECT_EQ(r.left, 2);

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "messages.h"
-#include "gdi/gdi_internal.h"
 #include "w16/resources.h"
+#include "w16/testing.h"
 #include "user/controls/control_internal.h"
-#include "user/user_internal.h"
 
 namespace {
 
@@ -31,12 +30,9 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class ControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         w16::controls::RegisterClasses();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = "CtlEditParent";
-        RegisterClass(&wc);
+        txrtest::Register("CtlEditParent", ParentProc, 0, 0);
         parent = CreateWindow("CtlEditParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0,
                               nullptr);
         ASSERT_NE(parent, 0);

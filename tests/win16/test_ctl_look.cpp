@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "gdi/gdi_internal.h"
+#include "messages.h"
 #include "user/controls/control_internal.h"
-#include "user/user_internal.h"
+#include "w16/testing.h"
 
 namespace {
 
@@ -47,11 +47,7 @@ COLORREF Pixel(HWND child, int x, int y) {
 TEST(ControlLook, DialogWithListEditAndButtons) {
     w16::user::SetVirtualTime(true);
     w16::controls::RegisterClasses();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = OwnerProc;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    wc.lpszClassName = "CtlLookOwner";
-    RegisterClass(&wc);
+    txrtest::Register("CtlLookOwner", OwnerProc, 0, static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
     HWND owner = CreateWindow("CtlLookOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
     FARPROC proc = MakeProcInstance(LookProc, 0);
     int step = 0;
@@ -61,7 +57,7 @@ TEST(ControlLook, DialogWithListEditAndButtons) {
             ++step;
             HWND dlg = active;
             UpdateWindow(dlg);
-            ASSERT_TRUE(w16::gdi::WritePng(*w16::user::SurfaceOf(dlg), TXR_BUILD_DIR "/controls-dialog.png"));
+            ASSERT_TRUE(w16::testing::SurfaceOf(dlg).WritePng(TXR_BUILD_DIR "/controls-dialog.png"));
             HWND ok = GetDlgItem(dlg, 303), cancel = GetDlgItem(dlg, 304);
             RECT r;
             GetClientRect(ok, &r);
@@ -95,7 +91,7 @@ TEST(ControlLook, DialogWithListEditAndButtons) {
         if (step == 1) {
             ++step;
             UpdateWindow(active);
-            ASSERT_TRUE(w16::gdi::WritePng(*w16::user::SurfaceOf(active), TXR_BUILD_DIR "/controls-msgbox.png"));
+            ASSERT_TRUE(w16::testing::SurfaceOf(active).WritePng(TXR_BUILD_DIR "/controls-msgbox.png"));
             HWND okButton = GetDlgItem(active, IDOK);
             ASSERT_NE(okButton, 0);
             RECT r;

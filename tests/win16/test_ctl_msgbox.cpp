@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "gdi/gdi_internal.h"
+#include "messages.h"
 #include "w16/testing.h"
 #include "user/controls/control_internal.h"
-#include "user/user_internal.h"
 
 #include "modal_script.h"
 
@@ -34,7 +33,7 @@ std::vector<std::string> ChildTexts(HWND box, const char* cls) {
 class MessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         w16::user::SetVirtualTime(true);
         w16::controls::RegisterClasses();
         w16::records::Clear();
@@ -87,10 +86,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(MessageBoxTest, RecordedBeforeItRunsWithTheDefaultCaptionAndItsOwnerDisabled) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "CtlBoxOwner";
-    RegisterClass(&wc);
+    txrtest::Register("CtlBoxOwner", PlainProc, 0, 0);
     HWND owner = CreateWindow("CtlBoxOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, nullptr);
     Script script({[owner] {
         HWND box = GetActiveWindow();
@@ -113,10 +109,7 @@ TEST_F(MessageBoxTest, RecordedBeforeItRunsWithTheDefaultCaptionAndItsOwnerDisab
 
 // The timer failure at window creation: the owner exists but is not shown yet.
 TEST_F(MessageBoxTest, AnOwnerNotYetShownStaysHiddenAndIsEnabledAfter) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "CtlHiddenOwner";
-    RegisterClass(&wc);
+    txrtest::Register("CtlHiddenOwner", PlainProc, 0, 0);
     HWND owner = CreateWindow("CtlHiddenOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
     Script script({[owner] {
         EXPECT_FALSE(IsWindowEnabled(owner));
@@ -130,10 +123,7 @@ TEST_F(MessageBoxTest, AnOwnerNotYetShownStaysHiddenAndIsEnabledAfter) {
 }
 
 TEST_F(MessageBoxTest, WithoutOwnerOnlyTaskModalDisablesTheOtherWindows) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "CtlOtherWindow";
-    RegisterClass(&wc);
+    txrtest::Register("CtlOtherWindow", PlainProc, 0, 0);
     HWND other = CreateWindow("CtlOtherWindow", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0,
                               nullptr);
     struct Case {
@@ -165,10 +155,12 @@ TEST_F(MessageBoxTest, SystemModalWithoutOwnerAndALongTextOnSeveralLines) {
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines.back(), "last") << "a line end in the text starts a new line";
         std::string joined;
+        HDC dc = GetDC(0);
         for (size_t i = 0; i + 1 < lines.size(); ++i) {
-            EXPECT_LE(w16::gdi::TextWidth(lines[i].c_str(), static_cast<int>(lines[i].size())), r.right - r.left);
+            EXPECT_LE(LOWORD(GetTextExtent(dc, lines[i].c_str(), static_cast<int>(lines[i].size()))), r.right - r.left);
             joined += (joined.empty() || lines[i].empty() ? "" : " ") + lines[i];
         }
+        ReleaseDC(0, dc);
         EXPECT_NE(joined.find("word0 word1"), std::string::npos);
         EXPECT_NE(joined.find("word39"), std::string::npos) << "no word is lost";
         Press(VK_ESCAPE, 27);
@@ -199,12 +191,8 @@ TEST_F(MessageBoxTest, EachIconIsTheSystemsOwn) {
 
 // The stop sign: a red octagon in a white ring, "STOP" in white across it.
 TEST(SystemIcons, TheHandIsTheRedStopSign) {
-    w16::gdi::Surface surface;
-    surface.resize(32, 32);
-    std::fill(surface.pixels.begin(), surface.pixels.end(), 0x808080u);
-    HDC dc = w16::gdi::CreateDeviceContext(&surface, POINT{0, 0}, w16::gdi::Region(RECT{0, 0, 32, 32}));
-    ASSERT_TRUE(DrawIcon(dc, 0, 0, LoadIcon(0, IDI_HAND)));
-    w16::gdi::ReleaseDeviceContext(dc);
+    const w16::testing::Canvas canvas(32, 32, 0x808080u);
+    ASSERT_TRUE(DrawIcon(canvas.dc(), 0, 0, LoadIcon(0, IDI_HAND)));
     struct Point {
         int x, y;
         uint32_t colour;
@@ -218,7 +206,7 @@ TEST(SystemIcons, TheHandIsTheRedStopSign) {
         {12, 19, 0xFFFFFF, "the T's stem"},        {18, 16, 0xFF0000, "inside the O"}, {16, 16, 0xFFFFFF, "the O's left side"},
         {22, 16, 0xFFFFFF, "the P's stem"},
     };
-    for (const Point& p : points) EXPECT_EQ(surface.at(p.x, p.y), p.colour) << p.what;
+    for (const Point& p : points) EXPECT_EQ(canvas.pixels().at(p.x, p.y), p.colour) << p.what;
 }
 
 }  // namespace

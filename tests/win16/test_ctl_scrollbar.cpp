@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "messages.h"
-#include "gdi/gdi_internal.h"
+#include "w16/testing.h"
 #include "user/controls/control_internal.h"
-#include "user/user_internal.h"
 
 namespace {
 
@@ -43,13 +42,9 @@ void Click(POINT down, POINT up) {
 class ScrollBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         w16::controls::RegisterClasses();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = RecordingProc;
-        wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = "CtlScrollWindow";
-        RegisterClass(&wc);
+        txrtest::Register("CtlScrollWindow", RecordingProc);
         hwnd = CreateWindow("CtlScrollWindow", "bars", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 0, 300, 300, 0,
                             0, 0, nullptr);
         ASSERT_NE(hwnd, 0);

@@ -10,10 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "messages.h"
+#include "program.h"
 #include "automation/actions.h"
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 
 namespace {
 
@@ -89,32 +88,32 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-int PASCAL DemoMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    g_inst = inst;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "CtlDemo";
-    if (!RegisterClass(&wc)) return 1;
-    g_main = CreateWindow("CtlDemo", "Stations", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, 0, LoadMenu(inst, "CTLDEMOMENU"),
-                          inst, nullptr);
-    if (!g_main) return 1;
-    const char* lines[] = {"WAREHOUSE\t00001A2B\t0000C04E129F", "ACCOUNTS\t00003C00\t00A0245511F0",
-                           "FRONTDESK\t00001A2B\t0000C04E1200"};
-    SendMessage(g_list, WM_SETREDRAW, FALSE, 0);
-    for (int i = 0; i < 3; ++i) {
-        const int at = static_cast<INT16>(SendMessage(g_list, LB_ADDSTRING, 0, LPARAM_PTR(lines[i])));
-        SendMessage(g_list, LB_SETITEMDATA, static_cast<WPARAM>(at), i);
-    }
-    SendMessage(g_list, LB_SETHORIZONTALEXTENT, 500, 0);
-    SendMessage(g_list, WM_SETREDRAW, TRUE, 0);
-    SendMessage(g_list, LB_SETCURSEL, 0, 0);
-    SetTimer(g_main, 0, 1000, nullptr);
-    ShowWindow(g_main, show);
-    UpdateWindow(g_main);
-    return txrtest::RunMessageLoop();
-}
+// Three station lines, a timer, and the interval dialog on the menu.
+const txrtest::Program kDemoProgram{
+    .className = "CtlDemo",
+    .proc = MainProc,
+    .menu = "CTLDEMOMENU",
+    .title = "Stations",
+    .place = {0, 0, 400},
+    .instance = &g_inst,
+    .main = &g_main,
+    .created =
+        [](HINSTANCE, HWND main) {
+            const char* lines[] = {"WAREHOUSE\t00001A2B\t0000C04E129F", "ACCOUNTS\t00003C00\t00A0245511F0",
+                                   "FRONTDESK\t00001A2B\t0000C04E1200"};
+            SendMessage(g_list, WM_SETREDRAW, FALSE, 0);
+            for (int i = 0; i < 3; ++i) {
+                const int at = static_cast<INT16>(SendMessage(g_list, LB_ADDSTRING, 0, LPARAM_PTR(lines[i])));
+                SendMessage(g_list, LB_SETITEMDATA, static_cast<WPARAM>(at), i);
+            }
+            SendMessage(g_list, LB_SETHORIZONTALEXTENT, 500, 0);
+            SendMessage(g_list, WM_SETREDRAW, TRUE, 0);
+            SendMessage(g_list, LB_SETCURSEL, 0, 0);
+            SetTimer(main, 0, 1000, nullptr);
+            return true;
+        },
+    .shown = [](HWND main) { UpdateWindow(main); },
+};
 
 const nlohmann::json* FindChild(const nlohmann::json& window, int id) {
     for (const auto& c : window["children"])
@@ -123,8 +122,8 @@ const nlohmann::json* FindChild(const nlohmann::json& window, int id) {
 }
 
 TEST(ControlsInATask, ListDialogAndMessageBoxAsAUserDrivesThem) {
-    w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
-    w16::testing::Task task(DemoMain);
+    w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
+    w16::testing::Task task(txrtest::ProgramMain<kDemoProgram>);
     task.Start();
 
     nlohmann::json dump = task.Dump();

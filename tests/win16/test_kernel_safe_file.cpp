@@ -15,23 +15,15 @@
 #include <sstream>
 #include <string>
 
+#include "program.h"
+#include "temp_folder.h"
 #include "automation/actions.h"
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 #include "kernel/safe_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "safe-file-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -42,24 +34,20 @@ std::string Read(const fs::path& p) {
 
 void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-int PASCAL OneWindowMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.hInstance = inst;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "SafeFileTest";
-    if (!RegisterClass(&wc)) return 1;
-    ShowWindow(CreateWindow("SafeFileTest", "Shot", WS_OVERLAPPEDWINDOW, 10, 10, 120, 80, 0, 0, inst, nullptr), show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
-    return 0;
-}
+// One window to take a screenshot of.
+const txrtest::Program kOneWindow{
+    .className = "SafeFileTest",
+    .proc = DefWindowProc,
+    .title = "Shot",
+    .place = {10, 10, 120, 80},
+    .exitCode = 0,
+};
 
 // The three writers, each as a call that says whether it wrote.
 using Writer = std::function<bool(const fs::path&)>;
 
 struct Writers {
-    w16::testing::Task task{OneWindowMain};
+    w16::testing::Task task{txrtest::ProgramMain<kOneWindow>};
     Writers() { task.Start(); }
     bool Run(std::unique_ptr<w16::automation::Action> (*make)(const std::string&), const fs::path& target) {
         bool ok = true;
@@ -84,15 +72,16 @@ protected:
     }
     size_t Entries() const {
         size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path)) ++n;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++n;
         return n;
     }
-    TempDir dir_, elsewhere_;
+    txrtest::TempFolder dirFolder_{"safe-file"}, elsewhereFolder_{"safe-file"};
+    const fs::path dir_ = dirFolder_.path(), elsewhere_ = elsewhereFolder_.path();
     Writers writers_;
 };
 
 TEST_P(SafeFile, ARegularFileOrNothingIsReplacedAndKeepsItsMode) {
-    const fs::path target = dir_.path / "out";
+    const fs::path target = dir_ / "out";
     ASSERT_TRUE(WriteTo(target));
     EXPECT_TRUE(fs::is_regular_file(target));
     const std::string first = Read(target);
@@ -108,33 +97,33 @@ TEST_P(SafeFile, ARegularFileOrNothingIsReplacedAndKeepsItsMode) {
 }
 
 TEST_P(SafeFile, ALinkAFifoOrADeviceIsRefusedAndNothingIsFollowed) {
-    const fs::path victim = elsewhere_.path / "victim";
+    const fs::path victim = elsewhere_ / "victim";
     Write(victim, "precious");
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> make;
     } cases[] = {
         {"link to a file", [&](const fs::path& p) { fs::create_symlink(victim, p); }},
-        {"dangling link", [&](const fs::path& p) { fs::create_symlink(elsewhere_.path / "none", p); }},
+        {"dangling link", [&](const fs::path& p) { fs::create_symlink(elsewhere_ / "none", p); }},
         {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
         {"folder", [](const fs::path& p) { fs::create_directory(p); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path target = dir_.path / (std::string("t-") + c.what);
+        const fs::path target = dir_ / (std::string("t-") + c.what);
         c.make(target);
         const fs::file_type before = fs::symlink_status(target).type();
         EXPECT_FALSE(WriteTo(target));
         EXPECT_EQ(fs::symlink_status(target).type(), before) << "left as it was";
     }
     EXPECT_EQ(Read(victim), "precious");
-    EXPECT_FALSE(fs::exists(elsewhere_.path / "none"));
+    EXPECT_FALSE(fs::exists(elsewhere_ / "none"));
     EXPECT_EQ(Entries(), std::size(cases)) << "no temporary file left";
 }
 
 TEST_P(SafeFile, ADeviceNodeIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
-    const fs::path target = dir_.path / "null";
+    const fs::path target = dir_ / "null";
     ASSERT_EQ(mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     EXPECT_FALSE(WriteTo(target));
     EXPECT_TRUE(fs::is_character_file(target));
@@ -143,15 +132,15 @@ TEST_P(SafeFile, ADeviceNodeIsRefused) {
 // Another user's link where an old writer put its part file, and a dead
 // writer's own leftover.
 TEST_P(SafeFile, NothingBesideTheTargetIsFollowedAndDeadWritersLeftoversGo) {
-    const fs::path victim = elsewhere_.path / "victim";
+    const fs::path victim = elsewhere_ / "victim";
     Write(victim, "precious");
-    const fs::path target = dir_.path / "shot";
-    fs::create_symlink(victim, dir_.path / "shot.part");
-    Write(dir_.path / ".shot.Ab12Cd", "half a write");
+    const fs::path target = dir_ / "shot";
+    fs::create_symlink(victim, dir_ / "shot.part");
+    Write(dir_ / ".shot.Ab12Cd", "half a write");
     ASSERT_TRUE(WriteTo(target));
     EXPECT_EQ(Read(victim), "precious");
-    EXPECT_FALSE(fs::exists(dir_.path / ".shot.Ab12Cd"));
-    EXPECT_TRUE(fs::is_symlink(dir_.path / "shot.part")) << "not ours to remove";
+    EXPECT_FALSE(fs::exists(dir_ / ".shot.Ab12Cd"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "shot.part")) << "not ours to remove";
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, SafeFile, ::testing::Values("screenshot", "dump", "file"));

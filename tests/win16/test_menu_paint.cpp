@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "messages.h"
+#include "program.h"
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 #include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 
@@ -17,43 +16,24 @@ namespace {
 
 HWND gMain = 0;
 
-LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
+const txrtest::Program kPaintProgram{
+    .className = "MenuPaint",
+    .menu = "TESTMENU",  // test_menu_paint.rc
+    .title = "Menu paint",
+    .place = {20, 20, 400, 300},
+    .main = &gMain,
+};
 
-int PASCAL PaintWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszMenuName = "TESTMENU";  // test_menu_paint.rc
-    wc.lpszClassName = "MenuPaint";
-    RegisterClass(&wc);
-    gMain = CreateWindow("MenuPaint", "Menu paint", WS_OVERLAPPEDWINDOW, 20, 20, 400, 300, 0, 0, inst, nullptr);
-    ShowWindow(gMain, show);
-    return txrtest::RunMessageLoop();
-}
+using w16::testing::SurfaceView;
 
-uint32_t Sys(int index) { return w16::gdi::PixelOf(GetSysColor(index)); }
-
-// Pixels of `colour` inside `r` (surface coordinates).
-int Count(const w16::gdi::Surface& s, RECT r, uint32_t colour) {
-    int n = 0;
-    for (int y = std::max(0, r.top); y < std::min(s.height, r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(s.width, r.right); ++x) n += s.at(x, y) == colour;
-    return n;
-}
+uint32_t Sys(int index) { return w16::testing::PixelOf(GetSysColor(index)); }
 
 int Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
 
 class MenuPaint : public ::testing::Test {
 protected:
     void SetUp() override {
-        task = std::make_unique<w16::testing::Task>(PaintWinMain);
+        task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<kPaintProgram>);
         task->Start();
         ASSERT_NE(gMain, 0);
         bar = GetMenu(gMain);
@@ -80,45 +60,53 @@ protected:
         });
         return r;
     }
-    const w16::gdi::Surface& Surface() { return *w16::user::SurfaceOf(gMain); }
+    SurfaceView Surface() { return w16::testing::SurfaceOf(gMain); }
     std::unique_ptr<w16::testing::Task> task;
     HMENU bar = 0;
 };
 
 TEST_F(MenuPaint, TheBarIsWhiteWithBlackTextAndALineBelow) {
-    const w16::gdi::Surface& s = Surface();
+    const SurfaceView s = Surface();
     RECT file = BarItem(0);
-    EXPECT_GT(Count(s, file, Sys(COLOR_MENU)), Area(file) / 2);
-    EXPECT_GT(Count(s, file, Sys(COLOR_MENUTEXT)), 10);
+    EXPECT_GT(s.Count(file, Sys(COLOR_MENU)), Area(file) / 2);
+    EXPECT_GT(s.Count(file, Sys(COLOR_MENUTEXT)), 10);
     const RECT b = Bar();
     const int lineY = b.bottom - 1;
-    EXPECT_EQ(Count(s, RECT{b.left, lineY, b.right, lineY + 1}, Sys(COLOR_WINDOWFRAME)), b.right - b.left);
+    EXPECT_EQ(s.Count(RECT{b.left, lineY, b.right, lineY + 1}, Sys(COLOR_WINDOWFRAME)), b.right - b.left);
 
     // The mnemonic's underline, just below the baseline where "File" has no
     // pixels of its own, as wide as the F.
-    const int underlineY = file.top + 1 + w16::gdi::SystemFontMetrics().tmAscent + 1;
-    const int underline = Count(s, RECT{file.left, underlineY, file.right, underlineY + 1}, Sys(COLOR_MENUTEXT));
+    TEXTMETRIC tm{};
+    int widthOfF = 0;
+    task->Call([&] {
+        HDC dc = GetDC(gMain);
+        GetTextMetrics(dc, &tm);
+        widthOfF = LOWORD(GetTextExtent(dc, "F", 1));
+        ReleaseDC(gMain, dc);
+    });
+    const int underlineY = file.top + 1 + tm.tmAscent + 1;
+    const int underline = s.Count(RECT{file.left, underlineY, file.right, underlineY + 1}, Sys(COLOR_MENUTEXT));
     EXPECT_GE(underline, 4);
-    EXPECT_LE(underline, w16::gdi::TextWidth("F", 1) + 1);
+    EXPECT_LE(underline, widthOfF + 1);
 }
 
 TEST_F(MenuPaint, AGreyedBarItemIsDrawnInGreyAfterDrawMenuBar) {
     RECT view = BarItem(1);
-    EXPECT_EQ(Count(Surface(), view, Sys(COLOR_GRAYTEXT)), 0);
+    EXPECT_EQ(Surface().Count(view, Sys(COLOR_GRAYTEXT)), 0);
     task->Call([&] {
         EnableMenuItem(bar, 4006, MF_BYCOMMAND | MF_GRAYED);
         DrawMenuBar(gMain);
     });
-    EXPECT_GT(Count(Surface(), view, Sys(COLOR_GRAYTEXT)), 10);
-    EXPECT_EQ(Count(Surface(), view, Sys(COLOR_MENUTEXT)), 0);
+    EXPECT_GT(Surface().Count(view, Sys(COLOR_GRAYTEXT)), 10);
+    EXPECT_EQ(Surface().Count(view, Sys(COLOR_MENUTEXT)), 0);
 }
 
 TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccelerator) {
     RECT configure = BarItem(3);
     task->Key("ALT+C");
     ASSERT_TRUE(w16::menu::IsTracking());
-    EXPECT_GT(Count(Surface(), configure, Sys(COLOR_HIGHLIGHT)), Area(configure) / 2);
-    EXPECT_GT(Count(Surface(), configure, Sys(COLOR_HIGHLIGHTTEXT)), 10);
+    EXPECT_GT(Surface().Count(configure, Sys(COLOR_HIGHLIGHT)), Area(configure) / 2);
+    EXPECT_GT(Surface().Count(configure, Sys(COLOR_HIGHLIGHTTEXT)), 10);
 
     HMENU popup = w16::menu::OpenPopup(0);
     task->Call([&] {
@@ -126,7 +114,7 @@ TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccel
         char name[32] = "";
         GetClassName(window, name, sizeof name);
         ASSERT_EQ(std::string(name), w16::menu::detail::PopupClassName());
-        const w16::gdi::Surface& s = *w16::user::SurfaceOf(window);
+        const SurfaceView s = w16::testing::SurfaceOf(window);
         RECT origin;
         GetWindowRect(window, &origin);
         auto item = [&](int i) {
@@ -136,15 +124,15 @@ TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccel
             return r;
         };
         const uint32_t frame = Sys(COLOR_WINDOWFRAME);
-        EXPECT_EQ(Count(s, RECT{0, 0, s.width, 1}, frame), s.width);
-        EXPECT_EQ(Count(s, RECT{0, s.height - 1, s.width, s.height}, frame), s.width);
-        EXPECT_EQ(Count(s, RECT{0, 0, 1, s.height}, frame), s.height);
-        EXPECT_EQ(Count(s, RECT{s.width - 1, 0, s.width, s.height}, frame), s.height);
+        EXPECT_EQ(s.Count(RECT{0, 0, s.width(), 1}, frame), s.width());
+        EXPECT_EQ(s.Count(RECT{0, s.height() - 1, s.width(), s.height()}, frame), s.width());
+        EXPECT_EQ(s.Count(RECT{0, 0, 1, s.height()}, frame), s.height());
+        EXPECT_EQ(s.Count(RECT{s.width() - 1, 0, s.width(), s.height()}, frame), s.height());
 
         // The first item is selected by the keyboard: greyed text on the highlight.
         RECT first = item(0);
-        EXPECT_GT(Count(s, first, Sys(COLOR_HIGHLIGHT)), Area(first) / 2);
-        EXPECT_GT(Count(s, first, Sys(COLOR_GRAYTEXT)), 10);
+        EXPECT_GT(s.Count(first, Sys(COLOR_HIGHLIGHT)), Area(first) / 2);
+        EXPECT_GT(s.Count(first, Sys(COLOR_GRAYTEXT)), 10);
 
         // AutoUpdate is checked, AudibleIndicator is not: only the first has a mark
         // in the room left of the text.
@@ -152,31 +140,31 @@ TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccel
         RECT checked = item(1), unchecked = item(2);
         checked.right = checked.left + checkWidth;
         unchecked.right = unchecked.left + checkWidth;
-        EXPECT_GT(Count(s, checked, Sys(COLOR_MENUTEXT)), 6);
-        EXPECT_EQ(Count(s, unchecked, Sys(COLOR_MENUTEXT)), 0);
+        EXPECT_GT(s.Count(checked, Sys(COLOR_MENUTEXT)), 6);
+        EXPECT_EQ(s.Count(unchecked, Sys(COLOR_MENUTEXT)), 0);
 
         // Locked is disabled, not greyed: blocked, but drawn in the text colour.
         RECT locked = item(4);
-        EXPECT_GT(Count(s, locked, Sys(COLOR_MENUTEXT)), 10);
-        EXPECT_EQ(Count(s, locked, Sys(COLOR_GRAYTEXT)), 0);
+        EXPECT_GT(s.Count(locked, Sys(COLOR_MENUTEXT)), 10);
+        EXPECT_EQ(s.Count(locked, Sys(COLOR_GRAYTEXT)), 0);
 
         RECT separator = item(3);
         bool line = false;
         for (int y = separator.top; y < separator.bottom; ++y)
-            line = line || Count(s, RECT{separator.left, y, separator.right, y + 1}, Sys(COLOR_MENUTEXT)) ==
+            line = line || s.Count(RECT{separator.left, y, separator.right, y + 1}, Sys(COLOR_MENUTEXT)) ==
                                separator.right - separator.left;
         EXPECT_TRUE(line);
     });
     task->Key("ESCAPE");
     task->Key("ESCAPE");
-    EXPECT_EQ(Count(Surface(), configure, Sys(COLOR_HIGHLIGHT)), 0);  // painted plain again
+    EXPECT_EQ(Surface().Count(configure, Sys(COLOR_HIGHLIGHT)), 0);  // painted plain again
 
     // The accelerator text "F1" sits at the right, clear of the item's text.
     task->Key("ALT+H");
     HMENU help = w16::menu::OpenPopup(0);
     task->Call([&] {
         HWND window = GetTopWindow(0);
-        const w16::gdi::Surface& s = *w16::user::SurfaceOf(window);
+        const SurfaceView s = w16::testing::SurfaceOf(window);
         RECT origin, r{};
         GetWindowRect(window, &origin);
         ASSERT_TRUE(w16::menu::ItemScreenRect(help, 1, &r));  // About..., not selected
@@ -191,7 +179,7 @@ TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccel
         OffsetRect(&r, -origin.left, -origin.top);
         const int checkWidth = w16::menu::detail::LayoutPopup(*w16::menu::detail::Find(help)).checkWidth;
         RECT accelerator{r.right - checkWidth - 3 * LOWORD(GetDialogBaseUnits()), r.top, r.right - checkWidth, r.bottom};
-        EXPECT_GT(Count(s, accelerator, Sys(COLOR_HIGHLIGHTTEXT)), 6);
+        EXPECT_GT(s.Count(accelerator, Sys(COLOR_HIGHLIGHTTEXT)), 6);
         EXPECT_LT(rightmostAbout, accelerator.left);
     });
 }

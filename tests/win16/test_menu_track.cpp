@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "messages.h"
+#include "program.h"
 #include "w16/testing.h"
 #include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
@@ -26,7 +26,6 @@ std::vector<Logged> gLog;
 int gTicks = 0;
 bool gDestroyOnTick = false;
 HWND gMain = 0;
-RECT gPlace{20, 20, 420, 320};
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -53,22 +52,21 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-int PASCAL MenuWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszMenuName = "TESTMENU";  // test_menu_track.rc
-    wc.lpszClassName = "MenuTest";
-    if (!RegisterClass(&wc)) return 1;
-    gMain = CreateWindow("MenuTest", "Menu test", WS_OVERLAPPEDWINDOW, gPlace.left, gPlace.top,
-                         gPlace.right - gPlace.left, gPlace.bottom - gPlace.top, 0, 0, inst, nullptr);
-    if (!gMain) return 1;
-    SetTimer(gMain, 1, 1000, nullptr);
-    ShowWindow(gMain, show);
-    return txrtest::RunMessageLoop();
-}
+// A test may place the window elsewhere before the task starts.
+txrtest::Program gProgram{
+    .className = "MenuTest",
+    .proc = MainProc,
+    .menu = "TESTMENU",  // test_menu_track.rc
+    .arrowCursor = true,
+    .title = "Menu test",
+    .place = {20, 20, 400, 300},
+    .main = &gMain,
+    .created =
+        [](HINSTANCE, HWND main) {
+            SetTimer(main, 1, 1000, nullptr);
+            return true;
+        },
+};
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -100,7 +98,7 @@ std::vector<HWND> PopupWindows() {
 class MenuTrack : public ::testing::Test {
 protected:
     void SetUp() override {
-        task = std::make_unique<w16::testing::Task>(MenuWinMain);
+        task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<gProgram>);
         task->Start();
         ASSERT_NE(gMain, 0);
         bar = GetMenu(gMain);
@@ -435,7 +433,7 @@ class MenuTrackAtTheEdge : public MenuTrack {
 protected:
     void SetUp() override {
         // The screen is the VGA default until the task runs.
-        gPlace = RECT{640 - 150, 480 - 160, 640, 480};
+        gProgram.place = {640 - 150, 480 - 160, 150, 160};
         MenuTrack::SetUp();
     }
 };
@@ -461,10 +459,10 @@ TEST_F(MenuTrackAtTheEdge, PopupsStayOnTheScreenAndAreNotCutByTheirWindow) {
         RECT popup;
         GetWindowRect(popups[0], &popup);
         EXPECT_GT(popup.right - popup.left, window.right - window.left);  // wider than its owner, and whole:
-        const w16::gdi::Surface* surface = w16::user::SurfaceOf(popups[0]);
-        ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(surface->width, popup.right - popup.left);
-        EXPECT_EQ(surface->height, popup.bottom - popup.top);
+        const w16::testing::SurfaceView surface = w16::testing::SurfaceOf(popups[0]);
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(surface.width(), popup.right - popup.left);
+        EXPECT_EQ(surface.height(), popup.bottom - popup.top);
         RECT first = ItemRect(help, 0);
         EXPECT_EQ(first.right - first.left, popup.right - popup.left - 2);
     });

@@ -1,6 +1,7 @@
 // Task end and the in-process test driver: WinMain on a thread of its own,
 // stepped from the test at its idle point, on virtual time.
 #include "messages.h"
+#include "program.h"
 
 #include <stdexcept>
 #include <thread>
@@ -25,19 +26,22 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // The shape of a Windows 3.1 program: class, window, timer, message loop.
-int PASCAL LoopMain(HINSTANCE inst, HINSTANCE, LPSTR, int cmdShow) {
-    g_winMainThread = std::this_thread::get_id();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = "DriverMain";
-    if (!RegisterClass(&wc)) return 1;
-    g_main = CreateWindow("DriverMain", "Driven", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0, 0, inst, nullptr);
-    SetTimer(g_main, 1, 1000, nullptr);
-    ShowWindow(g_main, cmdShow);
-    RunMessageLoop();
-    return 5;
-}
+const Program kLoopProgram{
+    .className = "DriverMain",
+    .proc = MainProc,
+    .background = 0,
+    .title = "Driven",
+    .place = {CW_USEDEFAULT, 0, CW_USEDEFAULT, 0},
+    .main = &g_main,
+    .created =
+        [](HINSTANCE, HWND main) {
+            g_winMainThread = std::this_thread::get_id();
+            SetTimer(main, 1, 1000, nullptr);
+            return true;
+        },
+    .exitCode = 5,
+};
+constexpr auto LoopMain = ProgramMain<kLoopProgram>;
 
 // Leaves its window for the task end to destroy.
 int PASCAL LeaveWindowMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {

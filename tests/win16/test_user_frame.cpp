@@ -6,15 +6,27 @@
 
 #include <string>
 
-#include "gdi/gdi_internal.h"
 #include "user/user_internal.h"
+#include "w16/testing.h"
 
 using namespace txrtest;
 namespace user = w16::user;
 
 namespace {
 
-uint32_t Sys(int index) { return w16::gdi::PixelOf(GetSysColor(index)); }
+using w16::testing::SurfaceOf;
+using w16::testing::SurfaceView;
+
+// The system font's height, as a program asks for it.
+int FontHeight() {
+    HDC dc = GetDC(0);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(0, dc);
+    return tm.tmHeight;
+}
+
+uint32_t Sys(int index) { return w16::testing::PixelOf(GetSysColor(index)); }
 
 // Everything but the chatter of queries, NC messages included.
 LRESULT CALLBACK AllProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -51,7 +63,7 @@ LRESULT CALLBACK MarginProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         Register("Rec");
         Register("All", AllProc);
         Register("Own", OwnFrameProc);
@@ -106,9 +118,10 @@ TEST_F(FrameTest, TheClientAreaLiesInsideFrameAndCaptionAtTheSystemMetrics) {
         EXPECT_EQ(c.right, k.client.right - k.client.left) << k.name;
         EXPECT_EQ(c.bottom, k.client.bottom - k.client.top) << k.name;
         // The surface holds the whole window, frame included.
-        ASSERT_NE(user::SurfaceOf(h), nullptr);
-        EXPECT_EQ(user::SurfaceOf(h)->width, 300) << k.name;
-        EXPECT_EQ(user::SurfaceOf(h)->height, 200) << k.name;
+        const SurfaceView s = SurfaceOf(h);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s.width(), 300) << k.name;
+        EXPECT_EQ(s.height(), 200) << k.name;
         DestroyWindow(h);
     }
 }
@@ -118,7 +131,7 @@ TEST_F(FrameTest, TheClientAreaLiesInsideFrameAndCaptionAtTheSystemMetrics) {
 TEST_F(FrameTest, AnActiveOverlappedWindowHasTheSizingFrameCaptionAndButtonsOfTheModel) {
     HWND h = Shown(WS_OVERLAPPEDWINDOW);
     ASSERT_EQ(GetActiveWindow(), h);
-    const w16::gdi::Surface& s = *user::SurfaceOf(h);
+    const SurfaceView s = SurfaceOf(h);
     const uint32_t frame = Sys(COLOR_WINDOWFRAME), border = Sys(COLOR_ACTIVEBORDER), caption = Sys(COLOR_ACTIVECAPTION),
                    face = Sys(COLOR_BTNFACE), light = Sys(COLOR_BTNHIGHLIGHT), shadow = Sys(COLOR_BTNSHADOW),
                    text = Sys(COLOR_BTNTEXT), window = Sys(COLOR_WINDOW);
@@ -148,7 +161,7 @@ TEST_F(FrameTest, AnActiveOverlappedWindowHasTheSizingFrameCaptionAndButtonsOfTh
     for (const Pixel& p : model) EXPECT_EQ(s.at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
 
     // The title, in the caption text colour, centred between box and buttons.
-    int left = s.width, right = -1;
+    int left = s.width(), right = -1;
     for (int y = 4; y < 22; ++y)
         for (int x = 23; x < 259; ++x)
             if (s.at(x, y) == Sys(COLOR_CAPTIONTEXT)) left = std::min(left, x), right = std::max(right, x);
@@ -162,7 +175,7 @@ TEST_F(FrameTest, InactiveCaptionsAndDialogFramesTakeTheirOwnColours) {
     HWND dialog = Shown(WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, "Dialog", 10, 10);
     HWND other = Shown(WS_OVERLAPPEDWINDOW, 0, "Other", 200, 200);
     ASSERT_EQ(GetActiveWindow(), other);
-    const w16::gdi::Surface& d = *user::SurfaceOf(dialog);
+    const SurfaceView d = SurfaceOf(dialog);
     // The dialog frame: outer and inner line, the band between in the caption colour.
     EXPECT_EQ(d.at(0, 100), Sys(COLOR_WINDOWFRAME));
     EXPECT_EQ(d.at(2, 100), Sys(COLOR_INACTIVECAPTION));
@@ -173,8 +186,8 @@ TEST_F(FrameTest, InactiveCaptionsAndDialogFramesTakeTheirOwnColours) {
     SetActiveWindow(dialog);
     EXPECT_EQ(d.at(2, 100), Sys(COLOR_ACTIVECAPTION));
     EXPECT_EQ(d.at(100, 10), Sys(COLOR_ACTIVECAPTION));
-    EXPECT_EQ(user::SurfaceOf(other)->at(100, 10), Sys(COLOR_INACTIVECAPTION));
-    EXPECT_EQ(user::SurfaceOf(other)->at(2, 100), Sys(COLOR_INACTIVEBORDER));
+    EXPECT_EQ(SurfaceOf(other).at(100, 10), Sys(COLOR_INACTIVECAPTION));
+    EXPECT_EQ(SurfaceOf(other).at(2, 100), Sys(COLOR_INACTIVEBORDER));
 }
 
 TEST_F(FrameTest, AMaximisedWindowFillsTheScreenWithItsFrameOutsideAndShowsTheRestoreButton) {
@@ -184,7 +197,7 @@ TEST_F(FrameTest, AMaximisedWindowFillsTheScreenWithItsFrameOutsideAndShowsTheRe
     RECT r;
     GetWindowRect(h, &r);
     EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{-4, -4, 644, 484}));
-    const w16::gdi::Surface& s = *user::SurfaceOf(h);
+    const SurfaceView s = SurfaceOf(h);
     const int left = 648 - 4 - 18;   // the maximise box, now the restore button
     // Two arrows of four rows in the middle column, up above down, a row apart:
     // the up arrow's tip at the top, the down arrow's at the bottom.
@@ -319,11 +332,11 @@ TEST_F(FrameTest, MinimisedWindowsAreIconsInARowAlongTheBottomWithTheirTitles) {
     EXPECT_EQ(rb.top, ra.top);
     EXPECT_EQ(ra.right - ra.left, spacing);
     // The title sits under the icon, centred; the rest is desktop.
-    const w16::gdi::Surface& s = *user::SurfaceOf(a);
+    const SurfaceView s = SurfaceOf(a);
     const int titleTop = GetSystemMetrics(SM_CYICON) + 2;
     int ink = 0;
-    for (int y = titleTop; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) ink += s.at(x, y) == Sys(COLOR_WINDOWTEXT) || s.at(x, y) == Sys(COLOR_CAPTIONTEXT);
+    for (int y = titleTop; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x) ink += s.at(x, y) == Sys(COLOR_WINDOWTEXT) || s.at(x, y) == Sys(COLOR_CAPTIONTEXT);
     EXPECT_GT(ink, 10);
     EXPECT_EQ(s.at(0, 0), Sys(COLOR_BACKGROUND));
     // A title wider than the cell wraps at its blanks: the cell grows upwards.
@@ -334,7 +347,7 @@ TEST_F(FrameTest, MinimisedWindowsAreIconsInARowAlongTheBottomWithTheirTitles) {
     EXPECT_EQ(rc.left, 2 * spacing);
     EXPECT_EQ(rc.bottom, ra.bottom);
     EXPECT_EQ(rc.right - rc.left, spacing);
-    EXPECT_EQ((rc.bottom - rc.top) - (ra.bottom - ra.top), 2 * w16::gdi::SystemFontMetrics().tmHeight);
+    EXPECT_EQ((rc.bottom - rc.top) - (ra.bottom - ra.top), 2 * FontHeight());
     // A restore puts back the rectangle from before; the icon keeps its cell for next time.
     ShowWindow(a, SW_RESTORE);
     RECT back;
@@ -360,12 +373,10 @@ TEST_F(FrameTest, TheDesktopWindowIsTheScreenInTheBackgroundColourAndInNoWindowL
     RECT r;
     GetWindowRect(desktop, &r);
     EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{0, 0, 640, 480}));
-    const w16::gdi::Surface* s = user::SurfaceOf(desktop);
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->width, 640);
-    int other = 0;
-    for (uint32_t p : s->pixels) other += p != Sys(COLOR_BACKGROUND);
-    EXPECT_EQ(other, 0);
+    const SurfaceView s = SurfaceOf(desktop);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s.width(), 640);
+    EXPECT_EQ(s.Count(RECT{0, 0, s.width(), s.height()}, Sys(COLOR_BACKGROUND)), s.width() * s.height());
     HWND h = Shown(WS_OVERLAPPEDWINDOW);
     int count = 0;
     EnumWindows(CountWindow, LParamFromPointer(&count));

@@ -7,7 +7,7 @@
 
 using namespace txrtest;
 namespace user = w16::user;
-namespace gdi = w16::gdi;
+using w16::testing::PixelOf;
 
 namespace {
 
@@ -39,8 +39,8 @@ LRESULT CALLBACK PaintingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return RecordingProc(hwnd, msg, wParam, lParam);
 }
 
-constexpr uint32_t kRed = gdi::PixelOf(RGB(255, 0, 0));
-constexpr uint32_t kWhite = gdi::PixelOf(RGB(255, 255, 255));
+constexpr uint32_t kRed = PixelOf(RGB(255, 0, 0));
+constexpr uint32_t kWhite = PixelOf(RGB(255, 255, 255));
 
 class PaintTest : public ::testing::Test {
 protected:
@@ -51,12 +51,12 @@ protected:
         main = CreateWindow("Rec", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, nullptr);
         Pump();
         Log().clear();
-        surface = user::SurfaceOf(main);
-        ASSERT_NE(surface, nullptr);
-        ASSERT_EQ(surface->width, 200);
+        surface = w16::testing::SurfaceOf(main);
+        ASSERT_TRUE(surface);
+        ASSERT_EQ(surface.width(), 200);
     }
     HWND main = 0;
-    gdi::Surface* surface = nullptr;
+    w16::testing::SurfaceView surface;
 };
 
 TEST_F(PaintTest, BeginPaintGivesTheUpdateBoundsAndTheEraseFlag) {
@@ -78,9 +78,9 @@ TEST_F(PaintTest, BeginPaintGivesTheUpdateBoundsAndTheEraseFlag) {
     EXPECT_FALSE(g_paints[0].fErase);
     EXPECT_EQ(Messages(p), (std::vector<UINT>{WM_PAINT}));
     // Only the update region was painted, not its bounds.
-    EXPECT_EQ(surface->at(10 + 7, 10 + 7), kRed);
-    EXPECT_EQ(surface->at(10 + 35, 10 + 22), kRed);
-    EXPECT_NE(surface->at(10 + 20, 10 + 10), kRed);
+    EXPECT_EQ(surface.at(10 + 7, 10 + 7), kRed);
+    EXPECT_EQ(surface.at(10 + 35, 10 + 22), kRed);
+    EXPECT_NE(surface.at(10 + 20, 10 + 10), kRed);
 
     g_paints.clear();
     InvalidateRect(p, nullptr, TRUE);
@@ -125,15 +125,15 @@ TEST_F(PaintTest, AParentsDcDoesNotDrawOverItsChildren) {
     RECT all{0, 0, 200, 100};
     FillRect(dc, &all, red);
     ReleaseDC(main, dc);
-    EXPECT_EQ(surface->at(5, 5), kRed);
-    EXPECT_EQ(surface->at(30, 30), kWhite) << "the child's pixels stay";
+    EXPECT_EQ(surface.at(5, 5), kRed);
+    EXPECT_EQ(surface.at(30, 30), kWhite) << "the child's pixels stay";
     // And a child's DC stays inside the child.
     dc = GetDC(child);
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     FillRect(dc, &all, blue);
     ReleaseDC(child, dc);
-    EXPECT_EQ(surface->at(30, 30), gdi::PixelOf(RGB(0, 0, 255)));
-    EXPECT_EQ(surface->at(55, 30), kRed);
+    EXPECT_EQ(surface.at(30, 30), PixelOf(RGB(0, 0, 255)));
+    EXPECT_EQ(surface.at(55, 30), kRed);
     DeleteObject(red);
     DeleteObject(blue);
 }
@@ -141,9 +141,9 @@ TEST_F(PaintTest, AParentsDcDoesNotDrawOverItsChildren) {
 TEST_F(PaintTest, ChildWithBorderGetsABlackFrame) {
     CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 20, 30, 30, main, 1, 0, nullptr);
     Pump();
-    EXPECT_EQ(surface->at(20, 20), gdi::PixelOf(RGB(0, 0, 0)));
-    EXPECT_EQ(surface->at(49, 35), gdi::PixelOf(RGB(0, 0, 0)));
-    EXPECT_EQ(surface->at(21, 21), kWhite);
+    EXPECT_EQ(surface.at(20, 20), PixelOf(RGB(0, 0, 0)));
+    EXPECT_EQ(surface.at(49, 35), PixelOf(RGB(0, 0, 0)));
+    EXPECT_EQ(surface.at(21, 21), kWhite);
 }
 
 TEST_F(PaintTest, ScrollWindowMovesThePixelsAndInvalidatesTheUncoveredStrip) {
@@ -178,7 +178,7 @@ TEST_F(PaintTest, ScrollWindowMovesThePixelsAndInvalidatesTheUncoveredStrip) {
         ReleaseDC(p, dc);
         ValidateRect(p, nullptr);
         ScrollWindow(p, k.dx, 0, nullptr, nullptr);
-        EXPECT_EQ(surface->at(45, 10), gdi::PixelOf(RGB(k.fromColumn * 20, 0, 0))) << k.dx;
+        EXPECT_EQ(surface.at(45, 10), PixelOf(RGB(k.fromColumn * 20, 0, 0))) << k.dx;
         RECT update;
         EXPECT_TRUE(GetUpdateRect(p, &update, FALSE));
         EXPECT_TRUE(EqualRect(&update, &k.strip)) << k.dx << ": " << update.left << ".." << update.right;
@@ -186,7 +186,7 @@ TEST_F(PaintTest, ScrollWindowMovesThePixelsAndInvalidatesTheUncoveredStrip) {
         Pump();
         ASSERT_EQ(g_paints.size(), 1u);
         EXPECT_TRUE(g_paints[0].fErase) << "the uncovered strip is to be erased";
-        EXPECT_EQ(surface->at(k.strip.left + 1, 10), kRed) << "the strip was painted";
+        EXPECT_EQ(surface.at(k.strip.left + 1, 10), kRed) << "the strip was painted";
     }
 }
 

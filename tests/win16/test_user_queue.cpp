@@ -2,7 +2,6 @@
 // never pile up, keyboard and mouse routing, double clicks, subclassing.
 #include "messages.h"
 
-#include "kernel/kernel_internal.h"
 #include "user/user_internal.h"
 
 using namespace txrtest;

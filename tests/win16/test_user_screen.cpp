@@ -2,11 +2,10 @@
 // clipped to the screen; hidden windows leave the desktop showing.
 #include "messages.h"
 
-#include "display/screen.h"
-#include "gdi/gdi_internal.h"
+#include "w16/testing.h"
 
 using namespace txrtest;
-namespace gdi = w16::gdi;
+using w16::testing::PixelOf;
 
 namespace {
 
@@ -18,8 +17,8 @@ void RegisterFilled(const char* name, COLORREF colour) {
     ASSERT_NE(RegisterClass(&wc), 0) << name;
 }
 
-constexpr uint32_t kRed = gdi::PixelOf(RGB(255, 0, 0)), kBlue = gdi::PixelOf(RGB(0, 0, 255)),
-                   kGreen = gdi::PixelOf(RGB(0, 255, 0));
+constexpr uint32_t kRed = PixelOf(RGB(255, 0, 0)), kBlue = PixelOf(RGB(0, 0, 255)),
+                   kGreen = PixelOf(RGB(0, 255, 0));
 
 TEST(Screen, WindowsInZOrderOverTheDesktopClippedToTheScreen) {
     RegisterFilled("Red", RGB(255, 0, 0));
@@ -34,7 +33,7 @@ TEST(Screen, WindowsInZOrderOverTheDesktopClippedToTheScreen) {
     // wholly on it first).
     MoveWindow(green, -50, 430, 100, 100, TRUE);
     Pump();
-    const uint32_t desktop = gdi::PixelOf(GetSysColor(COLOR_BACKGROUND));
+    const uint32_t desktop = PixelOf(GetSysColor(COLOR_BACKGROUND));
 
     struct Point {
         int x, y;
@@ -53,10 +52,9 @@ TEST(Screen, WindowsInZOrderOverTheDesktopClippedToTheScreen) {
     for (const Step& step : steps) {
         step.change(red);
         Pump();
-        gdi::Surface screen;
-        w16::display::DrawScreen(screen);
-        ASSERT_EQ(screen.width, GetSystemMetrics(SM_CXSCREEN));
-        ASSERT_EQ(screen.height, GetSystemMetrics(SM_CYSCREEN));
+        const w16::testing::SurfaceView screen = w16::testing::Screen();
+        ASSERT_EQ(screen.width(), GetSystemMetrics(SM_CXSCREEN));
+        ASSERT_EQ(screen.height(), GetSystemMetrics(SM_CYSCREEN));
         for (const Point& p : step.points)
             EXPECT_EQ(screen.at(p.x, p.y), p.colour ? p.colour : desktop) << step.what << " at " << p.x << "," << p.y;
     }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "program.h"
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 #include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 
@@ -41,23 +41,14 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-int PASCAL FrameWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.hIcon = LoadIcon(0, IDI_APPLICATION);
-    wc.lpszClassName = "SysMenuMain";
-    RegisterClass(&wc);
-    gMain = CreateWindow("SysMenuMain", "Main", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200, 0, 0, inst, nullptr);
-    ShowWindow(gMain, show);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    return static_cast<int>(msg.wParam);
-}
+const txrtest::Program kFrameProgram{
+    .className = "SysMenuMain",
+    .proc = MainProc,
+    .applicationIcon = true,
+    .title = "Main",
+    .place = {100, 50},
+    .main = &gMain,
+};
 
 struct Item {
     std::string text;
@@ -68,10 +59,10 @@ struct Item {
 class SysMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        w16::gdi::SelectSystemFont(w16::gdi::FontKind::TestFixed8);
+        w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         gCommands.clear();
         gOwnHitTest = false;
-        task = std::make_unique<w16::testing::Task>(FrameWinMain);
+        task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<kFrameProgram>);
         task->Start();
         ASSERT_NE(gMain, 0);
     }

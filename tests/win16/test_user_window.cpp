@@ -132,10 +132,10 @@ TEST_F(WindowTest, ShowActivatesFocusesAndPaintsThroughTheQueue) {
     EXPECT_TRUE(Log().empty()) << "painted once, then valid";
     // The class brush (COLOR_WINDOW + 1) filled the client area, which lies
     // inside the frame and caption on the window's surface.
-    w16::gdi::Surface* s = w16::user::SurfaceOf(h);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->width, 200);
-    EXPECT_EQ(s->at(4 + 10, 23 + 10), w16::gdi::PixelOf(GetSysColor(COLOR_WINDOW)));
+    const w16::testing::SurfaceView s = w16::testing::SurfaceOf(h);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s.width(), 200);
+    EXPECT_EQ(s.at(4 + 10, 23 + 10), w16::testing::PixelOf(GetSysColor(COLOR_WINDOW)));
 }
 
 TEST_F(WindowTest, MoveWindowSendsMoveAndSizeOnlyForWhatChanged) {

@@ -3,21 +3,20 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "messages.h"
+#include "program.h"
+#include "temp_folder.h"
 #include "w16/testing.h"
 #include "kernel/kernel_internal.h"
-#include "kernel/records.h"
 #include "user/menu/menu_internal.h"
-#include "user/user_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -25,24 +24,12 @@ namespace {
 
 HWND gMain = 0;
 
-LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-int PASCAL HelpWinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = "HelpTest";
-    RegisterClass(&wc);
-    gMain = CreateWindow("HelpTest", "Help test", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, inst, nullptr);
-    ShowWindow(gMain, show);
-    return txrtest::RunMessageLoop();
-}
+const txrtest::Program kHelpProgram{
+    .className = "HelpTest",
+    .background = 0,
+    .title = "Help test",
+    .main = &gMain,
+};
 
 void Write(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -59,8 +46,6 @@ std::string Title(HWND hwnd) {
 class WinHelpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("winhelp-test-" + std::to_string(getpid()));
-        fs::remove_all(root);
         Write(root / "prog" / "txr.hlp", "TarvexRemote Help\r\nThe station list.\r\nThe menus.\r\n");
         Write(root / "prog" / "both.hlp", "From the program folder\n");
         Write(root / "windows" / "both.hlp", "From the Windows directory\n");
@@ -72,16 +57,13 @@ protected:
         w16::testing::TaskOptions options;
         options.programPath = (root / "prog" / "txrem").string();
         Write(options.programPath, "");
-        task = std::make_unique<w16::testing::Task>(HelpWinMain, options);
+        task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<kHelpProgram>, options);
         task->Start();
         ASSERT_NE(gMain, 0);
     }
-    void TearDown() override {
-        task.reset();
-        fs::remove_all(root);
-    }
-    fs::path root;
-    std::unique_ptr<w16::testing::Task> task;
+    txrtest::TempFolder folder{"winhelp-test"};
+    const fs::path root = folder.path();
+    std::unique_ptr<w16::testing::Task> task;  // ends before the folder goes
 };
 
 TEST_F(WinHelpTest, FindsTheFileInTheProgramFolderThenTheWindowsDirectoryThenPath) {
@@ -133,11 +115,9 @@ TEST_F(WinHelpTest, TheHelpWindowShowsTheFileAndIsReusedUntilQuit) {
     EXPECT_EQ(w16::help::ShownLines(),
               (std::vector<std::string>{"TarvexRemote Help", "The station list.", "The menus."}));
     // Something was drawn: the title's dark pixels on the white window.
-    const w16::gdi::Surface* surface = w16::user::SurfaceOf(window);
-    ASSERT_NE(surface, nullptr);
-    int dark = 0;
-    for (uint32_t pixel : surface->pixels) dark += (pixel & 0xFFFFFF) == 0;
-    EXPECT_GT(dark, 20);
+    const w16::testing::SurfaceView surface = w16::testing::SurfaceOf(window);
+    ASSERT_TRUE(surface);
+    EXPECT_GT(surface.Count(RECT{0, 0, surface.width(), surface.height()}, 0), 20);
 
     task->Call([&] { WinHelp(gMain, "", HELP_HELPONHELP, 0); });
     EXPECT_EQ(w16::help::Window(), window);
@@ -182,9 +162,13 @@ TEST_F(WinHelpTest, ParagraphsReflowToTheWindowAndTablesStayAsWritten) {
             EXPECT_GE(body.size(), 3u);
             if (body.size() < 3) return 0;
             std::string words;
-            const int blank = w16::gdi::TextWidth(" ", 1), word = w16::gdi::TextWidth("word", 4);
+            HDC dc = GetDC(window);
+            auto widthOf = [dc](std::string_view text) {
+                return static_cast<int>(LOWORD(GetTextExtent(dc, text.data(), static_cast<int>(text.size()))));
+            };
+            const int blank = widthOf(" "), word = widthOf("word");
             for (size_t i = 0; i + 2 < body.size(); ++i) {
-                const int width = w16::gdi::TextWidth(body[i].text.data(), static_cast<int>(body[i].text.size()));
+                const int width = widthOf(body[i].text);
                 EXPECT_LE(width, room) << body[i].text;
                 // Filled: the next line's first word would not have fitted.
                 if (i + 3 < body.size()) {
@@ -192,6 +176,7 @@ TEST_F(WinHelpTest, ParagraphsReflowToTheWindowAndTablesStayAsWritten) {
                 }
                 words += (words.empty() ? "" : " ") + body[i].text;
             }
+            ReleaseDC(window, dc);
             std::string expected;
             for (int i = 0; i < 80; ++i) expected += i ? " word" : "word";
             EXPECT_EQ(words, expected);
@@ -230,10 +215,8 @@ TEST_F(WinHelpTest, JumpsBackAndContentsMoveBetweenTopics) {
         EXPECT_EQ(w16::help::ShownTopic(), "Contents");
         EXPECT_FALSE(IsWindowEnabled(back));
         UpdateWindow(window);
-        const w16::gdi::Surface& s = *w16::user::SurfaceOf(window);
-        int green = 0;
-        for (uint32_t pixel : s.pixels) green += (pixel & 0xFFFFFF) == 0x008000;
-        EXPECT_GT(green, 20) << "no jump drawn in green";
+        const w16::testing::SurfaceView s = w16::testing::SurfaceOf(window);
+        EXPECT_GT(s.Count(RECT{0, 0, s.width(), s.height()}, 0x008000), 20) << "no jump drawn in green";
     });
     clickJump(1);
     task->Call([&] {

@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -22,12 +23,12 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <strings.h>
 #include <thread>
+#include <vector>
 
 #include "display/display.h"
 #include "user/user_internal.h"
@@ -53,9 +54,11 @@ struct Request {
     bool done = false;
 };
 
+// A window of another task, known here by a handle of ours (its stand-in).
 struct Remote {
+    HWND standIn;
     std::string socketPath;
-    HWND hwnd;
+    HWND hwnd;   // the handle in the task that owns it
 };
 
 struct Session {
@@ -73,7 +76,7 @@ struct Session {
     std::condition_variable served;
     std::deque<std::shared_ptr<Request>> pending;
     std::atomic<bool> havePending{false};
-    std::map<HWND, Remote> remotes;
+    std::vector<Remote> remotes;   // sorted by stand-in
 
     void StopListening();
     // A process that exits while its task runs (an X server that goes away
@@ -362,10 +365,15 @@ bool Answer(const std::string& reply, long* value) {
     return true;
 }
 
+std::vector<Remote>::iterator PlaceOf(std::vector<Remote>& remotes, HWND standIn) {
+    return std::lower_bound(remotes.begin(), remotes.end(), standIn,
+                            [](const Remote& r, HWND h) { return r.standIn < h; });
+}
+
 const Remote* RemoteOf(HWND hwnd) {
     auto& remotes = TheSession().remotes;
-    auto it = remotes.find(hwnd);
-    return it == remotes.end() ? nullptr : &it->second;
+    auto it = PlaceOf(remotes, hwnd);
+    return it != remotes.end() && it->standIn == hwnd ? &*it : nullptr;
 }
 
 long AskAbout(HWND hwnd, const char* verb) {
@@ -487,7 +495,7 @@ HINSTANCE JoinSession(const std::string& programHostPath, HINSTANCE instance) {
 void LeaveSession() {
     Session& s = TheSession();
     s.StopListening();
-    for (auto& [h, r] : s.remotes) ReleaseHandle(h);
+    for (const Remote& r : s.remotes) ReleaseHandle(r.standIn);
     s.remotes.clear();
 }
 
@@ -521,11 +529,11 @@ HWND FindRemoteWindow(LPCSTR className, LPCSTR windowName) {
         if (AskPeer(peer, request, &reply, Clock::now() + kExchangeTime) != Ask::Ok || !Answer(reply, &found) ||
             found <= 0 || found >= 0xFFFF)
             continue;
-        for (const auto& [h, r] : s.remotes)
-            if (r.socketPath == peer && r.hwnd == found) return h;
+        for (const Remote& r : s.remotes)
+            if (r.socketPath == peer && r.hwnd == found) return r.standIn;
         HWND standIn = AllocateHandle();
         if (!standIn) return 0;
-        s.remotes[standIn] = Remote{peer, static_cast<HWND>(found)};
+        s.remotes.insert(PlaceOf(s.remotes, standIn), Remote{standIn, peer, static_cast<HWND>(found)});
         return standIn;
     }
     return 0;

@@ -1,7 +1,7 @@
 // What tests reach the platform through: the in-process task driver, input as
 // the hardware would deliver it, virtual time, what the platform did for the
-// program (records), and faults to inject into its calls. Nothing in a
-// program includes this.
+// program (records), faults to inject into its calls, the pixels it drew and
+// the fonts with fixed metrics. Nothing in a program includes this.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +18,9 @@
 
 namespace w16::automation {
 class Action;
+}
+namespace w16::gdi {
+struct Surface;
 }
 
 // ---- The task driver ----
@@ -94,6 +97,70 @@ struct FaultReport {
     std::string where;    // "GlobalLock call 3" when it fired
 };
 FaultReport Report(Fault fault);
+
+}  // namespace w16::testing
+
+// ---- Pixels and fonts ----
+namespace w16::testing {
+
+// A surface pixel, 0x00RRGGBB, for a COLORREF (0x00BBGGRR).
+constexpr uint32_t PixelOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+// Reads a surface's pixels (row 0 at the top). A view of a window's surface
+// is live: it shows what the window holds at the time of each read, for as
+// long as the window exists. An empty view has no pixels.
+class SurfaceView {
+public:
+    SurfaceView() = default;
+    explicit SurfaceView(std::shared_ptr<const gdi::Surface> surface) : surface_(std::move(surface)) {}
+    explicit operator bool() const { return surface_ != nullptr; }
+    int width() const;
+    int height() const;
+    uint32_t at(int x, int y) const;
+    // The pixels of `area` (clipped to the surface) that are `pixel`.
+    int Count(RECT area, uint32_t pixel) const;
+    // PNG; false when the file cannot be written or the view is empty.
+    bool WritePng(const std::string& path) const;
+
+private:
+    std::shared_ptr<const gdi::Surface> surface_;
+};
+
+// The surface of a top-level window: the whole window, menu bar and client
+// area (the frame and caption are the host's). Empty when it has none.
+SurfaceView SurfaceOf(HWND topLevel);
+// The screen as the displays show it, composed now: the shown top-level
+// windows in z-order over the desktop.
+SurfaceView Screen();
+
+// Pixels of the test's own, with a device context drawing into them.
+class Canvas {
+public:
+    Canvas(int width, int height, uint32_t fill);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC dc() const { return dc_; }
+    const SurfaceView& pixels() const { return view_; }
+
+private:
+    std::shared_ptr<gdi::Surface> surface_;
+    SurfaceView view_;
+    HDC dc_ = 0;
+};
+
+// The font every device context and GetDialogBaseUnits use from now on
+// (select it before the task starts). The fixed ones make text measure the
+// same everywhere: every glyph 8 (or 7) pixels wide, tmMaxCharWidth 16,
+// height 16, the dialog base width the glyph's. W16_FONT=test8|test7|system
+// selects one for a whole process.
+enum class TestFont {
+    System,   // the font the platform uses outside tests
+    Fixed8,
+    Fixed7,
+};
+void SelectSystemFont(TestFont font);
 
 }  // namespace w16::testing
 
