@@ -362,6 +362,35 @@ TEST_F(ListBoxTest, RedrawOffPaintsNothingAndTurningItOnPaintsOnce) {
     EXPECT_EQ(g_listPaints, 1);
 }
 
+// A list filled with redraw off shows, once redraw is back on, the same
+// pixels as one filled with redraw on: bars, lines and all.
+TEST_F(ListBoxTest, TurningRedrawOnPaintsWhatRedrawOnWouldHave) {
+    auto fill = [&](bool quiet) {
+        Make(kStationStyle);
+        for (int i = 0; i < 12; ++i) Add(("FIRST" + std::to_string(i)).c_str());
+        Send(LB_SETHORIZONTALEXTENT, 400);
+        Pump();  // both bars shown, as a list refilled has them
+        if (quiet) Send(WM_SETREDRAW, FALSE);
+        Send(LB_RESETCONTENT);
+        for (int i = 0; i < 30; ++i) Add(("LINE\t" + std::to_string(i * 7919 % 1000)).c_str());
+        Send(LB_SETHORIZONTALEXTENT, 900);
+        Send(LB_SETTOPINDEX, 12);
+        Send(WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(100, 0));
+        if (quiet) Send(WM_SETREDRAW, TRUE);
+        Pump();
+        const w16::testing::SurfaceView view = w16::testing::SurfaceOf(parent);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x) pixels.push_back(view.at(x, y));
+        DestroyWindow(list);
+        Pump();
+        return pixels;
+    };
+    const std::vector<uint32_t> drawn = fill(false);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(fill(true) == drawn);
+}
+
 TEST_F(ListBoxTest, PaintsTabbedTextAtTheStopsShiftedByThePosition) {
     Make(kStationStyle, 400, 100);
     INT16 stops[] = {104, 176};  // 208 and 352 pixels

@@ -136,7 +136,9 @@ void InvalidateLine(HWND hwnd, const ListBox& lb, int index) {
 
 // Scroll ranges follow the lines (vertical) and the extent (horizontal). Showing
 // or hiding one bar changes the room for the other, so this settles in a few passes.
-void Layout(HWND hwnd, ListBox& lb) {
+// Without `drawBars` the bars take their new state undrawn, for a caller that
+// repaints the whole frame next.
+void Layout(HWND hwnd, ListBox& lb, bool drawBars = true) {
     if (lb.inLayout) return;
     lb.inLayout = true;
     const int count = static_cast<int>(lb.items.size());
@@ -156,12 +158,12 @@ void Layout(HWND hwnd, ListBox& lb) {
         // With redraw off the bars wait: showing one would repaint the frame.
         if (!lb.redraw) break;
         if (lb.wantV) {
-            SetScrollRange(hwnd, SB_VERT, 0, lb.vmax, lb.redraw);
-            SetScrollPos(hwnd, SB_VERT, lb.top, lb.redraw);
+            SetScrollRange(hwnd, SB_VERT, 0, lb.vmax, drawBars);
+            SetScrollPos(hwnd, SB_VERT, lb.top, drawBars);
         }
         if (lb.wantH) {
-            SetScrollRange(hwnd, SB_HORZ, 0, lb.hmax, lb.redraw);
-            SetScrollPos(hwnd, SB_HORZ, lb.hpos, lb.redraw);
+            SetScrollRange(hwnd, SB_HORZ, 0, lb.hmax, drawBars);
+            SetScrollPos(hwnd, SB_HORZ, lb.hpos, drawBars);
         }
         RECT after;
         GetClientRect(hwnd, &after);
@@ -480,7 +482,8 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW:
         lb.redraw = wParam != 0;
         if (lb.redraw) {
-            Layout(hwnd, lb);
+            // The frame is painted once, bars and all, not once more for each bar.
+            Layout(hwnd, lb, false);
             InvalidateRect(hwnd, nullptr, TRUE);
             w16::user::PaintNonClient(hwnd);
         }
