@@ -120,6 +120,52 @@ TEST_F(ListBoxTest, SortedInsertIgnoresCaseAndItemDataStaysWithItsLine) {
     EXPECT_EQ(Send(LB_GETTEXT, 7, LPARAM_PTR(nullptr)), LB_ERR);
 }
 
+// Thousands of lines, as a large bindery gives: sorted inserts, deletes
+// anywhere, item data and a refill after a reset all agree with a plain
+// sorted vector (these texts sort as their bytes do).
+TEST_F(ListBoxTest, ALongListKeepsItsOrderThroughInsertsDeletesAndARefill) {
+    Make(kStationStyle);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<std::pair<std::string, DWORD>> model;
+    auto add = [&](DWORD data) {
+        const std::string text = "K" + std::to_string(100000 + next() % 900000);
+        const auto place = std::upper_bound(model.begin(), model.end(), text,
+                                            [](const std::string& k, const auto& line) { return k < line.first; });
+        const int at = Add(text.c_str());
+        ASSERT_EQ(at, place - model.begin()) << text;
+        Send(LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(data));
+        model.insert(place, {text, data});
+    };
+    auto listed = [&] {
+        std::vector<std::pair<std::string, DWORD>> lines;
+        for (int i = 0; i < static_cast<int>(Send(LB_GETCOUNT)); ++i)
+            lines.emplace_back(Text(i), static_cast<DWORD>(Send(LB_GETITEMDATA, static_cast<WPARAM>(i))));
+        return lines;
+    };
+    for (DWORD i = 0; i < 3000; ++i) {
+        add(i);
+        if (i % 3 == 0) {
+            const size_t gone = next() % model.size();
+            Send(LB_DELETESTRING, static_cast<WPARAM>(gone));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(gone));
+        }
+    }
+    EXPECT_TRUE(listed() == model);
+    while (model.size() > 5) {  // emptying from the top takes whole blocks away
+        Send(LB_DELETESTRING, 0);
+        model.erase(model.begin());
+    }
+    EXPECT_TRUE(listed() == model);
+    Send(LB_RESETCONTENT);
+    model.clear();
+    for (DWORD i = 0; i < 700; ++i) add(i);
+    EXPECT_TRUE(listed() == model);
+}
+
 TEST_F(ListBoxTest, UnsortedListKeepsInsertionOrderAndInsertString) {
     Make(LBS_HASSTRINGS);
     Add("b");

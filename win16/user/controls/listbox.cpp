@@ -25,11 +25,89 @@ struct Item {
     DWORD data = 0;
 };
 
-// The lines in their order. The order is a vector of 32-bit indexes into
-// the lines this class owns, so that a sorted insert near the top of a long
-// list moves them in one memmove of half the bytes pointers would take.
-// Lines taken out are kept for the next ones, so a list refilled after
-// LB_RESETCONTENT reuses their memory instead of allocating every line again.
+// The order of the lines: 32-bit indexes in blocks of at most 2 * kBlock,
+// so that a sorted insert into a long list moves one block's indexes, not
+// half the list's. starts_ holds each block's first position.
+class Order {
+public:
+    size_t size() const { return size_; }
+    uint32_t operator[](size_t at) const {
+        const size_t b = BlockOf(at);
+        return blocks_[b][at - starts_[b]];
+    }
+
+    // The first position whose index `after` says lies after the key.
+    template <class After>
+    size_t UpperBound(After after) const {
+        if (size_ == 0) return 0;  // an emptied list may keep one empty block
+        const auto block = std::partition_point(blocks_.begin(), blocks_.end(),
+                                                [&](const std::vector<uint32_t>& b) { return !after(b.back()); });
+        if (block == blocks_.end()) return size_;
+        const size_t b = static_cast<size_t>(block - blocks_.begin());
+        const auto within = std::partition_point(block->begin(), block->end(), [&](uint32_t i) { return !after(i); });
+        return starts_[b] + static_cast<size_t>(within - block->begin());
+    }
+
+    // Throws std::bad_alloc with the order as it was.
+    void insert(size_t at, uint32_t index) {
+        if (blocks_.empty()) {
+            blocks_.reserve(1);
+            starts_.reserve(1);
+            blocks_.emplace_back();
+            starts_.push_back(0);
+        }
+        const size_t b = at == size_ ? blocks_.size() - 1 : BlockOf(at);
+        std::vector<uint32_t>& block = blocks_[b];
+        block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - starts_[b]), index);
+        ++size_;
+        for (size_t k = b + 1; k < starts_.size(); ++k) ++starts_[k];
+        if (block.size() >= 2 * kBlock) Split(b);
+    }
+    void erase(size_t at) {
+        const size_t b = BlockOf(at);
+        blocks_[b].erase(blocks_[b].begin() + static_cast<std::ptrdiff_t>(at - starts_[b]));
+        --size_;
+        for (size_t k = b + 1; k < starts_.size(); ++k) --starts_[k];
+        if (blocks_[b].empty() && blocks_.size() > 1) {
+            blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
+            starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(b));
+        }
+    }
+    template <class Take>
+    void clear(Take take) {
+        for (const auto& block : blocks_) take(block);
+        blocks_.clear();
+        starts_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr size_t kBlock = 256;
+
+    size_t BlockOf(size_t at) const {
+        return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+    }
+    // Halves a full block; without the memory for it the block just stays long.
+    void Split(size_t b) noexcept {
+        try {
+            blocks_.reserve(blocks_.size() + 1);
+            starts_.reserve(starts_.size() + 1);
+            std::vector<uint32_t> upper(blocks_[b].begin() + kBlock, blocks_[b].end());
+            blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
+            blocks_[b].resize(kBlock);
+            starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b) + 1, starts_[b] + kBlock);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+    std::vector<std::vector<uint32_t>> blocks_;  // none empty, but for an emptied list's last
+    std::vector<size_t> starts_;
+    size_t size_ = 0;
+};
+
+// The lines in their order. Lines taken out are kept for the next ones, so
+// a list refilled after LB_RESETCONTENT reuses their memory instead of
+// allocating every line again.
 class Lines {
 public:
     size_t size() const { return order_.size(); }
@@ -38,15 +116,12 @@ public:
     // The first position whose line `before(key, line)` puts after the key.
     template <class Before>
     size_t UpperBound(std::string_view key, Before before) const {
-        const auto after = std::upper_bound(order_.begin(), order_.end(), key,
-                                            [&](std::string_view k, uint32_t i) { return before(k, *pool_[i]); });
-        return static_cast<size_t>(after - order_.begin());
+        return order_.UpperBound([&](uint32_t i) { return before(key, *pool_[i]); });
     }
 
     // Throws std::bad_alloc with the lines as they were.
     void insert(size_t at, std::string_view text) {
         if (pool_.size() >= UINT32_MAX) throw std::bad_alloc();
-        order_.reserve(order_.size() + 1);
         // Room for every line to be spare, so that taking lines out never allocates.
         spare_.reserve(pool_.size() + 1);
         if (spare_.empty()) {
@@ -57,21 +132,20 @@ public:
         Item& item = *pool_[index];
         item.text.assign(text);  // a throw leaves the line spare
         item.data = 0;
+        order_.insert(at, index);  // so does this one
         spare_.pop_back();
-        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), index);
     }
     void erase(size_t at) {
         spare_.push_back(order_[at]);
-        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(at));
+        order_.erase(at);
     }
     void clear() {
-        spare_.insert(spare_.end(), order_.begin(), order_.end());
-        order_.clear();
+        order_.clear([&](const std::vector<uint32_t>& block) { spare_.insert(spare_.end(), block.begin(), block.end()); });
     }
 
 private:
     std::vector<std::unique_ptr<Item>> pool_;  // every line made, listed or spare
-    std::vector<uint32_t> order_;
+    Order order_;
     std::vector<uint32_t> spare_;
 };
 
