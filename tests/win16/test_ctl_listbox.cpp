@@ -59,6 +59,11 @@ protected:
                               nullptr);
         ASSERT_NE(parent, 0);
     }
+    // Each test's windows go with it, so that none of them notifies the next test.
+    void TearDown() override {
+        if (parent) DestroyWindow(parent);
+        g_notes.clear();
+    }
 
     HWND Make(DWORD style, int width = 300, int height = 200) {
         list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | style, 0, 0, width, height, parent,
