@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "display/screen.h"
 #include "w16/testing.h"
-#include "gdi/gdi_internal.h"
 
 namespace {
 
@@ -21,9 +19,7 @@ namespace fs = std::filesystem;
 
 // The whole screen as the headless display draws it.
 bool WriteScreen(const fs::path& path) {
-    w16::gdi::Surface screen;
-    w16::display::DrawScreen(screen);
-    return w16::gdi::WritePng(screen, path.string());
+    return w16::testing::Screen().WritePng(path.string());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "gdi/font.h"
 #include "gdi/gdi_internal.h"
 
 using namespace w16::gdi;
@@ -137,6 +138,30 @@ TEST(GdiText, TheOutlineFallbackIsSizedLikeTheSystemFont) {
     EXPECT_EQ(Width(GetTextExtent(canvas.dc, "iW", 2)),
               Width(GetTextExtent(canvas.dc, "i", 1)) + Width(GetTextExtent(canvas.dc, "W", 1)));
     EXPECT_EQ(HIWORD(GetTextExtent(canvas.dc, "iW", 2)), tm.tmHeight);
+}
+
+// Text is measured before its glyphs are rendered: each character's advance
+// must be the one its rendered glyph has, default characters included.
+void ExpectEveryAdvanceAsRendered() {
+    for (int c = 0; c < 256; ++c) {
+        const auto ch = static_cast<unsigned char>(c);
+        const int measured = detail::AdvanceOf(ch);
+        EXPECT_EQ(measured, detail::GlyphOf(ch).advance) << "character " << c;
+        EXPECT_GT(measured, 0) << "character " << c;
+    }
+}
+
+TEST(GdiText, TheBitmapFontMeasuresEveryCharacterAsItIsDrawn) {
+    unsetenv("W16_FONT_FILE");
+    SelectSystemFont(FontKind::System);
+    ExpectEveryAdvanceAsRendered();
+}
+
+TEST(GdiText, TheOutlineFallbackMeasuresEveryCharacterAsItIsDrawn) {
+    setenv("W16_FONT_FILE", W16_FALLBACK_FONT, 1);
+    SelectSystemFont(FontKind::System);
+    ExpectEveryAdvanceAsRendered();
+    unsetenv("W16_FONT_FILE");
 }
 
 TEST(GdiText, TheFontCanBeChosenForAProcess) {

@@ -100,9 +100,6 @@ class SdlDisplay final : public Display {
 public:
     SdlDisplay(Uint32 wakeEvent, HostScreen screen)
         : wakeEvent_(wakeEvent), screen_(screen.size), origin_(screen.origin), scale_(screen.scale) {
-        cursors_["arrow"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-        cursors_["wait"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-        cursors_["ibeam"] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
         if (const char* png = std::getenv("W16_PRESENT_PNG"); png && *png) presentPng_ = png;
         SDL_StartTextInput();
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);   // presses the popup's pointer grab brings
@@ -219,8 +216,7 @@ public:
             SDL_ShowCursor(SDL_DISABLE);
             return;
         }
-        auto it = cursors_.find(name);
-        if (it != cursors_.end() && it->second) SDL_SetCursor(it->second);
+        if (SDL_Cursor* cursor = SystemCursor(name)) SDL_SetCursor(cursor);
         SDL_ShowCursor(SDL_ENABLE);
     }
 
@@ -261,6 +257,22 @@ public:
 
 private:
     enum class Outcome { Event, Handled, Ignored };
+
+    // Made when first shown: loading a cursor reads the host's cursor theme
+    // from disk, which would otherwise hold up the first window.
+    SDL_Cursor* SystemCursor(const std::string& name) {
+        if (auto it = cursors_.find(name); it != cursors_.end()) return it->second;
+        SDL_SystemCursor id;
+        if (name == "arrow")
+            id = SDL_SYSTEM_CURSOR_ARROW;
+        else if (name == "wait")
+            id = SDL_SYSTEM_CURSOR_WAIT;
+        else if (name == "ibeam")
+            id = SDL_SYSTEM_CURSOR_IBEAM;
+        else
+            return nullptr;   // the host keeps the cursor it shows
+        return cursors_[name] = SDL_CreateSystemCursor(id);
+    }
 
     void Place(HostWindow& host, const WindowState& state) const {
         host.x = origin_.x + state.surfaceRect.left * scale_;
@@ -419,10 +431,22 @@ private:
         if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
             // Surface pixels are 0x00RRGGBB: the host's own layout.
             if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-            for (int y = out.y; y < out.y + out.h; ++y) {
-                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
-                const uint32_t* src = &surface.pixels[static_cast<size_t>(y / scale_) * surface.width];
-                for (int x = out.x; x < out.x + out.w; ++x) row[x] = src[x / scale_] | 0xFF000000u;
+            const auto hostRow = [target, &out](int y) {
+                return reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + out.x;
+            };
+            const int width = Width(r);
+            for (int y = r.top; y < r.bottom; ++y) {
+                const uint32_t* src = &surface.pixels[static_cast<size_t>(y) * surface.width + r.left];
+                Uint32* first = hostRow(y * scale_);
+                // Each row is made once and copied to the rows its magnification
+                // repeats, so the loops stay plain enough to vectorise.
+                if (scale_ == 1) {
+                    for (int x = 0; x < width; ++x) first[x] = src[x] | 0xFF000000u;
+                } else {
+                    for (int x = 0; x < width; ++x)
+                        std::fill_n(first + x * scale_, scale_, src[x] | 0xFF000000u);
+                }
+                for (int k = 1; k < scale_; ++k) std::memcpy(hostRow(y * scale_ + k), first, out.w * sizeof(Uint32));
             }
             if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
         } else {

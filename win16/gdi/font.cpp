@@ -1,6 +1,7 @@
 // The system font: a FreeType face from a Debian font package, or one of the
-// fixed-metrics test fonts. Glyphs and advances are made once per font and
-// kept, so measuring a line is a sum of table lookups.
+// fixed-metrics test fonts. Advances are read once per font and kept, so
+// measuring a line is a sum of table lookups; a glyph's picture is rendered
+// when the character is first drawn (a start-up draws a few dozen of 256).
 #include "gdi/font.h"
 
 #include <ft2build.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,12 +29,6 @@ using detail::Glyph;
 constexpr int kPixelWidth = 10;
 constexpr int kPixelHeight = 13;
 
-struct LoadedFont {
-    TEXTMETRIC metrics{};
-    std::array<Glyph, 256> glyphs;
-    int dialogBaseWidth = 0;
-};
-
 struct FreeTypeFace {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -45,13 +41,23 @@ struct FreeTypeFace {
     }
 };
 
-int AverageWidthOf(const std::array<Glyph, 256>& glyphs) {
+struct LoadedFont {
+    TEXTMETRIC metrics{};
+    std::array<int, 256> advances{};
+    std::array<Glyph, 256> glyphs;
+    std::bitset<256> rendered;
+    std::unique_ptr<FreeTypeFace> face;   // renders the glyphs not yet rendered
+    unsigned defaultCode = 0;
+    int dialogBaseWidth = 0;
+};
+
+int AverageWidthOf(const std::array<int, 256>& advances) {
     // The mean advance of the 52 letters, rounded: how the platform measured
     // the system font for dialog units (8 for the VGA System font, whose
     // header states an average width of 7).
     int sum = 0;
     for (const char* p = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"; *p; ++p)
-        sum += glyphs[static_cast<unsigned char>(*p)].advance;
+        sum += advances[static_cast<unsigned char>(*p)];
     return (sum + 26) / 52;
 }
 
@@ -88,7 +94,7 @@ std::unique_ptr<LoadedFont> MakeBoxFont(int cellWidth) {
     const int boxRows = 9;
     for (int c = 0; c < 256; ++c) {
         Glyph& g = font->glyphs[c];
-        g.advance = cellWidth;
+        g.advance = font->advances[c] = cellWidth;
         if (c == ' ' || c == 0xA0) continue;
         g.left = 0;
         g.top = boxRows;
@@ -99,7 +105,8 @@ std::unique_ptr<LoadedFont> MakeBoxFont(int cellWidth) {
             for (int x = 0; x < boxWidth; ++x)
                 if (y == 0 || y == boxRows - 1 || x == 0 || x == boxWidth - 1) g.ink[y * boxWidth + x] = 1;
     }
-    tm.tmAveCharWidth = AverageWidthOf(font->glyphs);
+    font->rendered.set();
+    tm.tmAveCharWidth = AverageWidthOf(font->advances);
     font->dialogBaseWidth = tm.tmAveCharWidth;
     return font;
 }
@@ -114,20 +121,31 @@ std::vector<std::string> FontFiles() {
     return files;
 }
 
+// Loads the glyph a character is drawn with into the face's slot. Characters
+// the font lacks come out as its default character (a Windows bitmap font
+// names one) or else its missing-glyph box.
+bool LoadGlyph(FT_Face face, unsigned code, unsigned defaultCode, FT_Int32 flags) {
+    const auto load = [face, flags](unsigned c) {
+        const FT_UInt index = c >= 0x20 ? FT_Get_Char_Index(face, c) : 0;
+        return index != 0 && FT_Load_Glyph(face, index, flags) == 0;
+    };
+    return load(code) || load(defaultCode) || FT_Load_Glyph(face, 0, flags) == 0;
+}
+
+int SlotAdvance(FT_Face face) { return static_cast<int>((face->glyph->advance.x + 32) >> 6); }
+
+// The advance alone: hinted as for drawing, so it is the rendered glyph's,
+// but with no bitmap made.
+int AdvanceOfGlyph(FT_Face face, unsigned code, unsigned defaultCode) {
+    return LoadGlyph(face, code, defaultCode, FT_LOAD_TARGET_MONO | FT_LOAD_BITMAP_METRICS_ONLY) ? SlotAdvance(face) : 0;
+}
+
 Glyph RenderGlyph(FT_Face face, unsigned code, unsigned defaultCode) {
     Glyph g;
-    // Characters the font lacks come out as its default character (a Windows
-    // bitmap font names one) or else its missing-glyph box.
-    const auto load = [face](unsigned c) {
-        const FT_UInt index = c >= 0x20 ? FT_Get_Char_Index(face, c) : 0;
-        return index != 0 && FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0;
-    };
-    if (!load(code) && !load(defaultCode)) {
-        if (FT_Load_Glyph(face, 0, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return g;
-    }
+    if (!LoadGlyph(face, code, defaultCode, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) return g;
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
-    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    g.advance = SlotAdvance(face);
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
     g.width = static_cast<int>(bm.width);
@@ -168,7 +186,7 @@ void MetricsFromWindowsHeader(const FT_WinFNT_HeaderRec& h, TEXTMETRIC& tm) {
     tm.tmDigitizedAspectY = h.vertical_resolution;
 }
 
-void MetricsFromOutline(FT_Face face, const std::array<Glyph, 256>& glyphs, TEXTMETRIC& tm) {
+void MetricsFromOutline(FT_Face face, const std::array<int, 256>& advances, TEXTMETRIC& tm) {
     FillCommonMetrics(tm);
     const FT_Fixed yScale = face->size->metrics.y_scale;
     const long ascender = FT_MulFix(face->ascender, yScale);    // 26.6
@@ -179,13 +197,14 @@ void MetricsFromOutline(FT_Face face, const std::array<Glyph, 256>& glyphs, TEXT
     tm.tmInternalLeading = std::max(0, tm.tmHeight - kPixelHeight);
     tm.tmExternalLeading = 0;
     tm.tmMaxCharWidth = 0;
-    for (unsigned c = 0x20; c <= 0x7E; ++c) tm.tmMaxCharWidth = std::max(tm.tmMaxCharWidth, glyphs[c].advance);
-    tm.tmAveCharWidth = AverageWidthOf(glyphs);
+    for (unsigned c = 0x20; c <= 0x7E; ++c) tm.tmMaxCharWidth = std::max(tm.tmMaxCharWidth, advances[c]);
+    tm.tmAveCharWidth = AverageWidthOf(advances);
     tm.tmWeight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
 }
 
 std::unique_ptr<LoadedFont> LoadFreeTypeFont(const std::string& file, std::string* error) {
-    FreeTypeFace ft;
+    auto face = std::make_unique<FreeTypeFace>();
+    FreeTypeFace& ft = *face;
     if (FT_Init_FreeType(&ft.library) != 0) {
         *error = "cannot start FreeType";
         return nullptr;
@@ -211,13 +230,14 @@ std::unique_ptr<LoadedFont> LoadFreeTypeFont(const std::string& file, std::strin
     }
 
     auto font = std::make_unique<LoadedFont>();
-    const unsigned defaultCode = windowsBitmap ? header.first_char + header.default_char : 0;
-    for (unsigned c = 0; c < 256; ++c) font->glyphs[c] = RenderGlyph(ft.face, c, defaultCode);
+    font->defaultCode = windowsBitmap ? header.first_char + header.default_char : 0;
+    for (unsigned c = 0; c < 256; ++c) font->advances[c] = AdvanceOfGlyph(ft.face, c, font->defaultCode);
     if (windowsBitmap)
         MetricsFromWindowsHeader(header, font->metrics);
     else
-        MetricsFromOutline(ft.face, font->glyphs, font->metrics);
-    font->dialogBaseWidth = AverageWidthOf(font->glyphs);
+        MetricsFromOutline(ft.face, font->advances, font->metrics);
+    font->dialogBaseWidth = AverageWidthOf(font->advances);
+    font->face = std::move(face);
     return font;
 }
 
@@ -258,7 +278,7 @@ struct FontState {
         return *kind;
     }
 
-    const LoadedFont& font() {
+    LoadedFont& font() {
         switch (current()) {
         case FontKind::TestFixed8:
             if (!fixed8) fixed8 = MakeBoxFont(8);
@@ -291,16 +311,24 @@ int DialogBaseWidth() { return Fonts().font().dialogBaseWidth; }
 
 int TextWidth(const char* text, int count) {
     if (!text) return 0;
-    const auto& glyphs = Fonts().font().glyphs;
+    const auto& advances = Fonts().font().advances;
     int width = 0;
-    for (int i = 0; i < count; ++i) width += glyphs[static_cast<unsigned char>(text[i])].advance;
+    for (int i = 0; i < count; ++i) width += advances[static_cast<unsigned char>(text[i])];
     return width;
 }
 
 namespace detail {
 
-const Glyph& GlyphOf(unsigned char c) { return Fonts().font().glyphs[c]; }
-int AdvanceOf(unsigned char c) { return Fonts().font().glyphs[c].advance; }
+const Glyph& GlyphOf(unsigned char c) {
+    LoadedFont& font = Fonts().font();
+    if (!font.rendered[c]) {
+        font.glyphs[c] = RenderGlyph(font.face->face, c, font.defaultCode);
+        font.rendered.set(c);
+    }
+    return font.glyphs[c];
+}
+
+int AdvanceOf(unsigned char c) { return Fonts().font().advances[c]; }
 
 }  // namespace detail
 }  // namespace w16::gdi

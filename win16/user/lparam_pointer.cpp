@@ -13,10 +13,12 @@ constexpr uint32_t kTag = 0x10000000;        // every value carries it, so small
 constexpr uint32_t kSerialMask = 0x0FFFFFFF;
 constexpr size_t kSlots = 65536;
 
+// Only ever a static: its slots start as zero pages, untouched until used
+// (clearing them again would fault in 768 KiB before the first window shows).
 struct PointerTable {
     std::mutex mutex;
-    std::array<const void*, kSlots> slots{};
-    std::array<uint32_t, kSlots> serialOf{};
+    std::array<const void*, kSlots> slots;
+    std::array<uint32_t, kSlots> serialOf;
     std::unordered_map<const void*, uint32_t> latest;   // address -> its live serial
     uint32_t next = 1;
 };
