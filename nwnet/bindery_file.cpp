@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -43,6 +44,27 @@ uint8_t HexDigit(char c) { return kHex[static_cast<unsigned char>(c)]; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The bytes of a word that are blanks have their top bit set; the lowest one
+// set is exact (a borrow only marks bytes above a true match), which is all
+// a search for the first blank needs.
+uint64_t BlankBytes(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    auto zeros = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    return zeros(word ^ (kOnes * ' ')) | zeros(word ^ (kOnes * '\t'));
+}
+
+// The first blank in [at, end), or end: eight bytes at a time while eight remain.
+static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+const char* NextBlank(const char* at, const char* end) {
+    for (; end - at >= 8; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        if (const uint64_t blanks = BlankBytes(word)) return at + std::countr_zero(blanks) / 8;
+    }
+    while (at < end && !IsBlank(*at)) ++at;
+    return at;
+}
+
 // SipHash-1-3 under a key drawn once per process: names that clash in the
 // indexes, or in object ids, cannot be made in advance.
 struct SipKey {
@@ -75,6 +97,12 @@ void SipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
     v2 += v1; v1 = Rotl(v1, 17); v1 ^= v2; v2 = Rotl(v2, 32);
 }
 
+// A name's upper-case copy lies in a block of its own, zeros after it, so
+// that the hash reads its last bytes as one word.
+constexpr size_t kHashBlock = 48;
+static_assert(kHashBlock % 8 == 0 && kHashBlock > kMaxNameLength);
+
+// `data` holds kHashBlock bytes, zeros from `length` on.
 uint64_t SipHash(const unsigned char* data, size_t length) {
     const SipKey& key = ProcessKey();
     uint64_t v0 = 0x736f6d6570736575ull ^ key.k0;
@@ -89,8 +117,9 @@ uint64_t SipHash(const unsigned char* data, size_t length) {
         SipRound(v0, v1, v2, v3);
         v0 ^= m;
     }
-    uint64_t last = static_cast<uint64_t>(length) << 56;
-    for (size_t k = 0; at + k < length; ++k) last |= static_cast<uint64_t>(data[at + k]) << (8 * k);
+    uint64_t last;
+    std::memcpy(&last, data + at, 8);
+    last |= static_cast<uint64_t>(length) << 56;
     v3 ^= last;
     SipRound(v0, v1, v2, v3);
     v0 ^= last;
@@ -115,7 +144,7 @@ uint64_t NameTypeHash(uint64_t nameHash, uint16_t type) { return Mix(nameHash + 
 uint64_t IdHash(uint32_t id) { return static_cast<uint64_t>(id) << 32; }
 
 uint64_t NameHash(std::string_view name) {
-    unsigned char upper[kMaxNameLength];
+    unsigned char upper[kHashBlock] = {};
     const size_t n = std::min(name.size(), kMaxNameLength);
     for (size_t i = 0; i < n; ++i) upper[i] = Upper(name[i]);
     return SipHash(upper, n);
@@ -134,6 +163,17 @@ void IndexTable::Place(uint64_t slot) {
             return;
         }
     }
+}
+
+void IndexTable::Reserve(size_t count) {
+    size_t wanted = 16;
+    while (wanted < 2 * count) wanted *= 2;
+    if (wanted <= slots_.size()) return;
+    std::vector<uint64_t> old(wanted);
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    for (uint64_t slot : old)
+        if (slot) Place(slot);
 }
 
 void IndexTable::Insert(uint64_t hash, uint32_t index) {
@@ -183,13 +223,18 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 class BinderyParser {
 public:
     static Bindery Parse(std::unique_ptr<char[]> text, size_t size, const std::string& sourceName,
-                         std::ostream* warnings) {
+                         std::ostream* warnings, size_t expectedObjects = 0) {
         BinderyParser parser;
         Bindery& b = parser.bindery_;
         const char* at = text.get();
         const char* const end = at + size;
         if (std::string_view(at, size).starts_with(kByteOrderMark)) at += kByteOrderMark.size();
         b.text_ = std::move(text);
+        // As many objects as the last file held, so a file read again fills
+        // its tables without growing them; a guess, never more than that.
+        b.objects.reserve(expectedObjects);
+        b.byId_.Reserve(expectedObjects);
+        b.byNameType_.Reserve(expectedObjects);
         for (long lineNo = 1; at < end; ++lineNo) {
             const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
             if (!lineEnd) lineEnd = end;
@@ -205,8 +250,7 @@ public:
 
 private:
     // Why the line cannot make an object, or null when it made one (or holds
-    // none). One pass over each field: the name is checked and upper-cased,
-    // the address decoded, as they are scanned.
+    // none).
     const char* Line(const char* at, const char* end) {
         auto skipBlanks = [&] {
             while (at < end && IsBlank(*at)) ++at;
@@ -214,55 +258,53 @@ private:
         };
         if (!skipBlanks()) return nullptr;
 
-        const char* const nameAt = at;
-        unsigned char upper[kMaxNameLength];
-        bool control = false;
-        for (size_t n = 0; at < end && !IsBlank(*at); ++at, ++n) {
-            const auto u = static_cast<unsigned char>(*at);
-            control |= u < 0x20 || u == 0x7F;
-            if (n < kMaxNameLength) upper[n] = kUpper[u];
-        }
-        const std::string_view name(nameAt, static_cast<size_t>(at - nameAt));
+        // Each field is found first and then read as a whole: the checks
+        // and the decoding run over known lengths, without a test per byte
+        // for the field's end.
+        auto field = [&] {
+            const char* from = at;
+            at = NextBlank(at, end);
+            return std::string_view(from, static_cast<size_t>(at - from));
+        };
+        const std::string_view name = field();
         if (!skipBlanks()) return "an object needs a name and a type";
-
-        const char* const typeAt = at;
-        BinderyObject object;
-        bool typeIsHex = true;
-        for (; at < end && !IsBlank(*at); ++at) {
-            const uint8_t digit = HexDigit(*at);
-            typeIsHex &= digit != kNotHex;
-            object.type = static_cast<uint16_t>(object.type << 4 | (digit & 15));
-        }
-        const size_t typeLength = static_cast<size_t>(at - typeAt);
-
-        uint8_t address[kAddressBytes];
-        size_t hexLength = 0;
-        bool hexIsHex = true;
+        const std::string_view type = field();
+        std::string_view hex;
         const bool hasAddress = skipBlanks();
         if (hasAddress) {
-            for (; at < end && !IsBlank(*at); ++at, ++hexLength) {
-                const uint8_t digit = HexDigit(*at);
-                hexIsHex &= digit != kNotHex;
-                const size_t byte = hexLength / 2;
-                if (byte < kAddressBytes) {
-                    if (hexLength % 2 == 0) address[byte] = static_cast<uint8_t>(digit << 4);
-                    else address[byte] = static_cast<uint8_t>(address[byte] | (digit & 15));
-                }
-            }
+            hex = field();
             if (skipBlanks()) return "more than three fields";
         }
         if (name.size() > kMaxNameLength) return "name longer than 47 characters";
+        unsigned char upper[kHashBlock] = {};  // zeros past the name, as SipHash reads whole words
+        bool control = false;
+        for (size_t n = 0; n < name.size(); ++n) {
+            const auto u = static_cast<unsigned char>(name[n]);
+            control |= u < 0x20 || u == 0x7F;
+            upper[n] = kUpper[u];
+        }
         if (control) return "control character in the name";
-        if (typeLength != 4 || !typeIsHex) return "type is not 4 hexadecimal digits";
+        BinderyObject object;
+        if (type.size() != 4) return "type is not 4 hexadecimal digits";
+        const uint8_t t0 = HexDigit(type[0]), t1 = HexDigit(type[1]), t2 = HexDigit(type[2]), t3 = HexDigit(type[3]);
+        if ((t0 | t1 | t2 | t3) > 15) return "type is not 4 hexadecimal digits";
+        object.type = static_cast<uint16_t>(t0 << 12 | t1 << 8 | t2 << 4 | t3);
         object.name = name;
         auto& addresses = bindery_.addresses_;
+        uint8_t address[kAddressBytes];
         if (hasAddress) {
-            if (hexLength % 2 != 0) return "address has an odd number of hexadecimal digits";
-            if (hexLength / 2 > kAddressBytes) return "address longer than 128 bytes";
-            if (!hexIsHex) return "address is not hexadecimal";
+            if (hex.size() % 2 != 0) return "address has an odd number of hexadecimal digits";
+            if (hex.size() / 2 > kAddressBytes) return "address longer than 128 bytes";
+            uint8_t digits = 0;  // above 15 once any is not a hexadecimal digit
+            for (size_t b = 0; b < hex.size() / 2; ++b) {
+                const uint8_t high = HexDigit(hex[2 * b]), low = HexDigit(hex[2 * b + 1]);
+                digits |= high | low;
+                address[b] = static_cast<uint8_t>(high << 4 | (low & 15));
+            }
+            if (digits > 15) return "address is not hexadecimal";
             object.hasAddress = true;
             object.addressAt = static_cast<uint32_t>(addresses.size());
-            object.addressLength = static_cast<uint8_t>(hexLength / 2);
+            object.addressLength = static_cast<uint8_t>(hex.size() / 2);
         }
         auto& objects = bindery_.objects;
         object.nameHash = SipHash(upper, name.size());
@@ -276,14 +318,11 @@ private:
         uint32_t id = static_cast<uint32_t>(nameType);
         while (!Usable(id) || bindery_.IndexOf(id)) ++id;
         object.id = id;
-        const bool firstOfName =
-            !bindery_.byName_.Find(object.nameHash, [&](uint32_t i) { return SameName(objects[i].name, name); });
         const auto index = static_cast<uint32_t>(objects.size());
         objects.push_back(object);
         if (object.hasAddress) addresses.insert(addresses.end(), address, address + object.addressLength);
         bindery_.byId_.Insert(IdHash(id), index);
         bindery_.byNameType_.Insert(nameType, index);
-        if (firstOfName) bindery_.byName_.Insert(object.nameHash, index);
         return nullptr;
     }
 
@@ -305,6 +344,15 @@ const BinderyObject* Bindery::Find(std::string_view name, uint16_t type, bool an
     if (name.size() > kMaxNameLength) return nullptr;
     const uint64_t nameHash = NameHash(name);
     if (anyType) {
+        if (!byNameMade_) {
+            byName_.Reserve(objects.size());
+            for (size_t i = 0; i < objects.size(); ++i) {
+                const std::string_view other = objects[i].name;
+                if (!byName_.Find(objects[i].nameHash, [&](uint32_t k) { return SameName(objects[k].name, other); }))
+                    byName_.Insert(objects[i].nameHash, static_cast<uint32_t>(i));
+            }
+            byNameMade_ = true;
+        }
         const auto index = byName_.Find(nameHash, [&](uint32_t i) { return SameName(objects[i].name, name); });
         return index ? &objects[*index] : nullptr;
     }
@@ -350,7 +398,8 @@ private:
 
 }  // namespace
 
-LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings) {
+LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings,
+                       size_t expectedObjects) {
     LoadResult result;
     if (path.empty()) return result;
     // Non-blocking, so that a FIFO cannot hold the open; only a regular file is read.
@@ -402,7 +451,7 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
         }
         result.stamp = Stamp(path, st);
         result.bindery = BinderyParser::Parse(std::move(text), size, path,
-                                              result.stamp == lastStamp ? nullptr : &warnings);
+                                              result.stamp == lastStamp ? nullptr : &warnings, expectedObjects);
     } catch (const std::bad_alloc&) {
         result.bindery = Bindery();
         result.stamp.clear();

@@ -47,6 +47,8 @@ public:
         }
     }
     void Insert(uint64_t hash, uint32_t index);
+    // Room for `count` entries without growing.
+    void Reserve(size_t count);
     size_t size() const { return count_; }
 
 private:
@@ -66,6 +68,8 @@ public:
 
     std::vector<BinderyObject> objects;  // in file order
 
+    // Not for two threads at once: the first look-up by name alone builds
+    // its index.
     const BinderyObject* Find(std::string_view name, uint16_t type, bool anyType) const;
     std::optional<size_t> IndexOf(uint32_t id) const;
     // Segment 1 of the object's NET_ADDRESS, zero-padded to kAddressBytes.
@@ -76,8 +80,11 @@ private:
     std::unique_ptr<char[]> text_;   // names point into it
     std::vector<uint8_t> addresses_;
     IndexTable byId_;        // object id
-    IndexTable byName_;      // upper-case name -> its first object in file order
     IndexTable byNameType_;  // upper-case name and type
+    // Upper-case name -> its first object in file order. Only a look-up of
+    // any type needs it (a scan asks by name and type), so it is made then.
+    mutable IndexTable byName_;
+    mutable bool byNameMade_ = false;
 };
 
 // Reads a bindery from `text`; every malformed line is skipped, with one
@@ -96,8 +103,9 @@ struct LoadResult {
 
 // Reads the regular file at `path` (at most kMaxBinderyBytes), warning on
 // `warnings` about malformed lines only when its stamp differs from
-// `lastStamp`.
-LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings);
+// `lastStamp`. `expectedObjects` (the last file's count) sizes its tables.
+LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings,
+                       size_t expectedObjects = 0);
 
 // The bindery's own wildcard rule: '*' any run of characters, '?' any one,
 // letters compared without regard to case.

@@ -26,7 +26,7 @@ struct BinderyState {
 
     const nwnet::Bindery& Refresh() {
         const std::string path = source.Path(std::cerr);
-        nwnet::LoadResult loaded = nwnet::LoadBindery(path, stamp, std::cerr);
+        nwnet::LoadResult loaded = nwnet::LoadBindery(path, stamp, std::cerr, snapshot ? snapshot->objects.size() : 0);
         stamp = loaded.stamp;
         if (!loaded.unreadable.empty()) source.Unreadable(path, loaded.unreadable, std::cerr);
         lastFoundId = 0;
@@ -101,11 +101,16 @@ extern "C" int16_t ReadPropertyValue(const char* objectName, uint16_t objectType
     const nwnet::BinderyObject* object = nullptr;
     if (state.lastFoundId != 0 && state.lastFound < bindery.objects.size()) {
         const auto& last = bindery.objects[state.lastFound];
-        if (objectType == last.type && nwnet::SameName(objectName, last.name)) object = &last;
+        // Usually the very name the scan wrote out.
+        const std::string_view name(objectName);
+        if (objectType == last.type && name.size() == last.name.size() &&
+            (name == last.name || nwnet::SameName(name, last.name)))
+            object = &last;
     }
     if (!object) object = FindObject(bindery, objectName, objectType);
     if (!object) return NW_NO_SUCH_OBJECT;
-    if (!object->hasAddress || !nwnet::SameName(propertyName, kNetAddress)) return NW_NO_SUCH_PROPERTY;
+    if (!object->hasAddress || (propertyName != kNetAddress && !nwnet::SameName(propertyName, kNetAddress)))
+        return NW_NO_SUCH_PROPERTY;
     if (segmentNumber != 1) return NW_NO_SUCH_SEGMENT;
     if (propertyValue) bindery.CopyAddress(*object, propertyValue);
     if (moreSegments) *moreSegments = 0x00;

@@ -228,6 +228,42 @@ TEST_F(BinderyTest, FieldLimits) {
     EXPECT_EQ(buffer[127], 0x11);
 }
 
+// Fields of every length from 1 to 20, parted by runs of spaces and tabs,
+// so that each field ends at every place within a word of the line; the
+// last line has no newline and is shorter than a word.
+TEST_F(BinderyTest, FieldsEndWhereverTheBlanksFall) {
+    std::string text;
+    std::vector<std::string> names;
+    std::vector<std::string> addresses;
+    const char* blanks[] = {" ", "\t", " \t ", "\t\t\t\t\t\t\t\t\t"};
+    for (size_t length = 1; length <= 20; ++length) {
+        std::string name(length, static_cast<char>('A' + length));
+        name[0] = 'Z';
+        std::string hex;
+        for (size_t b = 0; b < length; ++b) hex += "0123456789ABCDEF"[b % 16], hex += "FEDCBA9876543210"[b % 16];
+        const char* blank = blanks[length % 4];
+        text += std::string(length % 3, ' ') + name + blank + "0458" + blanks[(length + 1) % 4] + hex +
+                (length % 2 ? " \n" : "\r\n");
+        names.push_back(name);
+        addresses.push_back(hex);
+    }
+    text += "ZQ\t0458";
+    names.push_back("ZQ");
+    Use(Write("blanks.txt", text));
+    ::testing::internal::CaptureStderr();
+    const auto found = ScanAll();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Names(found), names);
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        uint8_t buffer[128], more, flags;
+        ASSERT_EQ(ReadPropertyValue(names[i].c_str(), 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), 0) << names[i];
+        for (size_t b = 0; b < addresses[i].size() / 2; ++b)
+            EXPECT_EQ(buffer[b], std::stoul(addresses[i].substr(2 * b, 2), nullptr, 16)) << names[i] << " byte " << b;
+        EXPECT_EQ(buffer[addresses[i].size() / 2], 0) << names[i];
+    }
+    EXPECT_EQ(found.back().hasProperties, 0x00);
+}
+
 TEST_F(BinderyTest, NoVariableOrNoFileIsAnEmptyBindery) {
     unsetenv("NWNET_BINDERY");
     EXPECT_TRUE(ScanAll().empty());

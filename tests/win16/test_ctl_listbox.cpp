@@ -59,6 +59,11 @@ protected:
                               nullptr);
         ASSERT_NE(parent, 0);
     }
+    // Each test's windows go with it, so that none of them notifies the next test.
+    void TearDown() override {
+        if (parent) DestroyWindow(parent);
+        g_notes.clear();
+    }
 
     HWND Make(DWORD style, int width = 300, int height = 200) {
         list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | style, 0, 0, width, height, parent,
@@ -118,6 +123,52 @@ TEST_F(ListBoxTest, SortedInsertIgnoresCaseAndItemDataStaysWithItsLine) {
     EXPECT_EQ(Send(LB_GETITEMDATA, 7), LB_ERR);
     EXPECT_EQ(Send(LB_GETTEXTLEN, 0), 8);
     EXPECT_EQ(Send(LB_GETTEXT, 7, LPARAM_PTR(nullptr)), LB_ERR);
+}
+
+// Thousands of lines, as a large bindery gives: sorted inserts, deletes
+// anywhere, item data and a refill after a reset all agree with a plain
+// sorted vector (these texts sort as their bytes do).
+TEST_F(ListBoxTest, ALongListKeepsItsOrderThroughInsertsDeletesAndARefill) {
+    Make(kStationStyle);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<std::pair<std::string, DWORD>> model;
+    auto add = [&](DWORD data) {
+        const std::string text = "K" + std::to_string(100000 + next() % 900000);
+        const auto place = std::upper_bound(model.begin(), model.end(), text,
+                                            [](const std::string& k, const auto& line) { return k < line.first; });
+        const int at = Add(text.c_str());
+        ASSERT_EQ(at, place - model.begin()) << text;
+        Send(LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(data));
+        model.insert(place, {text, data});
+    };
+    auto listed = [&] {
+        std::vector<std::pair<std::string, DWORD>> lines;
+        for (int i = 0; i < static_cast<int>(Send(LB_GETCOUNT)); ++i)
+            lines.emplace_back(Text(i), static_cast<DWORD>(Send(LB_GETITEMDATA, static_cast<WPARAM>(i))));
+        return lines;
+    };
+    for (DWORD i = 0; i < 3000; ++i) {
+        add(i);
+        if (i % 3 == 0) {
+            const size_t gone = next() % model.size();
+            Send(LB_DELETESTRING, static_cast<WPARAM>(gone));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(gone));
+        }
+    }
+    EXPECT_TRUE(listed() == model);
+    while (model.size() > 5) {  // emptying from the top takes whole blocks away
+        Send(LB_DELETESTRING, 0);
+        model.erase(model.begin());
+    }
+    EXPECT_TRUE(listed() == model);
+    Send(LB_RESETCONTENT);
+    model.clear();
+    for (DWORD i = 0; i < 700; ++i) add(i);
+    EXPECT_TRUE(listed() == model);
 }
 
 TEST_F(ListBoxTest, UnsortedListKeepsInsertionOrderAndInsertString) {
@@ -328,6 +379,23 @@ TEST_F(ListBoxTest, VerticalBarFollowsTheLines) {
     EXPECT_EQ(Send(LB_GETTOPINDEX), 15);
 }
 
+// With redraw off the bar waits, but the range it will show follows every
+// line, so scrolling before redraw comes back on stops at the last line.
+TEST_F(ListBoxTest, WithRedrawOffTheVerticalRangeStillFollowsTheLines) {
+    Make(kStationStyle, 300, 160);  // ten lines of 16 pixels
+    Send(WM_SETREDRAW, FALSE);
+    for (int i = 0; i < 25; ++i) Add(std::to_string(100 + i).c_str());
+    Send(LB_SETTOPINDEX, 24);
+    EXPECT_EQ(Send(LB_GETTOPINDEX), 15);
+    Send(LB_DELETESTRING, 0);
+    EXPECT_EQ(Send(LB_GETTOPINDEX), 14);
+    Send(WM_SETREDRAW, TRUE);
+    INT16 min, max;
+    GetScrollRange(list, SB_VERT, &min, &max);
+    EXPECT_EQ(max, 14);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 14);
+}
+
 TEST_F(ListBoxTest, RedrawOffPaintsNothingAndTurningItOnPaintsOnce) {
     Make(kStationStyle);
     g_oldListProc = GetWindowLong(list, GWL_WNDPROC);
@@ -343,6 +411,35 @@ TEST_F(ListBoxTest, RedrawOffPaintsNothingAndTurningItOnPaintsOnce) {
     Send(WM_SETREDRAW, TRUE);
     Pump();
     EXPECT_EQ(g_listPaints, 1);
+}
+
+// A list filled with redraw off shows, once redraw is back on, the same
+// pixels as one filled with redraw on: bars, lines and all.
+TEST_F(ListBoxTest, TurningRedrawOnPaintsWhatRedrawOnWouldHave) {
+    auto fill = [&](bool quiet) {
+        Make(kStationStyle);
+        for (int i = 0; i < 12; ++i) Add(("FIRST" + std::to_string(i)).c_str());
+        Send(LB_SETHORIZONTALEXTENT, 400);
+        Pump();  // both bars shown, as a list refilled has them
+        if (quiet) Send(WM_SETREDRAW, FALSE);
+        Send(LB_RESETCONTENT);
+        for (int i = 0; i < 30; ++i) Add(("LINE\t" + std::to_string(i * 7919 % 1000)).c_str());
+        Send(LB_SETHORIZONTALEXTENT, 900);
+        Send(LB_SETTOPINDEX, 12);
+        Send(WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(100, 0));
+        if (quiet) Send(WM_SETREDRAW, TRUE);
+        Pump();
+        const w16::testing::SurfaceView view = w16::testing::SurfaceOf(parent);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x) pixels.push_back(view.at(x, y));
+        DestroyWindow(list);
+        Pump();
+        return pixels;
+    };
+    const std::vector<uint32_t> drawn = fill(false);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(fill(true) == drawn);
 }
 
 TEST_F(ListBoxTest, PaintsTabbedTextAtTheStopsShiftedByThePosition) {

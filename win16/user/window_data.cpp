@@ -15,17 +15,22 @@ LRESULT Invoke(const kernel::Procedure& proc, HWND hwnd, UINT msg, WPARAM wParam
     return std::get<DLGPROC>(proc)(hwnd, msg, wParam, lParam);
 }
 
+// The window is already found: SendMessage looks it up once for both.
+LRESULT CallProcedureOf(const Window& w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (w.procInstance) {
+        auto proc = kernel::ResolveProcInstance(w.procInstance);
+        if (!proc) return DefWindowProc(hwnd, msg, wParam, lParam);   // the instance was freed
+        return Invoke(*proc, hwnd, msg, wParam, lParam);
+    }
+    return w.proc ? w.proc(hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
 
 LRESULT CallProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(hwnd);
     if (!w) return 0;
-    if (w->procInstance) {
-        auto proc = kernel::ResolveProcInstance(w->procInstance);
-        if (!proc) return DefWindowProc(hwnd, msg, wParam, lParam);   // the instance was freed
-        return Invoke(*proc, hwnd, msg, wParam, lParam);
-    }
-    return w->proc ? w->proc(hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
+    return CallProcedureOf(*w, hwnd, msg, wParam, lParam);
 }
 
 }  // namespace w16::user::detail
@@ -38,9 +43,10 @@ LRESULT WINAPI SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         for (HWND h : tops) CallProcedure(h, msg, wParam, lParam);
         return 0;
     }
-    if (!Find(hwnd)) return 0;
+    const Window* w = Find(hwnd);
+    if (!w) return 0;
     W16_TRACE(Message, "send %04x msg=%04x wp=%04x lp=%08x", hwnd, msg, wParam, static_cast<unsigned>(lParam));
-    LRESULT result = CallProcedure(hwnd, msg, wParam, lParam);
+    LRESULT result = CallProcedureOf(*w, hwnd, msg, wParam, lParam);
     W16_TRACE(Message, "sent %04x msg=%04x result=%08x", hwnd, msg, static_cast<unsigned>(result));
     return result;
 }

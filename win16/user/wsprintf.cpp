@@ -186,7 +186,9 @@ size_t ReadNumber(const char*& at) {
 // A format read once into its pieces: runs of plain text and conversions.
 // Programs format many lines with one format, so the last one is kept.
 struct Piece {
-    enum class Kind : uint8_t { Text, Convert, End };
+    // HexBytes: a run of plain %02X (or of %02x) one after the other, as
+    // table lines print bytes; textLength counts them.
+    enum class Kind : uint8_t { Text, Convert, HexBytes, End };
     Kind kind = Kind::Text;
     char type = 0;           // d i u x X c s
     uint32_t textAt = 0;     // Text: where in the format
@@ -245,6 +247,16 @@ void Compile(const char* format, CompiledFormat& compiled) {
             }
             case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': case 's':
                 piece.type = *at;
+                if ((*at == 'x' || *at == 'X') && conv.zeros && conv.width == 2 && !conv.left && !conv.prefix &&
+                    !conv.precision && !conv.isLong) {
+                    auto& pieces = compiled.pieces;
+                    if (!pieces.empty() && pieces.back().kind == Piece::Kind::HexBytes && pieces.back().type == *at) {
+                        ++pieces.back().textLength;
+                        break;
+                    }
+                    piece.kind = Piece::Kind::HexBytes;
+                    piece.textLength = 1;
+                }
                 compiled.pieces.push_back(piece);
                 break;
             default:
@@ -270,6 +282,22 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
     const char* source = compiled.source.c_str();
     for (const Piece& piece : compiled.pieces) {
         if (out.Full()) break;
+        if (piece.kind == Piece::Kind::HexBytes) {
+            const char* digits = piece.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            for (uint32_t k = 0; k < piece.textLength; ++k) {
+                if (out.Full()) return out.Finish();
+                const WORD value = args.Word();
+                if (value < 0x100 && out.Room() >= 2) {
+                    char* to = out.End();
+                    to[0] = digits[value >> 4];
+                    to[1] = digits[value & 15];
+                    out.Advance(2);
+                } else {
+                    PutNumber(out, piece.conv, ""sv, Digits(value, 16, piece.type == 'X'));
+                }
+            }
+            continue;
+        }
         if (piece.kind == Piece::Kind::Text) {
             out.Put(std::string_view(source + piece.textAt, piece.textLength));
             continue;

@@ -105,17 +105,29 @@ private:
 }  // namespace
 
 int CollateCompare(std::string_view a, std::string_view b) {
-    // Equal bytes weigh the same at both levels: start where they differ.
-    const size_t same = static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
-    a.remove_prefix(same);
-    b.remove_prefix(same);
-    Keys ka(a), kb(b);
-    for (;;) {
-        const uint16_t x = ka.Next(), y = kb.Next();
-        if (x != y) return x < y ? -1 : 1;
-        if (x == 0) break;
+    // Equal bytes weigh the same at both levels. Until a ligature turns up,
+    // the first-level keys pair off character by character, so most
+    // comparisons (a sorted insert makes many) end in this one pass.
+    const size_t shorter = std::min(a.size(), b.size());
+    size_t paired = 0;
+    for (; paired < shorter; ++paired) {
+        if (a[paired] == b[paired]) continue;
+        const Weight& x = WeightOf(a[paired]);
+        const Weight& y = WeightOf(b[paired]);
+        if (x.second || y.second) break;
+        if (x.first != y.first) return x.first < y.first ? -1 : 1;
     }
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (paired < shorter) {
+        Keys ka(a.substr(paired)), kb(b.substr(paired));
+        for (;;) {
+            const uint16_t x = ka.Next(), y = kb.Next();
+            if (x != y) return x < y ? -1 : 1;
+            if (x == 0) break;
+        }
+    } else if (a.size() != b.size()) {
+        return a.size() < b.size() ? -1 : 1;
+    }
+    for (size_t i = 0; i < shorter; ++i) {
         const uint8_t x = WeightOf(a[i]).accent, y = WeightOf(b[i]).accent;
         if (x != y) return x < y ? -1 : 1;
     }

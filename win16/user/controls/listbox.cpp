@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "kernel/fault_point.h"
@@ -24,87 +25,139 @@ struct Item {
     DWORD data = 0;
 };
 
-// The lines in their order. The vector holds plain pointers, so that a
-// sorted insert near the top of a long list moves them in one memmove rather
-// than line by line; this class owns what they point to. Lines taken out are
-// kept for the next ones, so a list refilled after LB_RESETCONTENT reuses
-// their memory instead of allocating every line again.
-class Lines {
+// The order of the lines: 32-bit indexes in blocks of at most 2 * kBlock,
+// so that a sorted insert into a long list moves one block's indexes, not
+// half the list's. starts_ holds each block's first position.
+class Order {
 public:
-    Lines() = default;
-    Lines(const Lines&) = delete;
-    Lines& operator=(const Lines&) = delete;
-    Lines(Lines&& other) noexcept : order_(std::move(other.order_)), spare_(std::move(other.spare_)) {
-        other.order_.clear();
-        other.spare_.clear();
+    size_t size() const { return size_; }
+    uint32_t operator[](size_t at) const {
+        const size_t b = BlockOf(at);
+        return blocks_[b][at - starts_[b]];
     }
-    Lines& operator=(Lines&& other) noexcept {
-        if (this != &other) {
-            Free();
-            order_ = std::move(other.order_);
-            spare_ = std::move(other.spare_);
-            other.order_.clear();
-            other.spare_.clear();
-        }
-        return *this;
+
+    // The first position whose index `after` says lies after the key.
+    template <class After>
+    size_t UpperBound(After after) const {
+        if (size_ == 0) return 0;  // an emptied list may keep one empty block
+        const auto block = std::partition_point(blocks_.begin(), blocks_.end(),
+                                                [&](const std::vector<uint32_t>& b) { return !after(b.back()); });
+        if (block == blocks_.end()) return size_;
+        const size_t b = static_cast<size_t>(block - blocks_.begin());
+        const auto within = std::partition_point(block->begin(), block->end(), [&](uint32_t i) { return !after(i); });
+        return starts_[b] + static_cast<size_t>(within - block->begin());
     }
-    ~Lines() { Free(); }
 
-    size_t size() const { return order_.size(); }
-    Item& operator[](size_t index) const { return *order_[index]; }
-    const std::vector<Item*>& order() const { return order_; }
-
-    // Throws std::bad_alloc with the lines as they were.
-    void insert(size_t at, std::string_view text) {
-        order_.reserve(order_.size() + 1);
-        std::unique_ptr<Item> item;
-        if (spare_.empty()) {
-            item = std::make_unique<Item>();
-        } else {
-            item.reset(spare_.back());
-            spare_.pop_back();
+    // Throws std::bad_alloc with the order as it was.
+    void insert(size_t at, uint32_t index) {
+        if (blocks_.empty()) {
+            blocks_.reserve(1);
+            starts_.reserve(1);
+            blocks_.emplace_back();
+            starts_.push_back(0);
         }
-        item->text.assign(text);
-        item->data = 0;
-        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), item.release());
+        const size_t b = at == size_ ? blocks_.size() - 1 : BlockOf(at);
+        std::vector<uint32_t>& block = blocks_[b];
+        block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - starts_[b]), index);
+        ++size_;
+        for (size_t k = b + 1; k < starts_.size(); ++k) ++starts_[k];
+        if (block.size() >= 2 * kBlock) Split(b);
     }
     void erase(size_t at) {
-        Item* item = order_[at];
-        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(at));
-        Keep(item);
+        const size_t b = BlockOf(at);
+        blocks_[b].erase(blocks_[b].begin() + static_cast<std::ptrdiff_t>(at - starts_[b]));
+        --size_;
+        for (size_t k = b + 1; k < starts_.size(); ++k) --starts_[k];
+        if (blocks_[b].empty() && blocks_.size() > 1) {
+            blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
+            starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(b));
+        }
     }
-    void clear() {
-        for (Item* item : order_) Keep(item);
-        order_.clear();
+    template <class Take>
+    void clear(Take take) {
+        for (const auto& block : blocks_) take(block);
+        blocks_.clear();
+        starts_.clear();
+        size_ = 0;
     }
 
 private:
-    void Keep(Item* item) {
+    static constexpr size_t kBlock = 256;
+
+    size_t BlockOf(size_t at) const {
+        return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+    }
+    // Halves a full block; without the memory for it the block just stays long.
+    void Split(size_t b) noexcept {
         try {
-            spare_.push_back(item);
+            blocks_.reserve(blocks_.size() + 1);
+            starts_.reserve(starts_.size() + 1);
+            std::vector<uint32_t> upper(blocks_[b].begin() + kBlock, blocks_[b].end());
+            blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
+            blocks_[b].resize(kBlock);
+            starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b) + 1, starts_[b] + kBlock);
         } catch (const std::bad_alloc&) {
-            delete item;
         }
     }
-    void Free() {
-        for (Item* item : order_) delete item;
-        for (Item* item : spare_) delete item;
-        order_.clear();
-        spare_.clear();
-    }
 
-    std::vector<Item*> order_;
-    std::vector<Item*> spare_;
+    std::vector<std::vector<uint32_t>> blocks_;  // none empty, but for an emptied list's last
+    std::vector<size_t> starts_;
+    size_t size_ = 0;
 };
 
-struct ListBox : w16::user::WindowState {
+// The lines in their order. Lines taken out are kept for the next ones, so
+// a list refilled after LB_RESETCONTENT reuses their memory instead of
+// allocating every line again.
+class Lines {
+public:
+    size_t size() const { return order_.size(); }
+    Item& operator[](size_t index) const { return *pool_[order_[index]]; }
+
+    // The first position whose line `before(key, line)` puts after the key.
+    template <class Before>
+    size_t UpperBound(std::string_view key, Before before) const {
+        return order_.UpperBound([&](uint32_t i) { return before(key, *pool_[i]); });
+    }
+
+    // Throws std::bad_alloc with the lines as they were.
+    void insert(size_t at, std::string_view text) {
+        if (pool_.size() >= UINT32_MAX) throw std::bad_alloc();
+        // Room for every line to be spare, so that taking lines out never allocates.
+        spare_.reserve(pool_.size() + 1);
+        if (spare_.empty()) {
+            pool_.push_back(std::make_unique<Item>());
+            spare_.push_back(static_cast<uint32_t>(pool_.size() - 1));
+        }
+        const uint32_t index = spare_.back();
+        Item& item = *pool_[index];
+        item.text.assign(text);  // a throw leaves the line spare
+        item.data = 0;
+        order_.insert(at, index);  // so does this one
+        spare_.pop_back();
+    }
+    void erase(size_t at) {
+        spare_.push_back(order_[at]);
+        order_.erase(at);
+    }
+    void clear() {
+        order_.clear([&](const std::vector<uint32_t>& block) { spare_.insert(spare_.end(), block.begin(), block.end()); });
+    }
+
+private:
+    std::vector<std::unique_ptr<Item>> pool_;  // every line made, listed or spare
+    Order order_;
+    std::vector<uint32_t> spare_;
+};
+
+struct ListBox final : w16::user::WindowState {
     Lines items;
     int cursel = -1;
     int top = 0;
     int hpos = 0;          // horizontal scroll position, pixels
     int extent = 0;        // LB_SETHORIZONTALEXTENT
     int hmax = 0, vmax = 0;
-    int visible = 1;       // whole lines the client area shows (at least 1 for paging)
+    int whole = 0;         // whole lines the client area held at the last layout
+    int visible = 1;       // the same, at least 1 for paging
     std::vector<INT16> tabPixels;   // as TabbedTextOut takes them
     bool tabsSet = false;
     bool redraw = true;
@@ -114,7 +167,12 @@ struct ListBox : w16::user::WindowState {
     bool inLayout = false;
 };
 
-ListBox* Get(HWND hwnd) { return w16::user::StateOf<ListBox>(hwnd); }
+// Every message looks its list up: the class is final, so comparing the
+// type is the same test a dynamic_cast makes, without its search.
+ListBox* Get(HWND hwnd) {
+    w16::user::WindowState* state = w16::user::GetWindowState(hwnd, w16::user::StateSlot::Class);
+    return state && typeid(*state) == typeid(ListBox) ? static_cast<ListBox*>(state) : nullptr;
+}
 
 int ItemHeight() { return std::max(1, w16::gdi::SystemFontMetrics().tmHeight); }
 
@@ -125,7 +183,7 @@ int Compare(std::string_view a, std::string_view b) { return CollateCompare(a, b
 bool StartsWith(std::string_view text, std::string_view prefix) { return CollateStartsWith(text, prefix); }
 
 // Compare(key, line) < 0 without a copy of the key.
-bool SortsBefore(const char* key, const std::string& line) { return CollateCompare(key, line) < 0; }
+bool SortsBefore(std::string_view key, const std::string& line) { return CollateCompare(key, line) < 0; }
 
 void Notify(HWND hwnd, int code, bool always = false) {
     if (!always && !(Style(hwnd) & LBS_NOTIFY)) return;
@@ -152,7 +210,9 @@ void InvalidateLine(HWND hwnd, const ListBox& lb, int index) {
 
 // Scroll ranges follow the lines (vertical) and the extent (horizontal). Showing
 // or hiding one bar changes the room for the other, so this settles in a few passes.
-void Layout(HWND hwnd, ListBox& lb) {
+// Without `drawBars` the bars take their new state undrawn, for a caller that
+// repaints the whole frame next.
+void Layout(HWND hwnd, ListBox& lb, bool drawBars = true) {
     if (lb.inLayout) return;
     lb.inLayout = true;
     const int count = static_cast<int>(lb.items.size());
@@ -162,6 +222,7 @@ void Layout(HWND hwnd, ListBox& lb) {
         const int width = std::max(0, before.right - before.left);
         const int height = std::max(0, before.bottom - before.top);
         const int whole = height / ItemHeight();
+        lb.whole = whole;
         lb.visible = std::max(1, whole);
         lb.vmax = count > whole ? count - lb.visible : 0;
         lb.vmax = std::max(0, lb.vmax);
@@ -171,18 +232,31 @@ void Layout(HWND hwnd, ListBox& lb) {
         // With redraw off the bars wait: showing one would repaint the frame.
         if (!lb.redraw) break;
         if (lb.wantV) {
-            SetScrollRange(hwnd, SB_VERT, 0, lb.vmax, lb.redraw);
-            SetScrollPos(hwnd, SB_VERT, lb.top, lb.redraw);
+            SetScrollRange(hwnd, SB_VERT, 0, lb.vmax, drawBars);
+            SetScrollPos(hwnd, SB_VERT, lb.top, drawBars);
         }
         if (lb.wantH) {
-            SetScrollRange(hwnd, SB_HORZ, 0, lb.hmax, lb.redraw);
-            SetScrollPos(hwnd, SB_HORZ, lb.hpos, lb.redraw);
+            SetScrollRange(hwnd, SB_HORZ, 0, lb.hmax, drawBars);
+            SetScrollPos(hwnd, SB_HORZ, lb.hpos, drawBars);
         }
         RECT after;
         GetClientRect(hwnd, &after);
         if (EqualRect(&before, &after)) break;
     }
     lb.inLayout = false;
+}
+
+// A line was added. With redraw off the client area and the bars wait for
+// redraw to come back on, so of the layout only the vertical range moves; a
+// refill of thousands of lines then costs no layout a line.
+void LineAdded(HWND hwnd, ListBox& lb) {
+    if (lb.redraw) {
+        Layout(hwnd, lb);
+        return;
+    }
+    if (lb.inLayout) return;
+    const int count = static_cast<int>(lb.items.size());
+    lb.vmax = count > lb.whole ? count - lb.visible : 0;
 }
 
 void SetTop(HWND hwnd, ListBox& lb, int top) {
@@ -234,16 +308,14 @@ bool Store(ListBox& lb, size_t at, std::string_view text) {
     return true;
 }
 
-LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* text, bool sorted) {
-    if (!text) return LB_ERR;
+LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* line, bool sorted) {
+    if (!line) return LB_ERR;
+    const std::string_view text(line);
     const int count = static_cast<int>(lb.items.size());
     if (sorted) {
         // After every line that does not sort after it: equal lines keep their order.
-        const auto& order = lb.items.order();
-        const auto after = std::upper_bound(order.begin(), order.end(), text, [](const char* k, const Item* item) {
-            return SortsBefore(k, item->text);
-        });
-        at = static_cast<int>(after - order.begin());
+        at = static_cast<int>(
+            lb.items.UpperBound(text, [](std::string_view k, const Item& item) { return SortsBefore(k, item.text); }));
     } else if (at < 0 || at > count) {
         if (at != -1) return LB_ERR;
         at = count;
@@ -254,7 +326,7 @@ LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* text, bool sorted) {
         return LB_ERRSPACE;
     }
     if (lb.cursel >= at) ++lb.cursel;
-    Layout(hwnd, lb);
+    LineAdded(hwnd, lb);
     InvalidateAll(hwnd, lb);
     return at;
 }
@@ -484,7 +556,8 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW:
         lb.redraw = wParam != 0;
         if (lb.redraw) {
-            Layout(hwnd, lb);
+            // The frame is painted once, bars and all, not once more for each bar.
+            Layout(hwnd, lb, false);
             InvalidateRect(hwnd, nullptr, TRUE);
             w16::user::PaintNonClient(hwnd);
         }
