@@ -40,7 +40,8 @@ public:
     }
     void WindowChanged(HWND h, const display::WindowState& s) override { Host().windows[h] = s; }
     void WindowDestroyed(HWND h) override {
-        Host().calls.push_back("destroyed");
+        // The display still finds what it keeps of the window.
+        Host().calls.push_back(display::HostSlotOf(h) ? "destroyed with its slot" : "destroyed");
         Host().windows.erase(h);
     }
     void Present(HWND, const w16::gdi::Surface&, const RECT&) override {}
@@ -96,6 +97,26 @@ TEST_F(DisplayTest, TheHostHearsOfTopLevelWindowsOnly) {
     EXPECT_TRUE(Host().windows[main].iconic);
     DestroyWindow(main);
     EXPECT_TRUE(Host().windows.empty());
+}
+
+TEST_F(DisplayTest, TheWindowKeepsItsHostSlotUntilJustAfterTheDisplayHearsItWent) {
+    struct Slot final : display::HostSlot {
+        ~Slot() override { Host().calls.push_back("slot released"); }
+    };
+    display::HostSlot* slot = display::SetHostSlot(main, std::make_unique<Slot>());
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(display::HostSlotOf(main), slot);
+    HWND child = CreateWindow("Rec", "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main, 1, 0, nullptr);
+    EXPECT_EQ(display::HostSlotOf(child), nullptr);
+    EXPECT_EQ(display::HostSlotOf(0), nullptr);
+    Host().calls.clear();
+    DestroyWindow(main);
+    EXPECT_EQ(Host().calls, (std::vector<std::string>{"destroyed with its slot", "slot released"}));
+    EXPECT_EQ(display::HostSlotOf(main), nullptr);
+    // A handle that is no window keeps nothing.
+    Host().calls.clear();
+    EXPECT_EQ(display::SetHostSlot(main, std::make_unique<Slot>()), nullptr);
+    EXPECT_EQ(Host().calls, std::vector<std::string>{"slot released"});
 }
 
 TEST_F(DisplayTest, HostEventsBecomeWhatTheProgramSees) {

@@ -50,6 +50,23 @@ struct Event {
     int wheelX = 0, wheelY = 0;
 };
 
+// What a display keeps of one top-level window (its host window). The window
+// core holds it with the window, so a display needs no table of its own, and
+// lets go of it right after WindowDestroyed, or with the window if the display
+// never hears of that. A display reads only the slots it made itself: Select
+// may replace it while windows exist.
+class HostSlot {
+public:
+    virtual ~HostSlot() = default;
+};
+
+// Defined by the window core. The slot of a window of this task (null: it has
+// none, or `hwnd` is no window).
+HostSlot* HostSlotOf(HWND hwnd);
+// Gives the window `slot` in place of any it had; returns it as held, null
+// (the slot released) when `hwnd` is no window.
+HostSlot* SetHostSlot(HWND hwnd, std::unique_ptr<HostSlot> slot);
+
 class Display {
 public:
     virtual ~Display() = default;

@@ -30,9 +30,25 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
+class SdlDisplay;
+
 // Where a window stands on the host, in host pixels (client area of the host
-// window), and what the host was last told of it.
-struct HostWindow {
+// window), and what the host was last told of it. Kept in the window's host
+// slot; the SDL window goes with it, or with the display if that goes first.
+struct HostWindow final : HostSlot {
+    HostWindow(SdlDisplay& made, HWND of) : display(&made), hwnd(of) {}
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    ~HostWindow() override;
+    // The display goes first: the host window with it, the slot stays empty.
+    void Orphan() {
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+        display = nullptr;
+    }
+
+    SdlDisplay* display;    // null once that display is gone
+    HWND hwnd;
     SDL_Window* window = nullptr;
     WindowState state;      // as the window core last described it
     int x = 0, y = 0, w = 0, h = 0;
@@ -106,7 +122,7 @@ public:
     }
 
     ~SdlDisplay() override {
-        for (auto& [hwnd, host] : windows_) SDL_DestroyWindow(host.window);
+        for (HostWindow* host : hosts_) host->Orphan();
         for (auto& [name, cursor] : cursors_)
             if (cursor) SDL_FreeCursor(cursor);
         if (icon_) SDL_FreeSurface(icon_);
@@ -120,14 +136,19 @@ public:
 
     void WindowCreated(HWND hwnd, const WindowState& state) override {
         const LONG style = GetWindowLong(hwnd, GWL_STYLE);
-        HostWindow host;
+        auto made = std::make_unique<HostWindow>(*this, hwnd);
+        HostWindow& host = *made;
         host.popup = !state.caption;
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (host.popup)
             flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
         else if (style & WS_THICKFRAME)
             flags |= SDL_WINDOW_RESIZABLE;
-        Place(host, state);
+        const HostPlace place = Place(state);
+        host.x = place.x;
+        host.y = place.y;
+        host.w = place.w;
+        host.h = place.h;
         host.window = SDL_CreateWindow(state.title.c_str(), host.x, host.y, host.w, host.h, flags);
         if (!host.window) {
             std::fprintf(stderr, "win16: cannot open a host window for \"%s\": %s\n", state.title.c_str(), SDL_GetError());
@@ -137,20 +158,22 @@ public:
         if (!host.popup) sdl::SetHostHints(host.window, HintsFor(hwnd, style));
         if (SDL_Surface* icon = Icon()) SDL_SetWindowIcon(host.window, icon);
         if (flags & SDL_WINDOW_RESIZABLE) SDL_SetWindowMinimumSize(host.window, 120 * scale_, 40 * scale_);
-        byId_[SDL_GetWindowID(host.window)] = hwnd;
-        windows_[hwnd] = host;
+        // In handle order, the order the loops over every host window take.
+        hosts_.insert(std::upper_bound(hosts_.begin(), hosts_.end(), hwnd,
+                                       [](HWND h, const HostWindow* other) { return h < other->hwnd; }),
+                      &host);
+        if (!SetHostSlot(hwnd, std::move(made))) return;   // not a window: the slot went, and with it the host window
         WindowChanged(hwnd, state);
     }
 
     void WindowChanged(HWND hwnd, const WindowState& state) override {
-        auto it = windows_.find(hwnd);
-        if (it == windows_.end()) return;
-        HostWindow& host = it->second;
+        HostWindow* found = Host(hwnd);
+        if (!found) return;
+        HostWindow& host = *found;
         if (state.title != host.state.title) SDL_SetWindowTitle(host.window, state.title.c_str());
         if (state.enabled != host.state.enabled) FollowModality(hwnd, !state.enabled);
         host.state = state;
-        HostWindow wanted = host;
-        Place(wanted, state);
+        const HostPlace wanted = Place(state);
         if (wanted.x != host.x || wanted.y != host.y) {
             host.x = wanted.x;
             host.y = wanted.y;
@@ -186,29 +209,33 @@ public:
         }
     }
 
+    // The window core lets go of the slot next, and the host window with it.
     void WindowDestroyed(HWND hwnd) override {
-        auto it = windows_.find(hwnd);
-        if (it == windows_.end()) return;
+        HostWindow* host = Host(hwnd);
+        if (!host) return;
         if (grabbed_ == hwnd) PassGrab(hwnd);
-        if (it->second.shown) refocus_ = true;
-        byId_.erase(SDL_GetWindowID(it->second.window));
-        SDL_DestroyWindow(it->second.window);
-        windows_.erase(it);
+        if (host->shown) refocus_ = true;
+        Forget(*host);
     }
 
     void Present(HWND hwnd, const gdi::Surface& surface, const RECT& dirty) override {
-        auto it = windows_.find(hwnd);
-        if (it != windows_.end()) Copy(it->second, surface, dirty);
+        if (HostWindow* host = Host(hwnd)) Copy(*host, surface, dirty);
         if (!presentPng_.empty()) WriteSnapshot(surface);
     }
 
     void Raise(HWND hwnd) override {
-        auto it = windows_.find(hwnd);
-        if (it == windows_.end() || !it->second.shown) return;
+        HostWindow* host = Host(hwnd);
+        if (!host || !host->shown) return;
         // A popup is mapped on top of the others already.
-        if (it->second.popup) return;
-        SDL_RaiseWindow(it->second.window);
-        Focus(it->second);
+        if (host->popup) return;
+        SDL_RaiseWindow(host->window);
+        Focus(*host);
+    }
+
+    // A host window leaves the loops; its slot's going destroys the SDL window.
+    void Forget(HostWindow& host) {
+        std::erase(hosts_, &host);
+        host.display = nullptr;
     }
 
     void SetCursor(const std::string& name) override {
@@ -258,6 +285,16 @@ public:
 private:
     enum class Outcome { Event, Handled, Ignored };
 
+    struct HostPlace {
+        int x, y, w, h;
+    };
+
+    // The host window this display made for `hwnd` (null: none).
+    HostWindow* Host(HWND hwnd) const {
+        auto* host = dynamic_cast<HostWindow*>(HostSlotOf(hwnd));
+        return host && host->display == this ? host : nullptr;
+    }
+
     // Made when first shown: loading a cursor reads the host's cursor theme
     // from disk, which would otherwise hold up the first window.
     SDL_Cursor* SystemCursor(const std::string& name) {
@@ -274,11 +311,9 @@ private:
         return cursors_[name] = SDL_CreateSystemCursor(id);
     }
 
-    void Place(HostWindow& host, const WindowState& state) const {
-        host.x = origin_.x + state.surfaceRect.left * scale_;
-        host.y = origin_.y + state.surfaceRect.top * scale_;
-        host.w = std::max(1, Width(state.surfaceRect)) * scale_;
-        host.h = std::max(1, Height(state.surfaceRect)) * scale_;
+    HostPlace Place(const WindowState& state) const {
+        return HostPlace{origin_.x + state.surfaceRect.left * scale_, origin_.y + state.surfaceRect.top * scale_,
+                         std::max(1, Width(state.surfaceRect)) * scale_, std::max(1, Height(state.surfaceRect)) * scale_};
     }
 
     void Focus(HostWindow& host) {
@@ -289,8 +324,7 @@ private:
     // When a window with the keyboard goes (a dialog, a popup menu the host
     // gave it to), the keyboard goes back to the active window, not to nobody.
     void FocusActive() {
-        auto it = windows_.find(GetActiveWindow());
-        if (it != windows_.end()) Focus(it->second);
+        if (HostWindow* host = Host(GetActiveWindow())) Focus(*host);
     }
 
     // The program's class: the first window class with an icon that a
@@ -344,9 +378,9 @@ private:
     void Tie(HWND hwnd, HostWindow& host) {
         HWND tie = GetWindow(hwnd, GW_OWNER);
         if (!tie && (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) && GetActiveWindow() != hwnd) tie = GetActiveWindow();
-        auto it = windows_.find(tie);
-        host.tiedTo = it != windows_.end() && !it->second.popup ? tie : 0;
-        sdl::SetTransientFor(host.window, host.tiedTo ? it->second.window : nullptr);
+        const HostWindow* tiedHost = Host(tie);
+        host.tiedTo = tiedHost && !tiedHost->popup ? tie : 0;
+        sdl::SetTransientFor(host.window, host.tiedTo ? tiedHost->window : nullptr);
         host.modal = host.tiedTo && !IsWindowEnabled(host.tiedTo);
         sdl::SetModal(host.window, host.modal, false);
     }
@@ -354,10 +388,10 @@ private:
     // A window is modal for the host while the program keeps the window it
     // is tied to disabled.
     void FollowModality(HWND tiedTo, bool modal) {
-        for (auto& [hwnd, host] : windows_) {
-            if (host.tiedTo != tiedTo || host.modal == modal) continue;
-            host.modal = modal;
-            sdl::SetModal(host.window, modal, host.shown);
+        for (HostWindow* host : hosts_) {
+            if (host->tiedTo != tiedTo || host->modal == modal) continue;
+            host->modal = modal;
+            sdl::SetModal(host->window, modal, host->shown);
         }
     }
 
@@ -365,21 +399,21 @@ private:
     // takes it over, or the pointer is free again.
     void PassGrab(HWND going) {
         grabbed_ = 0;
-        for (auto& [hwnd, host] : windows_)
-            if (hwnd != going && host.popup && host.shown && sdl::GrabPointer(host.window)) {
-                grabbed_ = hwnd;
+        for (HostWindow* host : hosts_)
+            if (host->hwnd != going && host->popup && host->shown && sdl::GrabPointer(host->window)) {
+                grabbed_ = host->hwnd;
                 return;
             }
-        if (auto it = windows_.find(going); it != windows_.end()) sdl::UngrabPointer(it->second.window);
+        if (HostWindow* host = Host(going)) sdl::UngrabPointer(host->window);
     }
 
     // A press outside every window of the program: it goes in at its place
     // on the screen (where the menu code sees nothing of its own and ends),
     // and SDL's own report of it, placed inside the popup, is dropped.
     Outcome OutsideButton(const SDL_SysWMEvent& e, Event* event) {
-        auto it = windows_.find(grabbed_);
+        const HostWindow* host = Host(grabbed_);
         sdl::OutsideButton button;
-        if (it == windows_.end() || !sdl::ButtonOutside(e.msg, it->second.window, &button)) return Outcome::Ignored;
+        if (!host || !sdl::ButtonOutside(e.msg, host->window, &button)) return Outcome::Ignored;
         ++dropButtons_;
         if (!button.press) return Outcome::Ignored;
         event->kind = Event::Kind::Mouse;
@@ -393,9 +427,9 @@ private:
 
     bool TiedTo(HWND hwnd, HWND ancestor) const {
         for (int depth = 0; hwnd && depth < 64; ++depth) {
-            auto it = windows_.find(hwnd);
-            if (it == windows_.end()) return false;
-            hwnd = it->second.tiedTo;
+            const HostWindow* host = Host(hwnd);
+            if (!host) return false;
+            hwnd = host->tiedTo;
             if (hwnd == ancestor) return true;
         }
         return false;
@@ -405,10 +439,11 @@ private:
     // tied to it (the open dialog or box), as Windows brings the active popup
     // forward. False when there is none.
     bool RaiseActivePopup(HWND disabled) {
-        for (auto& [other, host] : windows_)
-            if (host.shown && !host.popup && other != disabled && IsWindowEnabled(other) && TiedTo(other, disabled)) {
-                SDL_RaiseWindow(host.window);
-                Focus(host);
+        for (HostWindow* host : hosts_)
+            if (host->shown && !host->popup && host->hwnd != disabled && IsWindowEnabled(host->hwnd) &&
+                TiedTo(host->hwnd, disabled)) {
+                SDL_RaiseWindow(host->window);
+                Focus(*host);
                 return true;
             }
         return false;
@@ -471,13 +506,20 @@ private:
     }
 
     bool IsPopup(Uint32 id) const {
-        auto it = windows_.find(WindowOf(id));
-        return it != windows_.end() && it->second.popup;
+        const HostWindow* host = HostOfId(id);
+        return host && host->popup;
+    }
+
+    // Events name host windows by SDL's id; a window has few others beside it.
+    HostWindow* HostOfId(Uint32 id) const {
+        for (HostWindow* host : hosts_)
+            if (SDL_GetWindowID(host->window) == id) return host;
+        return nullptr;
     }
 
     HWND WindowOf(Uint32 id) const {
-        auto it = byId_.find(id);
-        return it == byId_.end() ? 0 : it->second;
+        const HostWindow* host = HostOfId(id);
+        return host ? host->hwnd : 0;
     }
 
     // A point in a host window (its client area) on the program's screen.
@@ -528,28 +570,28 @@ private:
     }
 
     Outcome Mouse(Uint32 id, int x, int y, UINT message, Event* event) {
-        HWND hwnd = WindowOf(id);
-        if (!hwnd) return Outcome::Ignored;
+        const HostWindow* host = HostOfId(id);
+        if (!host) return Outcome::Ignored;
         lastMouseWindow_ = id;
         lastMouse_ = POINT{x, y};
         event->kind = Event::Kind::Mouse;
-        event->hwnd = hwnd;
+        event->hwnd = host->hwnd;
         event->message = message;
-        event->point = ScreenPoint(windows_[hwnd], x, y);
+        event->point = ScreenPoint(*host, x, y);
         return Outcome::Event;
     }
 
     Outcome Wheel(const SDL_MouseWheelEvent& wheel, Event* event) {
-        HWND hwnd = WindowOf(wheel.windowID);
-        if (!hwnd || (wheel.x == 0 && wheel.y == 0)) return Outcome::Ignored;
+        const HostWindow* host = HostOfId(wheel.windowID);
+        if (!host || (wheel.x == 0 && wheel.y == 0)) return Outcome::Ignored;
         const int flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         event->kind = Event::Kind::Wheel;
-        event->hwnd = hwnd;
+        event->hwnd = host->hwnd;
         // Where the pointer last moved in that window: the wheel event's own
         // position is not filled in by every host.
         int x = lastMouse_.x, y = lastMouse_.y;
         if (lastMouseWindow_ != wheel.windowID) SDL_GetMouseState(&x, &y);
-        event->point = ScreenPoint(windows_[hwnd], x, y);
+        event->point = ScreenPoint(*host, x, y);
         event->wheelX = wheel.x * flip;
         event->wheelY = wheel.y * flip;
         return Outcome::Event;
@@ -618,10 +660,10 @@ private:
     }
 
     Outcome TranslateWindow(const SDL_WindowEvent& we, Event* event) {
-        HWND hwnd = WindowOf(we.windowID);
-        auto it = windows_.find(hwnd);
-        if (!hwnd || it == windows_.end()) return Outcome::Ignored;
-        HostWindow& host = it->second;
+        HostWindow* found = HostOfId(we.windowID);
+        if (!found) return Outcome::Ignored;
+        HostWindow& host = *found;
+        const HWND hwnd = host.hwnd;
         event->hwnd = hwnd;
         switch (we.event) {
             case SDL_WINDOWEVENT_CLOSE:
@@ -709,8 +751,7 @@ private:
     SIZE screen_;
     POINT origin_;
     int scale_;
-    std::map<HWND, HostWindow> windows_;
-    std::map<Uint32, HWND> byId_;
+    std::vector<HostWindow*> hosts_;       // the host windows of the slots, in handle order
     std::map<std::string, SDL_Cursor*> cursors_;
     std::vector<uint32_t> iconPixels_;
     SDL_Surface* icon_ = nullptr;
@@ -726,6 +767,11 @@ private:
     std::set<SDL_Keycode> echoes_;         // modifier presses not passed on, until released
     std::string presentPng_;
 };
+
+HostWindow::~HostWindow() {
+    if (display) display->Forget(*this);
+    if (window) SDL_DestroyWindow(window);
+}
 
 }  // namespace
 

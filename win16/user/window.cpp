@@ -143,7 +143,8 @@ static void SendDestroy(HWND hwnd) {
 // order: what the task's input state (menu tracking, caret, timers, posted
 // messages, capture, focus and activation) still says about it, then the
 // state of its class and of its scroll bars, its place in the tree and on the
-// host, and last its record and handle.
+// host (the display hears of it, then its host slot goes), and last its record
+// and handle.
 static void Release(HWND hwnd) {
     Window* w = Find(hwnd);
     menu::ForgetWindow(hwnd);
@@ -160,6 +161,7 @@ static void Release(HWND hwnd) {
     } else {
         std::erase(t.topLevels, hwnd);
         display::Current().WindowDestroyed(hwnd);
+        w->host.reset();
     }
     w->cls->windows--;
     t.windows[hwnd].reset();
@@ -522,3 +524,19 @@ gdi::Surface* SurfaceOf(HWND topLevel) {
 }
 
 }  // namespace w16::user
+
+namespace w16::display {
+
+HostSlot* HostSlotOf(HWND hwnd) {
+    user::detail::Window* w = user::detail::Find(hwnd);
+    return w ? w->host.get() : nullptr;
+}
+
+HostSlot* SetHostSlot(HWND hwnd, std::unique_ptr<HostSlot> slot) {
+    user::detail::Window* w = user::detail::Find(hwnd);
+    if (!w) return nullptr;
+    w->host = std::move(slot);
+    return w->host.get();
+}
+
+}  // namespace w16::display

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
 #include "gdi/gdi_internal.h"
 #include "user/user_internal.h"
 
@@ -80,6 +81,7 @@ struct Window {
     RECT iconRect{};               // where the window lies while minimised (empty: not placed yet)
     std::unique_ptr<gdi::Surface> surface;   // top-level windows
     std::array<std::unique_ptr<WindowState>, 2> states;  // by StateSlot
+    std::unique_ptr<display::HostSlot> host; // the host window a display keeps for a top-level window
 
     bool isChild() const { return (style & WS_CHILD) != 0; }
     bool visible() const { return (style & WS_VISIBLE) != 0; }
