@@ -642,6 +642,17 @@ protected:
         return "";
     }
 
+    // Whether the program has stopped presenting: its last picture is the
+    // same `quiet` later and on the X server's screen, so a layout it was
+    // still working through (a menu bar wrapping, bars coming) is over.
+    bool Settled(const std::string& window, std::chrono::milliseconds quiet = 400ms) {
+        const std::optional<Picture> first = ReadPng(dir_ / "present.png");
+        std::this_thread::sleep_for(quiet);
+        const std::optional<Picture> second = ReadPng(dir_ / "present.png");
+        return first && second && first->width == second->width && first->pixels == second->pixels &&
+               Difference(window, 1).empty();
+    }
+
     // The window once the program is idle: what it presented last is on the
     // X server's screen.
     std::string WaitIdleWindow(const Edition& edition, int scale = 1) {

@@ -436,9 +436,12 @@ TEST_F(ManagedDesktop, TheWheelScrollsTheListThreeLinesAndTheHeaderFollowsSidewa
     Click(window, 40, LineCentre(0));
     ASSERT_TRUE(Eventually([&] { return selectedRow() == 0; }));
     ASSERT_EQ(RunTool({"xdotool", "windowsize", "--sync", window, "250", "200"}, XEnv()).status, 0);
+    // The lines are measured, and the picture kept, once the new layout is
+    // wholly drawn: on a loaded machine a picture from half-way through it
+    // was seen on the screen too.
     ASSERT_TRUE(Eventually([&] {
         const std::optional<Picture> own = ReadPng(dir_ / "present.png");
-        return own && own->width == 250 && Difference(window, 1).empty();
+        return own && own->width == 250 && Settled(window);
     }));
     MeasureLines();
     // How far the band of rows moved left since `before`: the shift that
