@@ -344,7 +344,43 @@ protected:
         windowManager_ = Spawn({"openbox", "--sm-disable"},
                                {{"DISPLAY", display_}, {"XDG_CONFIG_HOME", config.string()}});
         if (windowManager_ <= 0) return false;
-        return Eventually([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); });
+        return Eventually([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }) &&
+               WindowManagerMaps();
+    }
+
+    // Openbox names its check window before its event loop runs, and a
+    // window mapped in between waits, unmanaged and unmapped, for the next
+    // event that wakes openbox: under load the program's first window waited
+    // forty seconds in SDL_ShowWindow. A probe window is mapped until openbox
+    // has managed it, each quiet 200 ms nudged with a root property change.
+    bool WindowManagerMaps() {
+        ::Display* x = XOpenDisplay(display_.c_str());
+        if (!x) return false;
+        const Window root = DefaultRootWindow(x);
+        const Window probe = XCreateSimpleWindow(x, root, 0, 0, 8, 8, 0, 0, 0);
+        XSelectInput(x, probe, StructureNotifyMask);
+        XMapWindow(x, probe);
+        XFlush(x);
+        const Atom nudge = XInternAtom(x, "_TXR_TEST_NUDGE", False);
+        bool mapped = false;
+        for (const auto end = Clock::now() + kPatience; !mapped && Clock::now() < end;) {
+            while (XPending(x) && !mapped) {
+                XEvent event;
+                XNextEvent(x, &event);
+                mapped = event.type == MapNotify && event.xmap.window == probe;
+            }
+            pollfd p{ConnectionNumber(x), POLLIN, 0};
+            if (!mapped && poll(&p, 1, 200) == 0) {
+                const long value = 0;
+                XChangeProperty(x, root, nudge, XA_CARDINAL, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&value), 1);
+                XFlush(x);
+            }
+        }
+        XDestroyWindow(x, probe);
+        XDeleteProperty(x, root, nudge);
+        XCloseDisplay(x);
+        return mapped;
     }
 
     // xprop's account of a property of a window ("" when it has none).
