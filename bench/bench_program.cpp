@@ -379,7 +379,13 @@ struct BarPainter {
 
 void BM_MenuBar(benchmark::State& state) {
     world->task->Call([&] {
-        for (auto _ : state) DrawMenuBar(MainhWnd);
+        // The bar skips a drawing that would change nothing: each round
+        // says it was drawn over, so each DrawMenuBar paints it.
+        const HMENU bar = GetMenu(MainhWnd);
+        for (auto _ : state) {
+            w16::menu::BarDrawnOver(bar);
+            DrawMenuBar(MainhWnd);
+        }
     });
 }
 

@@ -101,6 +101,39 @@ TEST_F(MenuPaint, AGreyedBarItemIsDrawnInGreyAfterDrawMenuBar) {
     EXPECT_EQ(Surface().Count(view, Sys(COLOR_MENUTEXT)), 0);
 }
 
+// DrawMenuBar leaves a bar that already shows what it would draw; it must
+// still draw one that was drawn over or whose item changed at the same size.
+TEST_F(MenuPaint, DrawMenuBarRepairsABarDrawnOverAndShowsAnItemChangedInPlace) {
+    const RECT b = Bar();
+    auto picture = [&] {
+        std::vector<uint32_t> pixels;
+        const SurfaceView s = Surface();
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) pixels.push_back(s.at(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> shown = picture();
+    task->Call([&] {
+        HDC dc = GetWindowDC(gMain);
+        FillRect(dc, &b, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(gMain, dc);
+        DrawMenuBar(gMain);
+    });
+    EXPECT_EQ(picture(), shown) << "the bar drawn over stayed black";
+
+    // "View!" and "Vie&w!" are as wide; only the underline moves.
+    task->Call([&] {
+        ModifyMenu(bar, 4006, MF_BYCOMMAND | MF_STRING, 4006, "Vie&w!");
+        DrawMenuBar(gMain);
+    });
+    EXPECT_NE(picture(), shown) << "the changed item was not drawn";
+    task->Call([&] {
+        ModifyMenu(bar, 4006, MF_BYCOMMAND | MF_STRING, 4006, "&View!");
+        DrawMenuBar(gMain);
+    });
+    EXPECT_EQ(picture(), shown);
+}
+
 TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccelerator) {
     RECT configure = BarItem(3);
     task->Key("ALT+C");

@@ -168,7 +168,7 @@ void PaintNonClient(HWND hwnd) {
     const Layout l = w->layout;
     PaintFrame(dc, *w, w->isChild() || w->ncActive || l.frame == FrameKind::Border);
     PaintCaption(hwnd, dc);
-    if (!IsRectEmpty(&l.menuBar) && w->menu) menu::PaintBar(w->menu, dc, l.menuBar);
+    if (!IsRectEmpty(&l.menuBar) && w->menu) menu::PaintBar(w->menu, hwnd, dc, l.menuBar);
     if (!IsRectEmpty(&l.vscroll)) controls::PaintScrollBar(hwnd, dc, SB_VERT, l.vscroll);
     if (!IsRectEmpty(&l.hscroll)) controls::PaintScrollBar(hwnd, dc, SB_HORZ, l.hscroll);
     if (!IsRectEmpty(&l.vscroll) && !IsRectEmpty(&l.hscroll))
@@ -179,9 +179,11 @@ void PaintNonClient(HWND hwnd) {
 void PaintMenuBar(HWND hwnd) {
     Window* w = Find(hwnd);
     if (!w || !IsShown(*w) || w->iconic() || !w->menu || IsRectEmpty(&w->layout.menuBar)) return;
+    // The program redraws the bar at every refresh, mostly unchanged.
+    if (menu::BarShows(w->menu, hwnd, w->layout.menuBar)) return;
     HDC dc = WindowDc(hwnd);
     if (!dc) return;
-    menu::PaintBar(w->menu, dc, w->layout.menuBar);
+    menu::PaintBar(w->menu, hwnd, dc, w->layout.menuBar);
     ReleaseDC(hwnd, dc);
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "display/display.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -168,7 +169,9 @@ HDC WINAPI GetDC(HWND hwnd) {
 }
 
 HDC WINAPI GetWindowDC(HWND hwnd) {
-    if (!Find(hwnd)) return GetDC(0);
+    Window* w = Find(hwnd);
+    if (!w) return GetDC(0);
+    if (w->menu) w16::menu::BarDrawnOver(w->menu);
     return WindowDc(hwnd);
 }
 

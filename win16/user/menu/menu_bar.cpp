@@ -15,9 +15,22 @@ int BarHeight(HMENU menu, int width) {
     return rows * detail::BarRowHeight() + 1;
 }
 
-void PaintBar(HMENU menu, HDC dc, const RECT& bar) {
+bool BarShows(HMENU menu, HWND owner, const RECT& bar) {
     const detail::Menu* m = detail::Find(menu);
+    if (!m || !m->drawn) return false;
+    const detail::BarLook& d = *m->drawn;
+    return d.owner == owner && EqualRect(&d.bar, &bar) && d.selected == detail::SelectedBarItem(menu) &&
+           d.items == m->items;
+}
+
+void BarDrawnOver(HMENU menu) {
+    if (detail::Menu* m = detail::Find(menu)) m->drawn.reset();
+}
+
+void PaintBar(HMENU menu, HWND owner, HDC dc, const RECT& bar) {
+    detail::Menu* m = detail::Find(menu);
     if (!m || bar.right <= bar.left || bar.bottom <= bar.top) return;
+    m->drawn = detail::BarLook{owner, bar, detail::SelectedBarItem(menu), m->items};
     const int width = bar.right - bar.left;
     const COLORREF face = GetSysColor(COLOR_MENU);
     detail::FillWith(dc, bar, face);

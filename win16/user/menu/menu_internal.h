@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,14 @@ namespace w16::menu {
 // Height of `menu` laid out as a menu bar `width` pixels wide (items wrap to
 // further rows as on the platform); 0 for no menu.
 int BarHeight(HMENU menu, int width);
-// Draws the bar into `bar` (coordinates of `dc`, a window DC of the owner).
-void PaintBar(HMENU menu, HDC dc, const RECT& bar);
+// Draws the bar of `owner` into `bar` (coordinates of `dc`, a window DC of
+// the owner).
+void PaintBar(HMENU menu, HWND owner, HDC dc, const RECT& bar);
+// Whether drawing the bar of `owner` at `bar` now would change no pixel: the
+// bar drew just this there last, and nothing else has drawn on the window since.
+bool BarShows(HMENU menu, HWND owner, const RECT& bar);
+// Something other than the bar may have drawn over it (a window DC was handed out).
+void BarDrawnOver(HMENU menu);
 
 // Modal menu tracking, entered from DefWindowProc:
 // SC_MOUSEMENU: the left button went down on the bar at `screen`.
@@ -53,11 +60,23 @@ struct Item {
     UINT id = 0;        // command id; the popup's handle for a popup item
     UINT flags = 0;     // MF_ state and type bits
     HMENU popup = 0;    // with MF_POPUP
+
+    bool operator==(const Item&) const = default;
+};
+
+// What a menu bar drew, and where: everything its pixels depend on (the
+// system colours do not change while a program runs).
+struct BarLook {
+    HWND owner = 0;
+    RECT bar{};
+    int selected = -1;
+    std::vector<Item> items;
 };
 
 struct Menu {
     std::vector<Item> items;
     bool isPopup = false;
+    std::optional<BarLook> drawn;   // as a bar, last drawn; none once something else may have drawn over it
 };
 
 // Null when `menu` is not a live menu.
