@@ -54,12 +54,13 @@ std::array<int, 3> CountCalls(int start) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
-        TempFolder folder;
-        setenv("W16_WINDIR", folder.File("windows").c_str(), 1);
-        setenv("NWNET_BINDERY", folder.Write("bindery.txt", Grown(start)).c_str(), 1);
-        w16::testing::TaskOptions options;
-        options.programPath = folder.File("txrem");
         {
+            // Gone before _exit, which runs no destructors.
+            TempFolder folder;
+            setenv("W16_WINDIR", folder.File("windows").c_str(), 1);
+            setenv("NWNET_BINDERY", folder.Write("bindery.txt", Grown(start)).c_str(), 1);
+            w16::testing::TaskOptions options;
+            options.programPath = folder.File("txrem");
             w16::testing::Task task(WinMain, options);
             task.Start();
             folder.Write("bindery.txt", Grown(kGrown));
