@@ -360,6 +360,26 @@ TEST_F(ManagedDesktop, AMenuClosesWhenAnotherClientTakesTheFocusOrTheDesktopIsCl
     Forget(pid);
 }
 
+// The popup's pointer grab makes the server report a crossing, though the
+// pointer rests: a menu chosen by keys keeps its item while the pointer
+// lies on another item of the bar, and follows the pointer once it moves.
+TEST_F(ManagedDesktop, AMenuOpenedByKeysKeepsItsItemUnderARestingPointer) {
+    Install(kCorvale);
+    pid_t pid = 0;
+    const std::string window = StartAndWait(kCorvale, &pid);
+    // On "UpdateNow!", the bar's third item, which has no popup.
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", window, "--sync", "130", "8"}, XEnv()).status, 0);
+    ASSERT_FALSE(OpenPopupByKeys(pid, window, {"alt+c"}).empty()) << "no Configure popup";
+    std::this_thread::sleep_for(500ms);   // what the grab reports has come in
+    EXPECT_FALSE(OtherWindows(pid, window).empty()) << "the resting pointer took the menu to UpdateNow!";
+    ASSERT_EQ(RunTool({"xdotool", "mousemove_relative", "--sync", "0", "1"}, XEnv()).status, 0);
+    EXPECT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); }))
+        << "the moved pointer did not take the menu to UpdateNow!";
+    Keys(window, {"Escape"});
+    EXPECT_EQ(CloseByKeys(pid, window), 0);
+    Forget(pid);
+}
+
 // F1 shows the help window; minimised, F1 brings it back.
 TEST_F(ManagedDesktop, TheHelpWindowComesBackOnF1AfterBeingMinimised) {
     Install(kCorvale);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -193,6 +194,7 @@ public:
                 if (host.popup && sdl::GrabPointer(host.window)) {
                     grabbed_ = hwnd;
                     dropButtons_ = 0;
+                    NoteRestingPointer();
                 }
             } else {
                 SDL_HideWindow(host.window);
@@ -402,9 +404,21 @@ private:
         for (HostWindow* host : hosts_)
             if (host->hwnd != going && host->popup && host->shown && sdl::GrabPointer(host->window)) {
                 grabbed_ = host->hwnd;
+                NoteRestingPointer();
                 return;
             }
+        restingPointer_.reset();
         if (HostWindow* host = Host(going)) sdl::UngrabPointer(host->window);
+    }
+
+    // A grab makes the server report the pointer crossing into the popup,
+    // which SDL passes on as moves, though the pointer has not moved. Taken
+    // for moves, they put the menu on the bar item under a resting pointer,
+    // away from the one the keyboard chose.
+    void NoteRestingPointer() {
+        SDL_Point at{};
+        SDL_GetGlobalMouseState(&at.x, &at.y);
+        restingPointer_ = at;
     }
 
     // A press outside every window of the program: it goes in at its place
@@ -572,6 +586,14 @@ private:
     Outcome Mouse(Uint32 id, int x, int y, UINT message, Event* event) {
         const HostWindow* host = HostOfId(id);
         if (!host) return Outcome::Ignored;
+        if (message == WM_MOUSEMOVE && restingPointer_) {
+            // The reports the grab makes (SDL's own at the popup's corner, then
+            // the crossing) come while the pointer still rests where it was.
+            SDL_Point now{};
+            SDL_GetGlobalMouseState(&now.x, &now.y);
+            if (now.x == restingPointer_->x && now.y == restingPointer_->y) return Outcome::Ignored;
+            restingPointer_.reset();
+        }
         lastMouseWindow_ = id;
         lastMouse_ = POINT{x, y};
         event->kind = Event::Kind::Mouse;
@@ -759,6 +781,7 @@ private:
     HICON programIcon_ = 0;
     HWND grabbed_ = 0;                     // the popup that holds the pointer grab
     int dropButtons_ = 0;                  // SDL button events of presses outside, not passed on
+    std::optional<SDL_Point> restingPointer_;  // where the pointer was when the grab began (root pixels)
     Uint32 lastMouseWindow_ = 0;           // where the pointer last moved, in that window's pixels
     POINT lastMouse_{};
     Uint32 focusCheck_ = 0;                // SDL ticks when to see where the keyboard went; 0: no check
