@@ -416,9 +416,8 @@ private:
     // for moves, they put the menu on the bar item under a resting pointer,
     // away from the one the keyboard chose.
     void NoteRestingPointer() {
-        SDL_Point at{};
-        SDL_GetGlobalMouseState(&at.x, &at.y);
-        restingPointer_ = at;
+        const HostWindow* host = Host(grabbed_);
+        restingPointer_ = host ? sdl::PointerNow(host->window) : std::nullopt;
     }
 
     // A press outside every window of the program: it goes in at its place
@@ -589,9 +588,8 @@ private:
         if (message == WM_MOUSEMOVE && restingPointer_) {
             // The reports the grab makes (SDL's own at the popup's corner, then
             // the crossing) come while the pointer still rests where it was.
-            SDL_Point now{};
-            SDL_GetGlobalMouseState(&now.x, &now.y);
-            if (now.x == restingPointer_->x && now.y == restingPointer_->y) return Outcome::Ignored;
+            const std::optional<SDL_Point> now = sdl::PointerNow(host->window);
+            if (now && now->x == restingPointer_->x && now->y == restingPointer_->y) return Outcome::Ignored;
             restingPointer_.reset();
         }
         lastMouseWindow_ = id;

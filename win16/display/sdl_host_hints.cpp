@@ -138,6 +138,17 @@ void UngrabPointer(SDL_Window* popup) {
     XFlush(x.display);
 }
 
+std::optional<SDL_Point> PointerNow(SDL_Window* window) {
+    const XWindow x = XWindowOf(window);
+    if (!x) return std::nullopt;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned buttons = 0;
+    if (!XQueryPointer(x.display, x.window, &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons))
+        return std::nullopt;
+    return SDL_Point{rootX, rootY};
+}
+
 bool ButtonOutside(const SDL_SysWMmsg* message, SDL_Window* popup, OutsideButton* out) {
     const XWindow x = XWindowOf(popup);
     if (!x || !message || message->subsystem != SDL_SYSWM_X11) return false;

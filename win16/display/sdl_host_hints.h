@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 #include <string>
 
 namespace w16::display::sdl {
@@ -32,6 +34,9 @@ void SetModal(SDL_Window* window, bool modal, bool shown);
 // its own windows the pointer works as before.
 bool GrabPointer(SDL_Window* popup);
 void UngrabPointer(SDL_Window* popup);
+// Where the pointer is now, in host pixels of the screen, as the server says
+// (SDL's global state is a cache that only some hosts keep current).
+std::optional<SDL_Point> PointerNow(SDL_Window* window);
 // A button press or release (buttons 1 to 3) the grab brought to `popup` from
 // outside every window of the program; its place in host pixels of the screen.
 struct OutsideButton {
