@@ -152,6 +152,21 @@ TEST_F(MenuTrack, PressDragAndReleaseChooses) {
     EXPECT_EQ(Commands(), std::vector<UINT>{4003});
 }
 
+// Opened by a click, the menu follows the pointer across the bar, past an
+// item without a popup, and opens the popup of the item it reaches.
+TEST_F(MenuTrack, AfterAClickThePointerLeadsAcrossTheBar) {
+    Click(bar, 0);
+    ASSERT_NE(w16::menu::OpenPopup(0), 0);
+    task->Call([&] { w16::user::InjectMouse(WM_MOUSEMOVE, Centre(ItemRect(bar, 1))); });
+    EXPECT_EQ(w16::menu::OpenPopup(0), 0) << "View! has no popup";
+    task->Call([&] { w16::user::InjectMouse(WM_MOUSEMOVE, Centre(ItemRect(bar, 3))); });
+    EXPECT_EQ(w16::menu::OpenPopup(0), GetSubMenu(bar, 3)) << "the pointer stopped leading at View!";
+    task->Key("ESCAPE");
+    task->Key("ESCAPE");
+    EXPECT_FALSE(w16::menu::IsTracking());
+    EXPECT_TRUE(Commands().empty());
+}
+
 TEST_F(MenuTrack, CommandsOnTheBarAreChosenByClick) {
     Click(bar, 1);
     Click(bar, 2);

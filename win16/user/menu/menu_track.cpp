@@ -28,6 +28,7 @@ struct Tracker {
     int barSelected = -1;
     std::vector<OpenLevel> levels;
     bool buttonDown = false;
+    bool byMouse = false;         // begun by a press on the bar: the pointer leads across it
     bool closeOnRelease = false;
     bool altPressed = false;
     bool done = false;
@@ -390,7 +391,7 @@ void OnPress(POINT screen) {
 
 void OnMove(POINT screen) {
     Tracker& t = State();
-    if (!t.buttonDown && t.levels.empty()) return;
+    if (!t.buttonDown && t.levels.empty() && !t.byMouse) return;
     Hit hit = HitTest(screen);
     if (hit.where == Where::Bar && hit.index != t.barSelected) {
         t.closeOnRelease = false;
@@ -552,6 +553,7 @@ void TrackMouse(HWND hwnd, POINT screen) {
     }
     if (!onItem) return;
     if (!Begin(hwnd, bar, bar)) return;
+    State().byMouse = true;
     OnPress(screen);
     RunLoop();
 }
