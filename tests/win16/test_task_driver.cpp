@@ -2,6 +2,7 @@
 // stepped from the test at its idle point, on virtual time.
 #include "messages.h"
 #include "program.h"
+#include "temp_folder.h"
 
 #include <stdexcept>
 #include <thread>
@@ -207,7 +208,11 @@ TEST(TaskEndDeathTest, AProcessThatExitsWhileItsTaskRunsEndsWithItsStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            w16::testing::Task task(LoopMain);
+            // The exit destroys statics, not the task: its folder is kept here.
+            static const txrtest::TempFolder folder("task-exit");
+            w16::testing::TaskOptions options;
+            options.programPath = folder.File("program");
+            w16::testing::Task task(LoopMain, options);
             task.Start();
             std::exit(7);
         },
