@@ -177,13 +177,7 @@ void IndexTable::Reserve(size_t count) {
 }
 
 void IndexTable::Insert(uint64_t hash, uint32_t index) {
-    if (2 * (count_ + 1) > slots_.size()) {
-        std::vector<uint64_t> old(std::max<size_t>(16, 2 * slots_.size()));
-        old.swap(slots_);
-        mask_ = slots_.size() - 1;
-        for (uint64_t slot : old)
-            if (slot) Place(slot);
-    }
+    if (2 * (count_ + 1) > slots_.size()) Reserve(count_ + 1);
     Place((hash & 0xFFFFFFFF00000000ull) | (static_cast<uint64_t>(index) + 1));
     ++count_;
 }

@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <optional>
-
 #include <string>
 
 namespace w16::display::sdl {
