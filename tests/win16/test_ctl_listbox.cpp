@@ -245,6 +245,19 @@ TEST_F(ListBoxTest, AccentedLettersSortWithTheirBaseLettersAndExactSearchKeepsTh
     }
 }
 
+// Lines that part within their first three keys, where a ligature counts
+// two and the end of a line comes before any key, in any order of adding.
+TEST_F(ListBoxTest, LinesThatPartEarlySortByTheirKeysNotTheirBytes) {
+    const std::vector<std::string> sorted = {"",   "A",        "AE",  "\xC6", "AEA", "\xC6" "A", "S",
+                                             "SS", "\xDF",     "SSA", "\xDF" "A", "ST", "\xDE"};
+    for (unsigned step : {1u, 5u, 12u}) {
+        Make(kStationStyle);
+        for (size_t k = 0; k < sorted.size(); ++k) Add(sorted[(k * step + 3) % sorted.size()].c_str());
+        EXPECT_EQ(Lines(), sorted) << "step " << step;
+        DestroyWindow(list);
+    }
+}
+
 TEST_F(ListBoxTest, SelectionFollowsDeletesAndResets) {
     Make(kStationStyle);
     for (const char* s : {"a", "b", "c", "d"}) Add(s);

@@ -82,6 +82,10 @@ constexpr std::array<Weight, 256> kWeights = [] {
     return weights;
 }();
 
+static_assert(std::all_of(kWeights.begin(), kWeights.end(),
+                          [](const Weight& w) { return w.first < 0x400 && w.second < 0x400; }),
+              "CollatePrefix packs keys in 10 bits");
+
 const Weight& WeightOf(char c) { return kWeights[static_cast<unsigned char>(c)]; }
 
 // The first-level keys of a text, a ligature giving two; 0 past the end.
@@ -132,6 +136,15 @@ int CollateCompare(std::string_view a, std::string_view b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Keys are below 0x400 (characters by code, then digits at 0x100, letters at
+// 0x200), and the end of a text is key 0, below them all.
+uint32_t CollatePrefix(std::string_view text) {
+    Keys keys(text);
+    uint32_t prefix = 0;
+    for (int k = 0; k < 3; ++k) prefix = prefix << 10 | keys.Next();
+    return prefix;
 }
 
 bool CollateStartsWith(std::string_view text, std::string_view prefix) {

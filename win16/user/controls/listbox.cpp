@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <new>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -25,31 +26,32 @@ struct Item {
     DWORD data = 0;
 };
 
-// The order of the lines: 32-bit indexes in blocks of at most 2 * kBlock,
-// so that a sorted insert into a long list moves one block's indexes, not
-// half the list's. starts_ holds each block's first position.
+// The order of the lines: 64-bit entries (Lines says what they hold) in
+// blocks of at most 2 * kBlock, so that a sorted insert into a long list
+// moves one block's entries, not half the list's. starts_ holds each
+// block's first position.
 class Order {
 public:
     size_t size() const { return size_; }
-    uint32_t operator[](size_t at) const {
+    uint64_t operator[](size_t at) const {
         const size_t b = BlockOf(at);
         return blocks_[b][at - starts_[b]];
     }
 
-    // The first position whose index `after` says lies after the key.
+    // The first position whose entry `after` says lies after the key.
     template <class After>
     size_t UpperBound(After after) const {
         if (size_ == 0) return 0;  // an emptied list may keep one empty block
         const auto block = std::partition_point(blocks_.begin(), blocks_.end(),
-                                                [&](const std::vector<uint32_t>& b) { return !after(b.back()); });
+                                                [&](const std::vector<uint64_t>& b) { return !after(b.back()); });
         if (block == blocks_.end()) return size_;
         const size_t b = static_cast<size_t>(block - blocks_.begin());
-        const auto within = std::partition_point(block->begin(), block->end(), [&](uint32_t i) { return !after(i); });
+        const auto within = std::partition_point(block->begin(), block->end(), [&](uint64_t e) { return !after(e); });
         return starts_[b] + static_cast<size_t>(within - block->begin());
     }
 
     // Throws std::bad_alloc with the order as it was.
-    void insert(size_t at, uint32_t index) {
+    void insert(size_t at, uint64_t entry) {
         if (blocks_.empty()) {
             blocks_.reserve(1);
             starts_.reserve(1);
@@ -57,8 +59,8 @@ public:
             starts_.push_back(0);
         }
         const size_t b = at == size_ ? blocks_.size() - 1 : BlockOf(at);
-        std::vector<uint32_t>& block = blocks_[b];
-        block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - starts_[b]), index);
+        std::vector<uint64_t>& block = blocks_[b];
+        block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - starts_[b]), entry);
         ++size_;
         for (size_t k = b + 1; k < starts_.size(); ++k) ++starts_[k];
         if (block.size() >= 2 * kBlock) Split(b);
@@ -92,7 +94,7 @@ private:
         try {
             blocks_.reserve(blocks_.size() + 1);
             starts_.reserve(starts_.size() + 1);
-            std::vector<uint32_t> upper(blocks_[b].begin() + kBlock, blocks_[b].end());
+            std::vector<uint64_t> upper(blocks_[b].begin() + kBlock, blocks_[b].end());
             blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
             blocks_[b].resize(kBlock);
             starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b) + 1, starts_[b] + kBlock);
@@ -100,7 +102,7 @@ private:
         }
     }
 
-    std::vector<std::vector<uint32_t>> blocks_;  // none empty, but for an emptied list's last
+    std::vector<std::vector<uint64_t>> blocks_;  // none empty, but for an emptied list's last
     std::vector<size_t> starts_;
     size_t size_ = 0;
 };
@@ -108,15 +110,23 @@ private:
 // The lines in their order. Lines taken out are kept for the next ones, so
 // a list refilled after LB_RESETCONTENT reuses their memory instead of
 // allocating every line again.
+//
+// Each entry of the order holds, beside the line's index in the pool, the
+// first keys of its collation (CollatePrefix): a sorted insert then settles
+// most comparisons from the order alone, without reaching the lines.
 class Lines {
 public:
     size_t size() const { return order_.size(); }
-    Item& operator[](size_t index) const { return *pool_[order_[index]]; }
+    Item& operator[](size_t index) const { return *pool_[IndexOf(order_[index])]; }
 
-    // The first position whose line `before(key, line)` puts after the key.
-    template <class Before>
-    size_t UpperBound(std::string_view key, Before before) const {
-        return order_.UpperBound([&](uint32_t i) { return before(key, *pool_[i]); });
+    // The first position whose line sorts after the key.
+    size_t UpperBound(std::string_view key) const {
+        const uint32_t prefix = CollatePrefix(key);
+        return order_.UpperBound([&](uint64_t entry) {
+            const uint32_t other = PrefixOf(entry);
+            if (prefix != other) return prefix < other;
+            return CollateCompare(key, pool_[IndexOf(entry)]->text) < 0;
+        });
     }
 
     // Throws std::bad_alloc with the lines as they were.
@@ -132,22 +142,52 @@ public:
         Item& item = *pool_[index];
         item.text.assign(text);  // a throw leaves the line spare
         item.data = 0;
-        order_.insert(at, index);  // so does this one
+        order_.insert(at, uint64_t{CollatePrefix(text)} << 32 | index);  // so does this one
         spare_.pop_back();
     }
     void erase(size_t at) {
-        spare_.push_back(order_[at]);
+        spare_.push_back(IndexOf(order_[at]));
         order_.erase(at);
     }
     void clear() {
-        order_.clear([&](const std::vector<uint32_t>& block) { spare_.insert(spare_.end(), block.begin(), block.end()); });
+        order_.clear([&](const std::vector<uint64_t>& block) {
+            for (uint64_t entry : block) spare_.push_back(IndexOf(entry));
+        });
     }
 
 private:
+    static uint32_t IndexOf(uint64_t entry) { return static_cast<uint32_t>(entry); }
+    static uint32_t PrefixOf(uint64_t entry) { return static_cast<uint32_t>(entry >> 32); }
+
     std::vector<std::unique_ptr<Item>> pool_;  // every line made, listed or spare
     Order order_;
     std::vector<uint32_t> spare_;
 };
+
+// What the frame shows of the bars: which are shown, their ranges and
+// positions, and where the window lies.
+struct BarsLook {
+    LONG style = 0;
+    RECT window{};
+    INT16 hMin = 0, hMax = 0, vMin = 0, vMax = 0;
+    int hPos = 0, vPos = 0;
+    bool operator==(const BarsLook& other) const {
+        return style == other.style && EqualRect(&window, &other.window) && hMin == other.hMin &&
+               hMax == other.hMax && vMin == other.vMin && vMax == other.vMax && hPos == other.hPos &&
+               vPos == other.vPos;
+    }
+};
+
+BarsLook BarsOf(HWND hwnd) {
+    BarsLook look;
+    look.style = GetWindowLong(hwnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL);
+    GetWindowRect(hwnd, &look.window);
+    GetScrollRange(hwnd, SB_HORZ, &look.hMin, &look.hMax);
+    GetScrollRange(hwnd, SB_VERT, &look.vMin, &look.vMax);
+    look.hPos = GetScrollPos(hwnd, SB_HORZ);
+    look.vPos = GetScrollPos(hwnd, SB_VERT);
+    return look;
+}
 
 struct ListBox final : w16::user::WindowState {
     Lines items;
@@ -161,6 +201,7 @@ struct ListBox final : w16::user::WindowState {
     std::vector<INT16> tabPixels;   // as TabbedTextOut takes them
     bool tabsSet = false;
     bool redraw = true;
+    std::optional<BarsLook> quietBars;  // the bars as redraw went off
     bool wantH = false, wantV = false;  // the bars it was created with
     bool focused = false;
     bool tracking = false;
@@ -181,9 +222,6 @@ LONG Style(HWND hwnd) { return GetWindowLong(hwnd, GWL_STYLE); }
 int Compare(std::string_view a, std::string_view b) { return CollateCompare(a, b); }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return CollateStartsWith(text, prefix); }
-
-// Compare(key, line) < 0 without a copy of the key.
-bool SortsBefore(std::string_view key, const std::string& line) { return CollateCompare(key, line) < 0; }
 
 void Notify(HWND hwnd, int code, bool always = false) {
     if (!always && !(Style(hwnd) & LBS_NOTIFY)) return;
@@ -314,8 +352,7 @@ LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* line, bool sorted) {
     const int count = static_cast<int>(lb.items.size());
     if (sorted) {
         // After every line that does not sort after it: equal lines keep their order.
-        at = static_cast<int>(
-            lb.items.UpperBound(text, [](std::string_view k, const Item& item) { return SortsBefore(k, item.text); }));
+        at = static_cast<int>(lb.items.UpperBound(text));
     } else if (at < 0 || at > count) {
         if (at != -1) return LB_ERR;
         at = count;
@@ -553,15 +590,21 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (RECT* out = PointerFromLParam<RECT>(lParam)) *out = LineRect(hwnd, lb, index);
         return LB_OKAY;
     }
-    case WM_SETREDRAW:
+    case WM_SETREDRAW: {
+        const bool wasOn = lb.redraw;
         lb.redraw = wParam != 0;
-        if (lb.redraw) {
-            // The frame is painted once, bars and all, not once more for each bar.
-            Layout(hwnd, lb, false);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            w16::user::PaintNonClient(hwnd);
+        if (!lb.redraw) {
+            if (wasOn) lb.quietBars = BarsOf(hwnd);
+            return 0;
         }
+        // The frame is painted once, bars and all, not once more for each bar;
+        // a refill that leaves the bars as they were shows them already.
+        Layout(hwnd, lb, false);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        if (!lb.quietBars || !(*lb.quietBars == BarsOf(hwnd))) w16::user::PaintNonClient(hwnd);
+        lb.quietBars.reset();
         return 0;
+    }
     case WM_HSCROLL:
         return Scroll(hwnd, lb, true, wParam, lParam);
     case WM_VSCROLL:
