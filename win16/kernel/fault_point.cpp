@@ -6,26 +6,26 @@
 namespace w16::kernel {
 
 bool FaultPoint::Fails() {
-    std::lock_guard guard(mutex_);
-    ++calls_;
-    if (armedAt_ == 0 || calls_ != armedAt_) return false;
-    firedAt_ = calls_;
+    const int call = calls_.fetch_add(1) + 1;
+    const int armed = armedAt_.load();
+    if (armed == 0 || call != armed) return false;
+    firedAt_.store(call);
     return true;
 }
 
 void FaultPoint::Arm(int n) {
-    std::lock_guard guard(mutex_);
-    armedAt_ = std::max(n, 0);
-    calls_ = 0;
-    firedAt_ = 0;
+    armedAt_.store(0);  // no call fires against a half-made arming
+    calls_.store(0);
+    firedAt_.store(0);
+    armedAt_.store(std::max(n, 0));
 }
 
 testing::FaultReport FaultPoint::Report() const {
-    std::lock_guard guard(mutex_);
     testing::FaultReport report;
-    report.calls = calls_;
-    report.fired = firedAt_ != 0;
-    if (report.fired) report.where = std::string(call_) + " call " + std::to_string(firedAt_);
+    report.calls = calls_.load();
+    const int firedAt = firedAt_.load();
+    report.fired = firedAt != 0;
+    if (report.fired) report.where = std::string(call_) + " call " + std::to_string(firedAt);
     return report;
 }
 

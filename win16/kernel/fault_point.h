@@ -3,7 +3,7 @@
 // when the answer is yes.
 #pragma once
 
-#include <mutex>
+#include <atomic>
 #include <string>
 
 #include "w16/testing.h"
@@ -24,11 +24,12 @@ public:
     testing::FaultReport Report() const;
 
 private:
-    mutable std::mutex mutex_;
+    // Asked on every list box insert and allocation, so without a lock; a
+    // test arms a point before the calls it counts.
     const char* call_;
-    int armedAt_ = 0;
-    int calls_ = 0;
-    int firedAt_ = 0;
+    std::atomic<int> armedAt_ = 0;
+    std::atomic<int> calls_ = 0;
+    std::atomic<int> firedAt_ = 0;
 };
 
 // The point of one injectable call.
