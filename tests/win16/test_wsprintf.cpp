@@ -93,6 +93,22 @@ TEST(Wsprintf, WritesAtMost1024CharactersWithTheNul) {
     EXPECT_EQ(buffer[1024], '#');
 }
 
+// A run of %02X bytes takes a wider value in its stride, at the start of the
+// buffer and where the run meets the buffer's end.
+TEST(Wsprintf, ARunOfBytesWithAWiderValueAndAtTheEnd) {
+    EXPECT_EQ(Format("%02X%02X%02X%02X", 0x01, 0xABC, 0x2, 0xFFFF), "01ABC02FFFF");
+    for (size_t lead : {1014u, 1016u, 1017u, 1019u, 1021u}) {
+        const std::string text(lead, 'x');
+        const std::string full = text + "0A1BC0DFFFF";
+        char buffer[1100];
+        std::memset(buffer, '#', sizeof buffer);
+        const int n = wsprintf(buffer, "%s%02X%02X%02X%02X", text.c_str(), 0x0A, 0x1BC, 0x0D, 0xFFFF);
+        EXPECT_EQ(std::string(buffer), full.substr(0, 1023)) << lead;
+        EXPECT_EQ(n, static_cast<int>(std::min<size_t>(full.size(), 1023))) << lead;
+        EXPECT_EQ(buffer[1024], '#') << lead;
+    }
+}
+
 // wvsprintf takes the arguments packed as on the 16-bit stack.
 TEST(Wsprintf, WvsprintfReadsPackedArguments) {
     unsigned char args[2 + 4 + sizeof(const char*) + 2];

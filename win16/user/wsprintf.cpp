@@ -284,6 +284,22 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
         if (out.Full()) break;
         if (piece.kind == Piece::Kind::HexBytes) {
             const char* digits = piece.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            // With room for every value at its widest (four digits) the
+            // run needs no check for the end of the buffer.
+            if (out.Room() >= 4 * size_t{piece.textLength}) {
+                for (uint32_t k = 0; k < piece.textLength; ++k) {
+                    const WORD value = args.Word();
+                    if (value >= 0x100) {
+                        PutNumber(out, piece.conv, ""sv, Digits(value, 16, piece.type == 'X'));
+                        continue;
+                    }
+                    char* to = out.End();
+                    to[0] = digits[value >> 4];
+                    to[1] = digits[value & 15];
+                    out.Advance(2);
+                }
+                continue;
+            }
             for (uint32_t k = 0; k < piece.textLength; ++k) {
                 if (out.Full()) return out.Finish();
                 const WORD value = args.Word();
