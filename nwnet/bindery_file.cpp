@@ -9,6 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -63,6 +64,61 @@ const char* NextBlank(const char* at, const char* end) {
     }
     while (at < end && !IsBlank(*at)) ++at;
     return at;
+}
+
+// The name in `block` (zeros after it) upper-cased in place, eight bytes at
+// a time: a..z only, as kUpper. False when the name holds a control
+// character (below 0x20, or 0x7F).
+bool UpperCaseName(unsigned char* block, size_t length) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kLows = ~kHighs;
+    uint64_t control = 0;
+    for (size_t at = 0; at < length; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, block + at, 8);
+        // Each byte's low seven bits plus a constant below 0x80 cannot carry
+        // into the next byte; the top bit then says "at least".
+        const uint64_t low = word & kLows;
+        const uint64_t ascii = ~word & kHighs;
+        const uint64_t atLeastA = (low + kOnes * (0x80 - 'a')) & kHighs;
+        const uint64_t pastZ = (low + kOnes * (0x80 - 'z' - 1)) & kHighs;
+        const uint64_t atLeastSpace = (low + kOnes * (0x80 - 0x20)) & kHighs;
+        const uint64_t notDel = word ^ (kOnes * 0x7F);
+        const uint64_t del = ~(((notDel & kLows) + kLows) | notDel) & kHighs;
+        uint64_t found = (ascii & ~atLeastSpace) | del;
+        if (length - at < 8) found &= (1ull << (8 * (length - at))) - 1;  // the zeros after the name
+        control |= found;
+        word ^= (atLeastA & ~pastZ & ascii) >> 2;  // 0x80 >> 2 is the case bit
+        std::memcpy(block + at, &word, 8);
+    }
+    return control == 0;
+}
+
+// The address bytes of `hex`'s whole words of eight digits, four bytes a
+// word, into `to`: how many bytes, or kNotHexWords when a digit is not one.
+constexpr size_t kNotHexWords = SIZE_MAX;
+size_t HexWords(std::string_view hex, uint8_t* to) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    size_t made = 0;
+    for (size_t at = 0; hex.size() - at >= 8; at += 8, made += 4) {
+        uint64_t word;
+        std::memcpy(&word, hex.data() + at, 8);
+        if (word & kHighs) return kNotHexWords;
+        // As in UpperCaseName: seven-bit bytes plus a constant below 0x80.
+        auto atLeast = [](uint64_t w, unsigned c) { return (w + kOnes * (0x80 - c)) & kHighs; };
+        const uint64_t digit = atLeast(word, '0') & ~atLeast(word, '9' + 1);
+        const uint64_t folded = word | kOnes * 0x20;
+        const uint64_t letter = atLeast(folded, 'a') & ~atLeast(folded, 'f' + 1);
+        if ((digit | letter) != kHighs) return kNotHexWords;
+        // A digit's value is its low four bits, a letter's those plus 9.
+        const uint64_t nibbles = (word & kOnes * 0x0F) + ((word >> 6) & kOnes) * 9;
+        // The first digit of each pair is the high half of its byte.
+        uint64_t bytes = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFull;
+        bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFull;
+        bytes = (bytes | (bytes >> 16)) & 0x00000000FFFFFFFFull;
+        const auto four = static_cast<uint32_t>(bytes);
+        std::memcpy(to + made, &four, 4);
+    }
+    return made;
 }
 
 // SipHash-1-3 under a key drawn once per process: names that clash in the
@@ -271,13 +327,8 @@ private:
         }
         if (name.size() > kMaxNameLength) return "name longer than 47 characters";
         unsigned char upper[kHashBlock] = {};  // zeros past the name, as SipHash reads whole words
-        bool control = false;
-        for (size_t n = 0; n < name.size(); ++n) {
-            const auto u = static_cast<unsigned char>(name[n]);
-            control |= u < 0x20 || u == 0x7F;
-            upper[n] = kUpper[u];
-        }
-        if (control) return "control character in the name";
+        std::memcpy(upper, name.data(), name.size());
+        if (!UpperCaseName(upper, name.size())) return "control character in the name";
         BinderyObject object;
         if (type.size() != 4) return "type is not 4 hexadecimal digits";
         const uint8_t t0 = HexDigit(type[0]), t1 = HexDigit(type[1]), t2 = HexDigit(type[2]), t3 = HexDigit(type[3]);
@@ -289,8 +340,10 @@ private:
         if (hasAddress) {
             if (hex.size() % 2 != 0) return "address has an odd number of hexadecimal digits";
             if (hex.size() / 2 > kAddressBytes) return "address longer than 128 bytes";
+            size_t b = HexWords(hex, address);
+            if (b == kNotHexWords) return "address is not hexadecimal";
             uint8_t digits = 0;  // above 15 once any is not a hexadecimal digit
-            for (size_t b = 0; b < hex.size() / 2; ++b) {
+            for (; b < hex.size() / 2; ++b) {
                 const uint8_t high = HexDigit(hex[2 * b]), low = HexDigit(hex[2 * b + 1]);
                 digits |= high | low;
                 address[b] = static_cast<uint8_t>(high << 4 | (low & 15));

@@ -228,6 +228,81 @@ TEST_F(BinderyTest, FieldLimits) {
     EXPECT_EQ(buffer[127], 0x11);
 }
 
+// A name is checked and folded a word at a time: each byte at each place,
+// in names that end at every place within a word.
+TEST_F(BinderyTest, EveryByteOfANameIsCheckedAndOnlyAToZFolded) {
+    struct Byte {
+        unsigned char c;
+        bool control;
+    } bytes[] = {{0x01, true},  {0x1F, true},  {0x7F, true},  {'a', false},  {'z', false},  {'`', false},
+                 {'{', false},  {'~', false},  {0x80, false}, {0x9F, false}, {0xE1, false}, {0xFF, false}};
+    auto nameWith = [](size_t at, unsigned char c) {
+        std::string name(std::min<size_t>(47, at + 1 + at % 8), 'N');
+        name[at] = static_cast<char>(c);
+        return name;
+    };
+    std::string text;
+    for (size_t at = 0; at < 47; ++at)
+        for (const Byte& b : bytes) text += nameWith(at, b.c) + " 0458 01\n";
+    Use(Write("bytes.txt", text));
+    ::testing::internal::CaptureStderr();
+    const auto found = ScanAll();
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    size_t controls = 0;
+    for (size_t from = 0; (from = warnings.find("control character in the name", from)) != std::string::npos; ++from)
+        ++controls;
+    EXPECT_EQ(controls, 47u * 3);
+    EXPECT_EQ(found.size(), 47u * 9);
+    uint8_t buffer[128], more, flags;
+    for (size_t at = 0; at < 47; ++at) {
+        for (const Byte& b : bytes) {
+            if (b.control) continue;
+            const unsigned char folded = b.c >= 'a' && b.c <= 'z' ? b.c - 'a' + 'A' : b.c;
+            EXPECT_EQ(ReadPropertyValue(nameWith(at, folded).c_str(), 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), 0)
+                << "byte " << int(b.c) << " at " << at;
+        }
+        // Only a..z have a case: á is not Á.
+        EXPECT_EQ(ReadPropertyValue(nameWith(at, 0xC1).c_str(), 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags),
+                  NW_NO_SUCH_OBJECT)
+            << at;
+    }
+}
+
+// Address digits are read eight at a time: digits of both cases decode at
+// every place, and a character next to the digits' ranges fails at any.
+TEST_F(BinderyTest, EveryAddressDigitIsCheckedAtEveryPlace) {
+    const std::string digits = "0123456789abcdefABCDEF";
+    const char bad[] = {'/', ':', '@', 'G', '`', 'g', '\xB0', '\xC1'};
+    std::string text;
+    std::vector<std::string> good;
+    for (size_t at = 0; at < 24; ++at) {
+        std::string hex;
+        for (size_t k = 0; k < 24; ++k) hex += digits[(at * 7 + k * 5) % digits.size()];
+        good.push_back(hex);
+        text += "ZGOOD" + std::to_string(at) + " 0458 " + hex + "\n";
+        for (char c : bad) {
+            std::string wrong = hex;
+            wrong[at] = c;
+            text += "ZBAD" + std::to_string(at) + "X" + std::to_string(int(c)) + " 0458 " + wrong + "\n";
+        }
+    }
+    Use(Write("digits.txt", text));
+    ::testing::internal::CaptureStderr();
+    const auto found = ScanAll();
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    size_t notHex = 0;
+    for (size_t from = 0; (from = warnings.find("address is not hexadecimal", from)) != std::string::npos; ++from) ++notHex;
+    EXPECT_EQ(notHex, 24u * sizeof bad);
+    ASSERT_EQ(found.size(), 24u);
+    for (size_t at = 0; at < 24; ++at) {
+        uint8_t buffer[128], more, flags;
+        const std::string name = "ZGOOD" + std::to_string(at);
+        ASSERT_EQ(ReadPropertyValue(name.c_str(), 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), 0) << name;
+        for (size_t b = 0; b < 12; ++b)
+            EXPECT_EQ(buffer[b], std::stoul(good[at].substr(2 * b, 2), nullptr, 16)) << name << " byte " << b;
+    }
+}
+
 // Fields of every length from 1 to 20, parted by runs of spaces and tabs,
 // so that each field ends at every place within a word of the line; the
 // last line has no newline and is shorter than a word.
