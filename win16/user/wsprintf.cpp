@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -183,6 +184,15 @@ size_t ReadNumber(const char*& at) {
     return number;
 }
 
+// The two digits of each byte value, for runs of %02X and %02x.
+constexpr std::array<std::array<char, 2>, 256> MakePairs(const char* digits) {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (int b = 0; b < 256; ++b) pairs[b] = {digits[b >> 4], digits[b & 15]};
+    return pairs;
+}
+constexpr auto kUpperPairs = MakePairs("0123456789ABCDEF");
+constexpr auto kLowerPairs = MakePairs("0123456789abcdef");
+
 // A format read once into its pieces: runs of plain text and conversions.
 // Programs format many lines with one format, so the last one is kept.
 struct Piece {
@@ -287,15 +297,14 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
             // With room for every value at its widest (four digits) the
             // run needs no check for the end of the buffer.
             if (out.Room() >= 4 * size_t{piece.textLength}) {
+                const auto& pairs = piece.type == 'X' ? kUpperPairs : kLowerPairs;
                 for (uint32_t k = 0; k < piece.textLength; ++k) {
                     const WORD value = args.Word();
                     if (value >= 0x100) {
                         PutNumber(out, piece.conv, ""sv, Digits(value, 16, piece.type == 'X'));
                         continue;
                     }
-                    char* to = out.End();
-                    to[0] = digits[value >> 4];
-                    to[1] = digits[value & 15];
+                    std::memcpy(out.End(), pairs[value].data(), 2);
                     out.Advance(2);
                 }
                 continue;
@@ -353,13 +362,8 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
                 const char* text = args.String();
                 if (text && conv.width == 0 && !conv.precision) {
                     // plain %s: copy up to the NUL or the end of the room
-                    const size_t room = out.Room();
-                    char* to = out.End();
-                    size_t n = 0;
-                    while (n < room && text[n]) {
-                        to[n] = text[n];
-                        ++n;
-                    }
+                    const size_t n = strnlen(text, out.Room());
+                    std::memcpy(out.End(), text, n);
                     out.Advance(n);
                     break;
                 }
