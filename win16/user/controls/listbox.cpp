@@ -46,8 +46,7 @@ public:
                                                 [&](const std::vector<uint64_t>& b) { return !after(b.back()); });
         if (block == blocks_.end()) return size_;
         const size_t b = static_cast<size_t>(block - blocks_.begin());
-        const auto within = std::partition_point(block->begin(), block->end(), [&](uint64_t e) { return !after(e); });
-        return starts_[b] + static_cast<size_t>(within - block->begin());
+        return starts_[b] + FirstAfter(*block, after);
     }
 
     // Throws std::bad_alloc with the order as it was.
@@ -84,7 +83,24 @@ public:
     }
 
 private:
-    static constexpr size_t kBlock = 256;
+    static constexpr size_t kBlock = 64;
+
+    // The first entry of a block that `after` says lies after the key, by
+    // halving without a branch on the answers: in a sorted insert of lines
+    // in no order they are a coin toss, and a mispredicted branch costs more
+    // than the comparison.
+    template <class After>
+    static size_t FirstAfter(const std::vector<uint64_t>& block, After after) {
+        if (block.empty()) return 0;
+        const uint64_t* base = block.data();
+        size_t n = block.size();
+        while (n > 1) {
+            const size_t half = n / 2;
+            base += after(base[half - 1]) ? 0 : half;
+            n -= half;
+        }
+        return static_cast<size_t>(base - block.data()) + (after(*base) ? 0 : 1);
+    }
 
     size_t BlockOf(size_t at) const {
         return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
