@@ -66,15 +66,26 @@ const char* NextBlank(const char* at, const char* end) {
     return at;
 }
 
-// The name in `block` (zeros after it) upper-cased in place, eight bytes at
-// a time: a..z only, as kUpper. False when the name holds a control
-// character (below 0x20, or 0x7F).
-bool UpperCaseName(unsigned char* block, size_t length) {
+// The name upper-cased into `block` (which holds zeros), eight bytes at a
+// time: a..z only, as kUpper. False when the name holds a control character
+// (below 0x20, or 0x7F). Words are read straight from the text while eight
+// bytes of it remain before `readable`: a word copied into the block and
+// read back at once would wait for the copy's stores.
+bool UpperCaseName(std::string_view name, const char* readable, unsigned char* block) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kLows = ~kHighs;
+    const size_t length = name.size();
     uint64_t control = 0;
     for (size_t at = 0; at < length; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, block + at, 8);
+        const size_t left = length - at;
+        uint64_t word = 0;
+        if (readable - (name.data() + at) >= 8) {
+            std::memcpy(&word, name.data() + at, 8);
+        } else {
+            for (size_t k = 0; k < left && k < 8; ++k)
+                word |= uint64_t{static_cast<unsigned char>(name[at + k])} << (8 * k);
+        }
+        const uint64_t inName = left < 8 ? (1ull << (8 * left)) - 1 : ~0ull;
+        word &= inName;
         // Each byte's low seven bits plus a constant below 0x80 cannot carry
         // into the next byte; the top bit then says "at least".
         const uint64_t low = word & kLows;
@@ -84,9 +95,7 @@ bool UpperCaseName(unsigned char* block, size_t length) {
         const uint64_t atLeastSpace = (low + kOnes * (0x80 - 0x20)) & kHighs;
         const uint64_t notDel = word ^ (kOnes * 0x7F);
         const uint64_t del = ~(((notDel & kLows) + kLows) | notDel) & kHighs;
-        uint64_t found = (ascii & ~atLeastSpace) | del;
-        if (length - at < 8) found &= (1ull << (8 * (length - at))) - 1;  // the zeros after the name
-        control |= found;
+        control |= ((ascii & ~atLeastSpace) | del) & inName;  // not the zeros after the name
         word ^= (atLeastA & ~pastZ & ascii) >> 2;  // 0x80 >> 2 is the case bit
         std::memcpy(block + at, &word, 8);
     }
@@ -278,6 +287,7 @@ public:
         Bindery& b = parser.bindery_;
         const char* at = text.get();
         const char* const end = at + size;
+        parser.textEnd_ = end;
         if (std::string_view(at, size).starts_with(kByteOrderMark)) at += kByteOrderMark.size();
         b.text_ = std::move(text);
         // As many objects as the last file held, so a file read again fills
@@ -327,8 +337,7 @@ private:
         }
         if (name.size() > kMaxNameLength) return "name longer than 47 characters";
         unsigned char upper[kHashBlock] = {};  // zeros past the name, as SipHash reads whole words
-        std::memcpy(upper, name.data(), name.size());
-        if (!UpperCaseName(upper, name.size())) return "control character in the name";
+        if (!UpperCaseName(name, textEnd_, upper)) return "control character in the name";
         BinderyObject object;
         if (type.size() != 4) return "type is not 4 hexadecimal digits";
         const uint8_t t0 = HexDigit(type[0]), t1 = HexDigit(type[1]), t2 = HexDigit(type[2]), t3 = HexDigit(type[3]);
@@ -374,6 +383,7 @@ private:
     }
 
     Bindery bindery_;
+    const char* textEnd_ = nullptr;  // the end of the text the lines lie in
 };
 
 Bindery ParseBindery(std::string_view text, const std::string& sourceName, std::ostream* warnings) {

@@ -266,6 +266,15 @@ TEST_F(BinderyTest, EveryByteOfANameIsCheckedAndOnlyAToZFolded) {
                   NW_NO_SUCH_OBJECT)
             << at;
     }
+
+    // A name that ends within a word of the end of the file, without a newline.
+    Use(Write("last.txt", "NNNNNNNNNNNNNNNNNNNN 0458 01\nnnnnnnnnnq 0458"));
+    EXPECT_EQ(Names(ScanAll()), (std::vector<std::string>{"NNNNNNNNNNNNNNNNNNNN", "nnnnnnnnnq"}));
+    EXPECT_EQ(ReadPropertyValue("NNNNNNNNNQ", 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), NW_NO_SUCH_PROPERTY);
+    Use(Write("lastcontrol.txt", "NNNNNNNNN\x01 0458"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(ScanAll().empty());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("control character in the name"), std::string::npos);
 }
 
 // Address digits are read eight at a time: digits of both cases decode at
