@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "bindery_file.h"
 #include "config.h"
@@ -71,9 +72,10 @@ extern "C" uint16_t ScanBinderyObject(const char* searchName, uint16_t objectTyp
             start = *found + 1;
         }
     }
+    const std::string_view pattern(searchName);
     for (size_t k = start; k < bindery.objects.size(); ++k) {
         const auto& object = bindery.objects[k];
-        if (!TypeMatches(objectType, object.type) || !nwnet::MatchesPattern(searchName, object.name)) continue;
+        if (!TypeMatches(objectType, object.type) || !nwnet::MatchesPattern(pattern, object.name)) continue;
         state.lastFound = k;
         state.lastFoundId = object.id;
         *objectID = static_cast<int32_t>(object.id);
