@@ -402,7 +402,7 @@ bool CheckMenuBarFloor() {
         const w16::gdi::Surface* surface = w16::user::SurfaceOf(MainhWnd);
         if (!surface) return;
         DrawMenuBar(MainhWnd);
-        const std::vector<uint32_t> program = surface->pixels;
+        const w16::gdi::Pixels program = surface->pixels;
         // The bar blanked, then painted by the floor.
         RECT window, bar = w16::user::MenuBarRect(MainhWnd);
         GetWindowRect(MainhWnd, &window);

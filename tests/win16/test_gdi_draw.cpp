@@ -174,7 +174,7 @@ TEST(GdiDraw, AContextWithoutASurfaceDrawsNothingAndKeepsWorking) {
 TEST(GdiDraw, InversionUndoesItself) {
     Canvas canvas(12, 12);
     canvas.surface.pixels[5 * 12 + 5] = 0xABCDEF;
-    const std::vector<uint32_t> before = canvas.surface.pixels;
+    const Pixels before = canvas.surface.pixels;
     RECT r{1, 1, 11, 9};
     InvertRect(canvas.dc, &r);
     EXPECT_EQ(canvas.surface.at(5, 5), 0xABCDEFu ^ 0xFFFFFF);
@@ -251,7 +251,7 @@ TEST(GdiDraw, ScrollPixelsMovesWithinTheAreaAndClip) {
     Surface s;
     s.resize(8, 3);
     for (int i = 0; i < 24; ++i) s.pixels[i] = static_cast<uint32_t>(i);
-    const std::vector<uint32_t> before = s.pixels;
+    const Pixels before = s.pixels;
     // Columns 1..6 of every row move two to the left; row 2 is clipped away.
     ScrollPixels(s, RECT{1, 0, 7, 3}, -2, 0, Region(RECT{0, 0, 8, 2}));
     for (int y = 0; y < 3; ++y)
@@ -266,7 +266,7 @@ TEST(GdiDraw, ScrollPixelsMovesWithinTheAreaAndClip) {
     d.resize(2, 4);
     for (int i = 0; i < 8; ++i) d.pixels[i] = static_cast<uint32_t>(i);
     ScrollPixels(d, RECT{0, 0, 2, 4}, 0, 1, Region(RECT{0, 0, 2, 4}));
-    EXPECT_EQ(d.pixels, (std::vector<uint32_t>{0, 1, 0, 1, 2, 3, 4, 5}))
+    EXPECT_EQ(d.pixels, (Pixels{0, 1, 0, 1, 2, 3, 4, 5}))
         << "the uncovered top row is left for the caller to repaint";
 }
 
@@ -275,7 +275,7 @@ TEST(GdiDraw, SurfaceResizeKeepsTheOverlap) {
     s.resize(3, 2);
     for (int i = 0; i < 6; ++i) s.pixels[i] = static_cast<uint32_t>(i + 1);
     s.resize(2, 3);
-    EXPECT_EQ(s.pixels, (std::vector<uint32_t>{1, 2, 4, 5, 0, 0}));
+    EXPECT_EQ(s.pixels, (Pixels{1, 2, 4, 5, 0, 0}));
 }
 
 TEST(GdiDraw, WindowsDefaultColourScheme) {

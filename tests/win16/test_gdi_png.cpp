@@ -50,7 +50,7 @@ TEST(GdiPng, RoundTrip) {
     ASSERT_TRUE(ReadRgb(file, &w, &h, &back));
     EXPECT_EQ(w, 37);
     EXPECT_EQ(h, 11);
-    EXPECT_EQ(back, s.pixels);
+    EXPECT_EQ(back, std::vector<uint32_t>(s.pixels.begin(), s.pixels.end()));
     EXPECT_FALSE(fs::exists(file + ".part"));
 }
 

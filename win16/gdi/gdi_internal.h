@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "gdi/zeroed_allocator.h"
+
 namespace w16::gdi {
 
 // 32-bit pixels, 0x00RRGGBB, row 0 at the top.
+using Pixels = std::vector<uint32_t, ZeroedAllocator<uint32_t>>;
+
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    Pixels pixels;  // sized only by resize()
 
     void resize(int w, int h);            // keeps the overlapping pixels, fills new ones with 0
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }

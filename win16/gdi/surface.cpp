@@ -9,7 +9,7 @@ void Surface::resize(int w, int h) {
     w = std::max(0, w);
     h = std::max(0, h);
     if (w == width && h == height) return;
-    std::vector<uint32_t> fresh(static_cast<size_t>(w) * h, 0);
+    Pixels fresh(static_cast<size_t>(w) * h);  // zero, and no page touched
     const int keepW = std::min(w, width);
     const int keepH = std::min(h, height);
     for (int y = 0; y < keepH; ++y)
