@@ -74,9 +74,7 @@ public:
             starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(b));
         }
     }
-    template <class Take>
-    void clear(Take take) {
-        for (const auto& block : blocks_) take(block);
+    void clear() {
         blocks_.clear();
         starts_.clear();
         size_ = 0;
@@ -165,10 +163,13 @@ public:
         spare_.push_back(IndexOf(order_[at]));
         order_.erase(at);
     }
+    // Every line becomes spare, taken again from the first made on: a refill
+    // then reuses the lines in the order of their memory rather than in the
+    // old sort order, which reached each line's storage at random.
     void clear() {
-        order_.clear([&](const std::vector<uint64_t>& block) {
-            for (uint64_t entry : block) spare_.push_back(IndexOf(entry));
-        });
+        order_.clear();
+        spare_.resize(pool_.size());  // has the room: see insert
+        for (size_t k = 0; k < pool_.size(); ++k) spare_[k] = static_cast<uint32_t>(pool_.size() - 1 - k);
     }
 
 private:
