@@ -208,11 +208,13 @@ uint64_t NameTypeHash(uint64_t nameHash, uint16_t type) { return Mix(nameHash + 
 
 uint64_t IdHash(uint32_t id) { return static_cast<uint64_t>(id) << 32; }
 
+// As the parser hashes a name, so that a look-up finds what it stored. A
+// name with a control character is in no bindery, so its hash finds nothing.
 uint64_t NameHash(std::string_view name) {
     unsigned char upper[kHashBlock] = {};
-    const size_t n = std::min(name.size(), kMaxNameLength);
-    for (size_t i = 0; i < n; ++i) upper[i] = Upper(name[i]);
-    return SipHash(upper, n);
+    name = name.substr(0, kMaxNameLength);
+    UpperCaseName(name, name.data() + name.size(), upper);
+    return SipHash(upper, name.size());
 }
 
 bool Usable(uint32_t id) { return id != 0 && id != 0xFFFFFFFFu; }

@@ -293,11 +293,10 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
     for (const Piece& piece : compiled.pieces) {
         if (out.Full()) break;
         if (piece.kind == Piece::Kind::HexBytes) {
-            const char* digits = piece.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            const auto& pairs = piece.type == 'X' ? kUpperPairs : kLowerPairs;
             // With room for every value at its widest (four digits) the
             // run needs no check for the end of the buffer.
             if (out.Room() >= 4 * size_t{piece.textLength}) {
-                const auto& pairs = piece.type == 'X' ? kUpperPairs : kLowerPairs;
                 for (uint32_t k = 0; k < piece.textLength; ++k) {
                     const WORD value = args.Word();
                     if (value >= 0x100) {
@@ -313,9 +312,7 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
                 if (out.Full()) return out.Finish();
                 const WORD value = args.Word();
                 if (value < 0x100 && out.Room() >= 2) {
-                    char* to = out.End();
-                    to[0] = digits[value >> 4];
-                    to[1] = digits[value & 15];
+                    std::memcpy(out.End(), pairs[value].data(), 2);
                     out.Advance(2);
                 } else {
                     PutNumber(out, piece.conv, ""sv, Digits(value, 16, piece.type == 'X'));

@@ -83,13 +83,12 @@ public:
 private:
     static constexpr size_t kBlock = 64;
 
-    // The first entry of a block that `after` says lies after the key, by
-    // halving without a branch on the answers: in a sorted insert of lines
-    // in no order they are a coin toss, and a mispredicted branch costs more
-    // than the comparison.
+    // The first entry of a (non-empty) block that `after` says lies after
+    // the key, by halving without a branch on the answers: in a sorted
+    // insert of lines in no order they are a coin toss, and a mispredicted
+    // branch costs more than the comparison.
     template <class After>
     static size_t FirstAfter(const std::vector<uint64_t>& block, After after) {
-        if (block.empty()) return 0;
         const uint64_t* base = block.data();
         size_t n = block.size();
         while (n > 1) {
@@ -618,7 +617,7 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         // a refill that leaves the bars as they were shows them already.
         Layout(hwnd, lb, false);
         InvalidateRect(hwnd, nullptr, TRUE);
-        if (!lb.quietBars || !(*lb.quietBars == BarsOf(hwnd))) w16::user::PaintNonClient(hwnd);
+        if (!lb.quietBars || *lb.quietBars != BarsOf(hwnd)) w16::user::PaintNonClient(hwnd);
         lb.quietBars.reset();
         return 0;
     }
