@@ -30,6 +30,11 @@ TEST_F(Desktop, EachEditionOpensItsWindowWithItsTitle) {
             EXPECT_NE(Property(window, "WM_CLASS").find("\"" + instance + "\", \"" + edition.windowClass + "\""),
                       std::string::npos) << Property(window, "WM_CLASS");
             EXPECT_NE(Property(window, "_NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos);
+            // Placed where asked, frame around it, and never shrunk to nothing.
+            const std::string size = Property(window, "WM_NORMAL_HINTS");
+            EXPECT_NE(size.find("minimum size: 120 by 40"), std::string::npos) << size;
+            EXPECT_NE(size.find("window gravity: Static"), std::string::npos) << size;
+            EXPECT_EQ(Property(window, "WM_TRANSIENT_FOR"), "");
         }
         EXPECT_EQ(CloseByKeys(pid, window), 0);
         Forget(pid);

@@ -156,9 +156,17 @@ public:
             return;
         }
         host.state = state;
-        if (!host.popup) sdl::SetHostHints(host.window, HintsFor(hwnd, style));
+        const SDL_Point minimum = flags & SDL_WINDOW_RESIZABLE ? SDL_Point{120 * scale_, 40 * scale_} : SDL_Point{};
+        bool minimumSet = false;
+        if (!host.popup) {
+            sdl::HostHints hints = HintsFor(hwnd, style);
+            // On X the minimum goes with the other size hints: SDL would fetch
+            // them again and then wait on the server four times more.
+            hints.minimum = minimum;
+            minimumSet = sdl::SetHostHints(host.window, hints);
+        }
         if (SDL_Surface* icon = Icon()) SDL_SetWindowIcon(host.window, icon);
-        if (flags & SDL_WINDOW_RESIZABLE) SDL_SetWindowMinimumSize(host.window, 120 * scale_, 40 * scale_);
+        if (minimum.x > 0 && !minimumSet) SDL_SetWindowMinimumSize(host.window, minimum.x, minimum.y);
         // In handle order, the order the loops over every host window take.
         hosts_.insert(std::upper_bound(hosts_.begin(), hosts_.end(), hwnd,
                                        [](HWND h, const HostWindow* other) { return h < other->hwnd; }),
@@ -381,10 +389,15 @@ private:
         HWND tie = GetWindow(hwnd, GW_OWNER);
         if (!tie && (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) && GetActiveWindow() != hwnd) tie = GetActiveWindow();
         const HostWindow* tiedHost = Host(tie);
-        host.tiedTo = tiedHost && !tiedHost->popup ? tie : 0;
-        sdl::SetTransientFor(host.window, host.tiedTo ? tiedHost->window : nullptr);
-        host.modal = host.tiedTo && !IsWindowEnabled(host.tiedTo);
-        sdl::SetModal(host.window, host.modal, false);
+        const HWND tiedTo = tiedHost && !tiedHost->popup ? tie : 0;
+        const bool modal = tiedTo && !IsWindowEnabled(tiedTo);
+        // Untied and not modal before, the window has neither property (its
+        // host hints saw to that); asking the server for its state anyway
+        // would make the first show of every window wait.
+        if (tiedTo || host.tiedTo) sdl::SetTransientFor(host.window, tiedTo ? tiedHost->window : nullptr);
+        if (modal || host.modal) sdl::SetModal(host.window, modal, false);
+        host.tiedTo = tiedTo;
+        host.modal = modal;
     }
 
     // A window is modal for the host while the program keeps the window it

@@ -37,17 +37,23 @@ constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
 
 }  // namespace
 
-void SetHostHints(SDL_Window* window, const HostHints& hints) {
+bool SetHostHints(SDL_Window* window, const HostHints& hints) {
     const XWindow x = XWindowOf(window);
-    if (!x) return;
+    if (!x) return false;
     // The client goes where it is placed and the frame around it, so the
     // program's idea of where its window is stays true.
     XSizeHints* size = XAllocSizeHints();
+    const bool sized = size != nullptr;
     long supplied = 0;
-    if (size) {
+    if (sized) {
         XGetWMNormalHints(x.display, x.window, size, &supplied);
         size->flags |= PWinGravity;
         size->win_gravity = StaticGravity;
+        if (hints.minimum.x > 0 && hints.minimum.y > 0) {
+            size->flags |= PMinSize;
+            size->min_width = hints.minimum.x;
+            size->min_height = hints.minimum.y;
+        }
         XSetWMNormalHints(x.display, x.window, size);
         XFree(size);
     }
@@ -71,7 +77,11 @@ void SetHostHints(SDL_Window* window, const HostHints& hints) {
     const Atom motifAtom = Intern(x.display, "_MOTIF_WM_HINTS");
     XChangeProperty(x.display, x.window, motifAtom, motifAtom, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
+    // SDL makes a window transient for the root window on some servers; a
+    // window is tied to its owner, if at all, when it is shown.
+    XDeleteProperty(x.display, x.window, XA_WM_TRANSIENT_FOR);
     XFlush(x.display);
+    return sized;
 }
 
 void SetTransientFor(SDL_Window* window, SDL_Window* owner) {

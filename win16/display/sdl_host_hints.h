@@ -19,10 +19,12 @@ struct HostHints {
     bool minimizable = true;
     bool maximizable = true;
     bool resizable = true;
+    SDL_Point minimum{};          // the least size the frame may be given, 0 by 0: none
 };
 
 // Before the window is first shown: the window manager reads them at map.
-void SetHostHints(SDL_Window* window, const HostHints& hints);
+// True when the minimum size is among them (false off X11, where nothing is set).
+bool SetHostHints(SDL_Window* window, const HostHints& hints);
 // WM_TRANSIENT_FOR `owner` (null: none) and _NET_WM_STATE_MODAL; `shown`
 // says whether the window is mapped (the state then goes by a client message).
 void SetTransientFor(SDL_Window* window, SDL_Window* owner);

@@ -12,12 +12,19 @@ namespace w16::user::detail {
 namespace {
 
 struct WindowTable {
-    // Indexed by handle: handles are 16 bits, as in Windows.
-    std::vector<std::unique_ptr<Window>> windows = std::vector<std::unique_ptr<Window>>(65536);
+    // Indexed by handle, up to the highest handle placed so far. Handles are
+    // 16 bits, as in Windows, but clearing a table for all of them would fault
+    // in half a megabyte before the first window shows.
+    std::vector<std::unique_ptr<Window>> windows;
     std::vector<HWND> topLevels;        // topmost first
     std::vector<bool> used = std::vector<bool>(65536, false);  // windows and stand-ins of other tasks' windows
     HWND next = 1;
     int cascade = 0;                    // default placement of the next overlapped window
+
+    void place(HWND hwnd, std::unique_ptr<Window> window) {
+        if (hwnd >= windows.size()) windows.resize(size_t{hwnd} + 1);
+        windows[hwnd] = std::move(window);
+    }
 };
 
 WindowTable& Table() {
@@ -43,8 +50,8 @@ display::WindowState HostState(const Window& w) {
 }  // namespace
 
 Window* Find(HWND hwnd) {
-    if (!hwnd) return nullptr;
-    return Table().windows[hwnd].get();
+    const auto& windows = Table().windows;
+    return hwnd && hwnd < windows.size() ? windows[hwnd].get() : nullptr;
 }
 
 const std::vector<HWND>& TopLevels() { return Table().topLevels; }
@@ -102,7 +109,7 @@ void ReleaseHandle(HWND hwnd) { Table().used[hwnd] = false; }
 
 HWND AdoptWindow(std::unique_ptr<Window> window) {
     const HWND hwnd = window->handle;
-    Table().windows[hwnd] = std::move(window);
+    Table().place(hwnd, std::move(window));
     return hwnd;
 }
 
@@ -250,7 +257,7 @@ static HWND Create(std::unique_ptr<user::WindowState> classState, DWORD exStyle,
     cls->windows++;
     HWND hwnd = w.handle;
     WindowTable& t = Table();
-    t.windows[hwnd] = std::move(window);
+    t.place(hwnd, std::move(window));
     if (child)
         parentWindow->children.push_back(hwnd);
     else
