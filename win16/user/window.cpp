@@ -11,20 +11,18 @@
 namespace w16::user::detail {
 namespace {
 
+// Indexed by handle: handles are 16 bits, as in Windows. Memory calloc
+// hands out, and left as it comes (an empty unique_ptr is all zero bits):
+// clearing half a megabyte would fault in every page before the first
+// window shows, where only those of the handles in use are ever touched.
+using WindowSlots = std::vector<std::unique_ptr<Window>, gdi::ZeroedAllocator<std::unique_ptr<Window>>>;
+
 struct WindowTable {
-    // Indexed by handle, up to the highest handle placed so far. Handles are
-    // 16 bits, as in Windows, but clearing a table for all of them would fault
-    // in half a megabyte before the first window shows.
-    std::vector<std::unique_ptr<Window>> windows;
+    WindowSlots windows = WindowSlots(65536);
     std::vector<HWND> topLevels;        // topmost first
     std::vector<bool> used = std::vector<bool>(65536, false);  // windows and stand-ins of other tasks' windows
     HWND next = 1;
     int cascade = 0;                    // default placement of the next overlapped window
-
-    void place(HWND hwnd, std::unique_ptr<Window> window) {
-        if (hwnd >= windows.size()) windows.resize(size_t{hwnd} + 1);
-        windows[hwnd] = std::move(window);
-    }
 };
 
 WindowTable& Table() {
@@ -50,8 +48,8 @@ display::WindowState HostState(const Window& w) {
 }  // namespace
 
 Window* Find(HWND hwnd) {
-    const auto& windows = Table().windows;
-    return hwnd && hwnd < windows.size() ? windows[hwnd].get() : nullptr;
+    if (!hwnd) return nullptr;
+    return Table().windows[hwnd].get();
 }
 
 const std::vector<HWND>& TopLevels() { return Table().topLevels; }
@@ -109,7 +107,7 @@ void ReleaseHandle(HWND hwnd) { Table().used[hwnd] = false; }
 
 HWND AdoptWindow(std::unique_ptr<Window> window) {
     const HWND hwnd = window->handle;
-    Table().place(hwnd, std::move(window));
+    Table().windows[hwnd] = std::move(window);
     return hwnd;
 }
 
@@ -257,7 +255,7 @@ static HWND Create(std::unique_ptr<user::WindowState> classState, DWORD exStyle,
     cls->windows++;
     HWND hwnd = w.handle;
     WindowTable& t = Table();
-    t.place(hwnd, std::move(window));
+    t.windows[hwnd] = std::move(window);
     if (child)
         parentWindow->children.push_back(hwnd);
     else
