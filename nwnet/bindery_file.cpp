@@ -483,7 +483,7 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
     }
     try {
         // One read of the whole file (it may have grown since fstat: one byte
-        // more than the bound tells).
+        // more than the size it gave tells, and the reading goes on).
         size_t capacity = static_cast<size_t>(st.st_size) + 1;
         auto text = std::make_unique_for_overwrite<char[]>(capacity);
         size_t size = 0;
@@ -507,6 +507,9 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
             }
             if (got == 0) break;
             size += static_cast<size_t>(got);
+            // The whole file as fstat saw it: asking again only to hear of
+            // its end would cost a refresh one more system call.
+            if (size == static_cast<size_t>(st.st_size)) break;
         }
         result.stamp = Stamp(path, st);
         result.bindery = BinderyParser::Parse(std::move(text), size, path,
