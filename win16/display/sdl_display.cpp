@@ -157,16 +157,21 @@ public:
         }
         host.state = state;
         const SDL_Point minimum = flags & SDL_WINDOW_RESIZABLE ? SDL_Point{120 * scale_, 40 * scale_} : SDL_Point{};
-        bool minimumSet = false;
+        bool hinted = false;
         if (!host.popup) {
-            sdl::HostHints hints = HintsFor(hwnd, style);
-            // On X the minimum goes with the other size hints: SDL would fetch
-            // them again and then wait on the server four times more.
+            sdl::HostHints hints = HintsFor(hwnd, style);   // learns the program's icon first
+            // On X the minimum and the icon go with the other hints, in one
+            // flush: SDL would fetch the size hints again and then wait on the
+            // server four times more.
             hints.minimum = minimum;
-            minimumSet = sdl::SetHostHints(host.window, hints);
+            hints.icon = Icon();
+            hinted = sdl::SetHostHints(host.window, hints);
         }
-        if (SDL_Surface* icon = Icon()) SDL_SetWindowIcon(host.window, icon);
-        if (minimum.x > 0 && !minimumSet) SDL_SetWindowMinimumSize(host.window, minimum.x, minimum.y);
+        if (!hinted) {
+            SDL_Surface* icon = Icon();
+            if (icon) SDL_SetWindowIcon(host.window, icon);
+            if (minimum.x > 0) SDL_SetWindowMinimumSize(host.window, minimum.x, minimum.y);
+        }
         // In handle order, the order the loops over every host window take.
         hosts_.insert(std::upper_bound(hosts_.begin(), hosts_.end(), hwnd,
                                        [](HWND h, const HostWindow* other) { return h < other->hwnd; }),

@@ -43,9 +43,10 @@ bool SetHostHints(SDL_Window* window, const HostHints& hints) {
     // The client goes where it is placed and the frame around it, so the
     // program's idea of where its window is stays true.
     XSizeHints* size = XAllocSizeHints();
-    const bool sized = size != nullptr;
     long supplied = 0;
-    if (sized) {
+    if (!size) {
+        if (hints.minimum.x > 0) SDL_SetWindowMinimumSize(window, hints.minimum.x, hints.minimum.y);
+    } else {
         XGetWMNormalHints(x.display, x.window, size, &supplied);
         size->flags |= PWinGravity;
         size->win_gravity = StaticGravity;
@@ -80,8 +81,22 @@ bool SetHostHints(SDL_Window* window, const HostHints& hints) {
     // SDL makes a window transient for the root window on some servers; a
     // window is tied to its owner, if at all, when it is shown.
     XDeleteProperty(x.display, x.window, XA_WM_TRANSIENT_FOR);
+
+    if (const SDL_Surface* icon = hints.icon; icon && icon->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // Width, height, then the pixels as _NET_WM_ICON wants them: ARGB in
+        // CARDINALs, which Xlib takes as longs.
+        std::vector<unsigned long> property{static_cast<unsigned long>(icon->w), static_cast<unsigned long>(icon->h)};
+        property.reserve(2 + static_cast<size_t>(icon->w) * icon->h);
+        for (int y = 0; y < icon->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(icon->pixels) +
+                                                                 static_cast<size_t>(y) * icon->pitch);
+            property.insert(property.end(), row, row + icon->w);
+        }
+        XChangeProperty(x.display, x.window, Intern(x.display, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(property.data()), static_cast<int>(property.size()));
+    }
     XFlush(x.display);
-    return sized;
+    return true;
 }
 
 void SetTransientFor(SDL_Window* window, SDL_Window* owner) {

@@ -20,10 +20,12 @@ struct HostHints {
     bool maximizable = true;
     bool resizable = true;
     SDL_Point minimum{};          // the least size the frame may be given, 0 by 0: none
+    const SDL_Surface* icon = nullptr;  // ARGB8888
 };
 
 // Before the window is first shown: the window manager reads them at map.
-// True when the minimum size is among them (false off X11, where nothing is set).
+// False off X11, where nothing is set: the minimum size and the icon are
+// then SDL's to set.
 bool SetHostHints(SDL_Window* window, const HostHints& hints);
 // WM_TRANSIENT_FOR `owner` (null: none) and _NET_WM_STATE_MODAL; `shown`
 // says whether the window is mapped (the state then goes by a client message).
