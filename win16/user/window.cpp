@@ -273,7 +273,11 @@ static HWND Create(std::unique_ptr<user::WindowState> classState, DWORD exStyle,
     if (!child) {
         w.surface = std::make_unique<w16::gdi::Surface>();
         ResizeSurface(w);
-        w16::display::Current().WindowCreated(hwnd, HostState(w));
+        // The host window has its title from the start (WM_NCCREATE sets
+        // the text only later), so no window manager sees it untitled.
+        w16::display::WindowState hostState = HostState(w);
+        if (windowName && !IS_INTRESOURCE(windowName)) hostState.title = windowName;
+        w16::display::Current().WindowCreated(hwnd, hostState);
     }
     W16_TRACE(Message, "create %04x class=%s style=%08x", hwnd, cls->name.c_str(), static_cast<unsigned>(style));
 
