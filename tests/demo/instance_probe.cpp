@@ -7,6 +7,8 @@
 //   single  a program that runs once: a later start hands over and ends
 //   session reports the end of the session (a signal, the display's loss)
 //   hold    the same, and takes 3 seconds to answer whether it may end
+//   late    the same as session, but busy for 300 ms after saying it is ready,
+//           before it first waits for a message
 #include <windows.h>
 
 #include <chrono>
@@ -74,6 +76,7 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
         return HandOver(hPrevInstance);
     bSlow = std::strcmp(lpCmdLine, "slow") == 0;
     bHold = std::strcmp(lpCmdLine, "hold") == 0;
+    const BOOL bLate = std::strcmp(lpCmdLine, "late") == 0;
     const BOOL bShown = std::strcmp(lpCmdLine, "first") != 0 && !bSlow;
     WNDCLASS wc;
     std::memset(&wc, 0, sizeof wc);
@@ -85,6 +88,7 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     ShowWindow(hWnd, bShown ? SW_SHOWNORMAL : SW_SHOWMINNOACTIVE);
     std::printf("ready prev=%d\n", hPrevInstance != 0);
     std::fflush(stdout);
+    if (bLate) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         TranslateMessage(&msg);

@@ -358,14 +358,17 @@ TEST_F(InstanceTest, AFolderOpenToOthersIsClosedBeforeUse) {
 using SessionEndTest = InstanceTest;
 
 TEST_F(SessionEndTest, SigtermAndSighupAskEndTellThenEndTheTask) {
+    // "late": the signal comes while the task is still starting, before
+    // it first waits for a message.
     const struct {
         int signo;
         int status;
-    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+        const char* mode;
+    } cases[] = {{SIGTERM, 143, "session"}, {SIGHUP, 129, "session"}, {SIGTERM, 143, "late"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(strsignal(c.signo));
+        SCOPED_TRACE(std::string(strsignal(c.signo)) + " " + c.mode);
         Child probe;
-        Start(probe, kProbe, "session");
+        Start(probe, kProbe, c.mode);
         ASSERT_EQ(probe.Line(), "ready prev=0");
         ASSERT_EQ(kill(probe.pid, c.signo), 0);
         std::vector<std::string> lines;

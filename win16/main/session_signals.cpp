@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 #include "user/user_internal.h"
 
@@ -32,20 +33,31 @@ void OnSignal(int signo) {
 SessionSignals::SessionSignals() {
     if (pipe2(pipe_, O_CLOEXEC) != 0) return;
     signalPipe = pipe_[1];
-    watcher_ = std::thread([this] { Watch(); });
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signo : kSignals) sigaction(signo, &action, nullptr);
+    // The watcher is started once the task first waits: its first window
+    // comes up a thread's start sooner, and a signal before then keeps in
+    // the pipe, as the task would only act on it at its queue anyway.
+    user::AtFirstIdle([this] {
+        try {
+            watcher_ = std::thread([this] { Watch(); });
+        } catch (const std::system_error&) {
+            for (int signo : kSignals) signal(signo, SIG_DFL);   // no watcher: a signal ends the process itself
+        }
+    });
 }
 
 SessionSignals::~SessionSignals() {
-    if (!watcher_.joinable()) return;
+    if (pipe_[0] < 0) return;
     for (int signo : kSignals) signal(signo, SIG_DFL);
-    const unsigned char stop = 0;
-    (void)!write(pipe_[1], &stop, 1);
-    watcher_.join();
+    if (watcher_.joinable()) {
+        const unsigned char stop = 0;
+        (void)!write(pipe_[1], &stop, 1);
+        watcher_.join();
+    }
     signalPipe = -1;
     close(pipe_[0]);
     close(pipe_[1]);

@@ -1,7 +1,7 @@
 // SIGTERM and SIGHUP end the host session: while an object of this type
-// lives, the first one reaches the task as Windows' end of session (the task
-// then ends with 128 + the signal's number); a second one ends the process
-// at once.
+// lives, the first one reaches the task as Windows' end of session once the
+// task has first waited for a message (the task then ends with 128 + the
+// signal's number); a second one ends the process at once.
 #pragma once
 
 #include <thread>

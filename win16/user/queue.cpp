@@ -1,6 +1,7 @@
 // The message queue. Retrieval order: posted messages, the quit message,
 // input, WM_PAINT (made from update regions), WM_TIMER (made from due timers).
 #include <deque>
+#include <vector>
 
 #include "display/display.h"
 #include "kernel/trace.h"
@@ -16,6 +17,7 @@ struct Queue {
     int quitCode = 0;
     MSG last{};
     IdleHook idle;
+    std::vector<std::function<void()>> atFirstIdle;
 };
 
 Queue& TheQueue() {
@@ -101,7 +103,16 @@ void HandleDisplayEvent(const display::Event& e) {
 }
 
 // Nothing can be retrieved: let time pass, the driver step, or the host speak.
+void RunFirstIdle() {
+    Queue& q = TheQueue();
+    if (q.atFirstIdle.empty()) return;
+    const auto work = std::move(q.atFirstIdle);
+    q.atFirstIdle.clear();
+    for (const auto& w : work) w();
+}
+
 void WaitForMore(HWND filter) {
+    RunFirstIdle();
     if (RunVirtualWait(filter)) return;
     Queue& q = TheQueue();
     if (q.idle) {
@@ -137,6 +148,7 @@ void ForgetPosted(HWND hwnd) {
 void ResetQueue() {
     Queue& q = TheQueue();
     q.posted.clear();
+    q.atFirstIdle.clear();
     q.quit = false;
     q.quitCode = 0;
 }
@@ -166,6 +178,7 @@ BOOL WINAPI PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove
     MSG m{};
     const bool take = (remove & PM_REMOVE) != 0;
     bool found = Take(&m, hwnd, first, last, take);
+    if (!found) RunFirstIdle();
     // A polling loop must still see the timers of a virtual wait fall due.
     if (!found && RunVirtualWait(hwnd)) found = Take(&m, hwnd, first, last, take);
     if (!found) return FALSE;
@@ -234,5 +247,7 @@ LONG WINAPI GetMessageTime(void) { return static_cast<LONG>(TheQueue().last.time
 namespace w16::user {
 
 void SetIdleHook(IdleHook hook) { detail::TheQueue().idle = std::move(hook); }
+
+void AtFirstIdle(std::function<void()> work) { detail::TheQueue().atFirstIdle.push_back(std::move(work)); }
 
 }  // namespace w16::user

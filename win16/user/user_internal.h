@@ -110,5 +110,9 @@ struct TaskStart {
 // still exist are destroyed) and returns WinMain's result, or the status given
 // to EndTask.
 int RunTask(WinMainFn winMain, const TaskStart& start);
+// Work the next task runs once, the first time it has nothing to do (it waits
+// for a message, or peeks and finds none): after its start-up, its first
+// window shown. Dropped when the task ends without ever getting there.
+void AtFirstIdle(std::function<void()> work);
 
 }  // namespace w16::user
