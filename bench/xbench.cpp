@@ -1,7 +1,9 @@
 // Measurements of whole programs on an X display (DISPLAY), for bench/run:
 //   txr_xbench first-map RUNS PROGRAM...   time from spawn to the first map of
 //       a top-level window, the programs interleaved run by run; one
-//       "first_map_ms_median_K" and "first_map_ms_min_K" per program K
+//       "first_map_ms_median_K" and "first_map_ms_min_K" per program K, and
+//       for each but the last "first_map_ratio_K": the median over the runs
+//       of K's time over the last program's in the same run
 //   txr_xbench update RUNS PROGRAM          one UpdateNow! (Alt, Right, Right,
 //       Return on the menu bar) from the Return to the last repaint of the
 //       window, by the X server's damage reports; "update_ms_median"
@@ -109,19 +111,29 @@ double Median(std::vector<double> v) {
 int FirstMaps(int runs, const std::vector<std::string>& programs) {
     Connection x;
     if (!x.get()) return std::fprintf(stderr, "txr_xbench: no X display\n"), 1;
-    std::vector<std::vector<double>> ms(programs.size());
+    const size_t n = programs.size();
+    std::vector<std::vector<double>> ms(n, std::vector<double>(static_cast<size_t>(runs)));
     for (int run = 0; run < runs; ++run) {
-        for (size_t k = 0; k < programs.size(); ++k) {
+        // Each run starts with the next program, so none always comes first.
+        for (size_t i = 0; i < n; ++i) {
+            const size_t k = (static_cast<size_t>(run) + i) % n;
             pid_t pid = 0;
             const auto mapped = FirstMap(x.get(), programs[k], &pid);
             Stop(pid);
             if (!mapped) return std::fprintf(stderr, "txr_xbench: %s mapped no window\n", programs[k].c_str()), 1;
-            ms[k].push_back(mapped->first);
+            ms[k][static_cast<size_t>(run)] = mapped->first;
         }
     }
-    for (size_t k = 0; k < programs.size(); ++k)
+    for (size_t k = 0; k < n; ++k)
         std::printf("first_map_ms_median_%zu %.2f\nfirst_map_ms_min_%zu %.2f\n", k, Median(ms[k]), k,
                     *std::min_element(ms[k].begin(), ms[k].end()));
+    // The programs of one run start within a fraction of a second of each
+    // other, so a ratio within a run is spared the machine's slower swings.
+    for (size_t k = 0; k + 1 < n; ++k) {
+        std::vector<double> ratios;
+        for (size_t run = 0; run < ms[k].size(); ++run) ratios.push_back(ms[k][run] / ms[n - 1][run]);
+        std::printf("first_map_ratio_%zu %.3f\n", k, Median(ratios));
+    }
     return 0;
 }
 
