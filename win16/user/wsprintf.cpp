@@ -296,22 +296,11 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
             const auto& pairs = piece.type == 'X' ? kUpperPairs : kLowerPairs;
             // With room for every value at its widest (four digits) the
             // run needs no check for the end of the buffer.
-            if (out.Room() >= 4 * size_t{piece.textLength}) {
-                for (uint32_t k = 0; k < piece.textLength; ++k) {
-                    const WORD value = args.Word();
-                    if (value >= 0x100) {
-                        PutNumber(out, piece.conv, ""sv, Digits(value, 16, piece.type == 'X'));
-                        continue;
-                    }
-                    std::memcpy(out.End(), pairs[value].data(), 2);
-                    out.Advance(2);
-                }
-                continue;
-            }
+            const bool roomy = out.Room() >= 4 * size_t{piece.textLength};
             for (uint32_t k = 0; k < piece.textLength; ++k) {
-                if (out.Full()) return out.Finish();
+                if (!roomy && out.Full()) return out.Finish();
                 const WORD value = args.Word();
-                if (value < 0x100 && out.Room() >= 2) {
+                if (value < 0x100 && (roomy || out.Room() >= 2)) {
                     std::memcpy(out.End(), pairs[value].data(), 2);
                     out.Advance(2);
                 } else {

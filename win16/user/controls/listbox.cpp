@@ -132,9 +132,9 @@ public:
     size_t size() const { return order_.size(); }
     Item& operator[](size_t index) const { return *pool_[IndexOf(order_[index])]; }
 
-    // The first position whose line sorts after the key.
-    size_t UpperBound(std::string_view key) const {
-        const uint32_t prefix = CollatePrefix(key);
+    // The first position whose line sorts after the key; `prefix` is its
+    // CollatePrefix, which the caller keeps for the line's insert.
+    size_t UpperBound(std::string_view key, uint32_t prefix) const {
         return order_.UpperBound([&](uint64_t entry) {
             const uint32_t other = PrefixOf(entry);
             if (prefix != other) return prefix < other;
@@ -143,7 +143,8 @@ public:
     }
 
     // Throws std::bad_alloc with the lines as they were.
-    void insert(size_t at, std::string_view text) {
+    // `prefix` is the text's CollatePrefix.
+    void insert(size_t at, std::string_view text, uint32_t prefix) {
         if (pool_.size() >= UINT32_MAX) throw std::bad_alloc();
         // Room for every line to be spare, so that taking lines out never allocates.
         spare_.reserve(pool_.size() + 1);
@@ -155,7 +156,7 @@ public:
         Item& item = *pool_[index];
         item.text.assign(text);  // a throw leaves the line spare
         item.data = 0;
-        order_.insert(at, uint64_t{CollatePrefix(text)} << 32 | index);  // so does this one
+        order_.insert(at, uint64_t{prefix} << 32 | index);  // so does this one
         spare_.pop_back();
     }
     void erase(size_t at) {
@@ -352,10 +353,10 @@ void SelectByUser(HWND hwnd, ListBox& lb, int index) {
 }
 
 // Every line goes through here, so a test can make the storage run out.
-bool Store(ListBox& lb, size_t at, std::string_view text) {
+bool Store(ListBox& lb, size_t at, std::string_view text, uint32_t prefix) {
     if (w16::kernel::PointOf(w16::testing::Fault::ListBoxStore).Fails()) return false;
     try {
-        lb.items.insert(at, text);
+        lb.items.insert(at, text, prefix);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -365,15 +366,16 @@ bool Store(ListBox& lb, size_t at, std::string_view text) {
 LRESULT Insert(HWND hwnd, ListBox& lb, int at, const char* line, bool sorted) {
     if (!line) return LB_ERR;
     const std::string_view text(line);
+    const uint32_t prefix = CollatePrefix(text);
     const int count = static_cast<int>(lb.items.size());
     if (sorted) {
         // After every line that does not sort after it: equal lines keep their order.
-        at = static_cast<int>(lb.items.UpperBound(text));
+        at = static_cast<int>(lb.items.UpperBound(text, prefix));
     } else if (at < 0 || at > count) {
         if (at != -1) return LB_ERR;
         at = count;
     }
-    if (!Store(lb, static_cast<size_t>(at), text)) {
+    if (!Store(lb, static_cast<size_t>(at), text, prefix)) {
         W16_TRACE(Listbox, "hwnd=%u no room for line %d", hwnd, at);
         Notify(hwnd, LBN_ERRSPACE, true);
         return LB_ERRSPACE;
