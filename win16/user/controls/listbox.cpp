@@ -148,16 +148,17 @@ public:
         if (pool_.size() >= UINT32_MAX) throw std::bad_alloc();
         // Room for every line to be spare, so that taking lines out never allocates.
         spare_.reserve(pool_.size() + 1);
-        if (spare_.empty()) {
-            pool_.push_back(std::make_unique<Item>());
-            spare_.push_back(static_cast<uint32_t>(pool_.size() - 1));
-        }
-        const uint32_t index = spare_.back();
+        if (spare_.empty() && unused_ == pool_.size()) pool_.push_back(std::make_unique<Item>());
+        const bool fromSpare = !spare_.empty();
+        const uint32_t index = fromSpare ? spare_.back() : static_cast<uint32_t>(unused_);
         Item& item = *pool_[index];
         item.text.assign(text);  // a throw leaves the line spare
         item.data = 0;
         order_.insert(at, uint64_t{prefix} << 32 | index);  // so does this one
-        spare_.pop_back();
+        if (fromSpare)
+            spare_.pop_back();
+        else
+            ++unused_;
     }
     void erase(size_t at) {
         spare_.push_back(IndexOf(order_[at]));
@@ -165,11 +166,12 @@ public:
     }
     // Every line becomes spare, taken again from the first made on: a refill
     // then reuses the lines in the order of their memory rather than in the
-    // old sort order, which reached each line's storage at random.
+    // old sort order, which reached each line's storage at random. The cost
+    // stays that of the lines listed, however many an earlier fill made.
     void clear() {
         order_.clear();
-        spare_.resize(pool_.size());  // has the room: see insert
-        for (size_t k = 0; k < pool_.size(); ++k) spare_[k] = static_cast<uint32_t>(pool_.size() - 1 - k);
+        spare_.clear();
+        unused_ = 0;
     }
 
 private:
@@ -178,7 +180,10 @@ private:
 
     std::vector<std::unique_ptr<Item>> pool_;  // every line made, listed or spare
     Order order_;
+    // Spare lines: those taken out since the last clear, taken again last
+    // out first, then every line from unused_ on.
     std::vector<uint32_t> spare_;
+    size_t unused_ = 0;
 };
 
 // What the frame shows of the bars: which are shown, their ranges and
