@@ -37,7 +37,9 @@ int LastWinExecProcess();
 // has a value to give; MakeProcInstance makes a fresh, freeable one.
 using Procedure = std::variant<WNDPROC, DLGPROC>;
 FARPROC ProcInstanceFor(WNDPROC proc);          // one stable value per procedure
-std::optional<Procedure> ResolveProcInstance(FARPROC proc);  // nullopt: unknown or freed
+// Null when unknown or freed; a value's procedure never moves, so the
+// pointer stays good for the life of the process.
+const Procedure* ResolveProcInstance(FARPROC proc);
 
 // ---- For tests ----
 // How many blocks are allocated now (leak checks in tests).

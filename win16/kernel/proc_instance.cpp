@@ -94,10 +94,9 @@ FARPROC ProcInstanceFor(WNDPROC proc) {
     return value;
 }
 
-std::optional<Procedure> ResolveProcInstance(FARPROC proc) {
+const Procedure* ResolveProcInstance(FARPROC proc) {
     const Slot* slot = SlotOf(proc);
-    if (!slot) return std::nullopt;
-    return slot->proc;
+    return slot ? &slot->proc : nullptr;
 }
 
 }  // namespace w16::kernel
