@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -65,6 +69,63 @@ const char* NextBlank(const char* at, const char* end) {
     while (at < end && !IsBlank(*at)) ++at;
     return at;
 }
+
+// The fields of a line that lies in the text: found byte by byte, eight
+// bytes at a time where the field is long.
+struct TextFields {
+    static const char* SkipBlanks(const char* at, const char* end) {
+        while (at < end && IsBlank(*at)) ++at;
+        return at;
+    }
+    static const char* FieldEnd(const char* at, const char* end) { return NextBlank(at, end); }
+};
+
+// Most lines are shorter than a window of 64 bytes: one look at the window
+// finds where the line ends and every blank in it.
+constexpr size_t kWindow = 64;
+
+struct WindowBits {
+    uint64_t blank = 0;    // bit i: byte i is a space or a tab
+    uint64_t newline = 0;  // bit i: byte i is '\n'
+};
+
+// `at` has kWindow readable bytes.
+WindowBits Classify(const char* at) {
+    WindowBits bits;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), newline = _mm_set1_epi8('\n');
+    for (size_t k = 0; k < kWindow / 16; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+        const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab));
+        bits.blank |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(blank))} << (16 * k);
+        bits.newline |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)))} << (16 * k);
+    }
+#else
+    for (size_t i = 0; i < kWindow; ++i) {
+        bits.blank |= uint64_t{IsBlank(at[i])} << i;
+        bits.newline |= uint64_t{at[i] == '\n'} << i;
+    }
+#endif
+    return bits;
+}
+
+// The fields of a line shorter than the window, from its blanks' bits.
+struct WindowFields {
+    const char* base;  // the line's first byte, bit 0
+    uint64_t blank;    // only the line's own bytes
+
+    const char* SkipBlanks(const char* at, const char*) const {
+        // Past the line no bit is a blank, so the first other byte is at
+        // most the line's end, which lies within the window.
+        const auto from = static_cast<unsigned>(at - base);
+        return base + std::countr_zero(~blank & (~0ull << from));
+    }
+    const char* FieldEnd(const char* at, const char* end) const {
+        const auto from = static_cast<unsigned>(at - base);
+        const uint64_t after = blank & (~0ull << from);
+        return after ? base + std::countr_zero(after) : end;
+    }
+};
 
 // The name upper-cased into `block` (which holds zeros), eight bytes at a
 // time: a..z only, as kUpper. False when the name holds a control character
@@ -296,13 +357,26 @@ public:
         // its tables without growing them; a guess, never more than that.
         b.objects.reserve(expectedObjects);
         b.byId_.Reserve(expectedObjects);
-        b.byNameType_.Reserve(expectedObjects);
         for (long lineNo = 1; at < end; ++lineNo) {
-            const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
-            if (!lineEnd) lineEnd = end;
-            const char* contentEnd = lineEnd;
-            if (contentEnd > at && contentEnd[-1] == '\r') --contentEnd;
-            const char* problem = parser.Line(at, contentEnd);
+            const char* problem;
+            const char* lineEnd = nullptr;
+            if (static_cast<size_t>(end - at) >= kWindow) {
+                const WindowBits bits = Classify(at);
+                if (bits.newline) {
+                    lineEnd = at + std::countr_zero(bits.newline);
+                    const char* contentEnd = lineEnd;
+                    if (contentEnd > at && contentEnd[-1] == '\r') --contentEnd;
+                    const auto length = static_cast<unsigned>(contentEnd - at);  // below 64
+                    problem = parser.Line(at, contentEnd, WindowFields{at, bits.blank & ((1ull << length) - 1)});
+                }
+            }
+            if (!lineEnd) {
+                lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+                if (!lineEnd) lineEnd = end;
+                const char* contentEnd = lineEnd;
+                if (contentEnd > at && contentEnd[-1] == '\r') --contentEnd;
+                problem = parser.Line(at, contentEnd, TextFields{});
+            }
             if (problem && warnings)
                 *warnings << "nwnet: " << sourceName << ":" << lineNo << ": " << problem << "; line skipped\n";
             at = lineEnd + 1;
@@ -313,9 +387,10 @@ public:
 private:
     // Why the line cannot make an object, or null when it made one (or holds
     // none).
-    const char* Line(const char* at, const char* end) {
+    template <class Fields>
+    const char* Line(const char* at, const char* end, const Fields& fields) {
         auto skipBlanks = [&] {
-            while (at < end && IsBlank(*at)) ++at;
+            at = fields.SkipBlanks(at, end);
             return at < end && *at != '#';  // another field follows
         };
         if (!skipBlanks()) return nullptr;
@@ -325,7 +400,7 @@ private:
         // for the field's end.
         auto field = [&] {
             const char* from = at;
-            at = NextBlank(at, end);
+            at = fields.FieldEnd(at, end);
             return std::string_view(from, static_cast<size_t>(at - from));
         };
         const std::string_view name = field();
@@ -367,20 +442,12 @@ private:
         auto& objects = bindery_.objects;
         object.nameHash = SipHash(upper, name.size());
         const uint64_t nameType = NameTypeHash(object.nameHash, object.type);
-        const auto same = bindery_.byNameType_.Find(nameType, [&](uint32_t i) {
-            return objects[i].type == object.type && SameName(objects[i].name, name);
-        });
-        if (same) return "the same name and type stand on an earlier line";
-        // A clash of two ids is settled in file order, so an id stays the
-        // same while the file does; the key leaves clashes to chance.
-        uint32_t id = static_cast<uint32_t>(nameType);
-        while (!Usable(id) || bindery_.IndexOf(id)) ++id;
-        object.id = id;
+        if (bindery_.FindNameType(name, object.type, object.nameHash, nameType, &object.id))
+            return "the same name and type stand on an earlier line";
         const auto index = static_cast<uint32_t>(objects.size());
         objects.push_back(object);
         if (object.hasAddress) addresses.insert(addresses.end(), address, address + object.addressLength);
-        bindery_.byId_.Insert(IdHash(id), index);
-        bindery_.byNameType_.Insert(nameType, index);
+        bindery_.byId_.Insert(IdHash(object.id), index);
         return nullptr;
     }
 
@@ -415,10 +482,26 @@ const BinderyObject* Bindery::Find(std::string_view name, uint16_t type, bool an
         const auto index = byName_.Find(nameHash, [&](uint32_t i) { return SameName(objects[i].name, name); });
         return index ? &objects[*index] : nullptr;
     }
-    const auto index = byNameType_.Find(NameTypeHash(nameHash, type), [&](uint32_t i) {
-        return objects[i].type == type && SameName(objects[i].name, name);
-    });
-    return index ? &objects[*index] : nullptr;
+    return FindNameType(name, type, nameHash, NameTypeHash(nameHash, type));
+}
+
+// An object's id is the first usable one, from its name and type's hash on,
+// that no earlier line took; a clash is settled in file order, so an id
+// stays the same while the file does, and the key leaves clashes to chance.
+// Ids are never given up, so the object of a name and type lies on the
+// unbroken run of taken ids from that hash.
+const BinderyObject* Bindery::FindNameType(std::string_view name, uint16_t type, uint64_t nameHash,
+                                           uint64_t nameType, uint32_t* freeId) const {
+    uint32_t id = static_cast<uint32_t>(nameType);
+    for (;; ++id) {
+        if (!Usable(id)) continue;
+        const auto index = IndexOf(id);
+        if (!index) break;
+        const BinderyObject& other = objects[*index];
+        if (other.nameHash == nameHash && other.type == type && SameName(other.name, name)) return &other;
+    }
+    if (freeId) *freeId = id;
+    return nullptr;
 }
 
 std::optional<size_t> Bindery::IndexOf(uint32_t id) const {

@@ -77,10 +77,14 @@ public:
 
 private:
     friend class BinderyParser;
+    // The object of this name and type (its keyed hashes given), or null
+    // and, in `freeId`, the id a new one of them would take.
+    const BinderyObject* FindNameType(std::string_view name, uint16_t type, uint64_t nameHash, uint64_t nameType,
+                                      uint32_t* freeId = nullptr) const;
+
     std::unique_ptr<char[]> text_;   // names point into it
     std::vector<uint8_t> addresses_;
-    IndexTable byId_;        // object id
-    IndexTable byNameType_;  // upper-case name and type
+    IndexTable byId_;        // object id; the name and type lead to the id
     // Upper-case name -> its first object in file order. Only a look-up of
     // any type needs it (a scan asks by name and type), so it is made then.
     mutable IndexTable byName_;

@@ -348,6 +348,51 @@ TEST_F(BinderyTest, FieldsEndWhereverTheBlanksFall) {
     EXPECT_EQ(found.back().hasProperties, 0x00);
 }
 
+// Lines are split by one look at the next 64 bytes where the file has them,
+// and byte by byte near its end or when longer: each line, of every length
+// around 64, reads the same followed by more lines or as the file's last.
+TEST_F(BinderyTest, ALineReadsTheSameWhereverItStandsInTheFile) {
+    struct Case {
+        const char* line;   // blanks are stretched to the length wanted before the '|'
+        const char* found;  // the name listed, or "" when the line makes no station
+        const char* warning;  // or ""
+    } cases[] = {
+        {"ZNAME| 0458 0A0B", "ZNAME", ""},
+        {"|ZNAME\t0458\t0A0B  ", "ZNAME", ""},
+        {"ZNAME 0458 0A0B|# a comment", "ZNAME", ""},
+        {"|# only a comment", "", ""},
+        {"ZNAME|#x 0458 0A", "", "an object needs a name and a type"},
+        {"ZNAME 0458 0A0B 01|", "", "more than three fields"},
+        {"ZNAME 0458|", "ZNAME", ""},
+        {"ZNAME|", "", "an object needs a name and a type"},
+        {"ZNA\x01ME 0458| 0A", "", "control character in the name"},
+    };
+    const std::string filler = "# ---------------------------------------------------------------------------\n";
+    for (const Case& c : cases) {
+        for (size_t length = 58; length <= 70; ++length) {
+            for (const char* ending : {"\n", "\r\n"}) {
+                std::string line = c.line;
+                const size_t bar = line.find('|');
+                const size_t pad = length > line.size() - 1 ? length - (line.size() - 1) : 0;
+                line = line.substr(0, bar) + std::string(pad, bar % 2 ? '\t' : ' ') + line.substr(bar + 1);
+                const std::string where = "line of " + std::to_string(line.size()) + " bytes: " + line;
+                for (const std::string& text : {line + ending + filler, filler + line + ending, filler + line}) {
+                    Use(Write("where.txt", text));
+                    ::testing::internal::CaptureStderr();
+                    const auto found = ScanAll();
+                    const std::string warnings = ::testing::internal::GetCapturedStderr();
+                    EXPECT_EQ(Names(found), *c.found ? std::vector<std::string>{c.found} : std::vector<std::string>{})
+                        << where;
+                    if (*c.warning)
+                        EXPECT_NE(warnings.find(c.warning), std::string::npos) << where << "\n" << warnings;
+                    else
+                        EXPECT_EQ(warnings, "") << where;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(BinderyTest, NoVariableOrNoFileIsAnEmptyBindery) {
     unsetenv("NWNET_BINDERY");
     EXPECT_TRUE(ScanAll().empty());
