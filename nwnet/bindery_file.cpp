@@ -304,6 +304,11 @@ void IndexTable::Reserve(size_t count) {
         if (slot) Place(slot);
 }
 
+void IndexTable::Clear() {
+    std::fill(slots_.begin(), slots_.end(), 0);
+    count_ = 0;
+}
+
 void IndexTable::Insert(uint64_t hash, uint32_t index) {
     if (2 * (count_ + 1) > slots_.size()) Reserve(count_ + 1);
     Place((hash & 0xFFFFFFFF00000000ull) | (static_cast<uint64_t>(index) + 1));
@@ -344,19 +349,18 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 // Builds a bindery line by line; the bindery owns the text its names point into.
 class BinderyParser {
 public:
-    static Bindery Parse(std::unique_ptr<char[]> text, size_t size, const std::string& sourceName,
-                         std::ostream* warnings, size_t expectedObjects = 0) {
+    // `into` is empty, perhaps with room from an earlier file.
+    static Bindery Parse(std::unique_ptr<char[]> text, size_t capacity, size_t size, const std::string& sourceName,
+                         std::ostream* warnings, Bindery into = {}) {
         BinderyParser parser;
+        parser.bindery_ = std::move(into);
         Bindery& b = parser.bindery_;
         const char* at = text.get();
         const char* const end = at + size;
         parser.textEnd_ = end;
         if (std::string_view(at, size).starts_with(kByteOrderMark)) at += kByteOrderMark.size();
         b.text_ = std::move(text);
-        // As many objects as the last file held, so a file read again fills
-        // its tables without growing them; a guess, never more than that.
-        b.objects.reserve(expectedObjects);
-        b.byId_.Reserve(expectedObjects);
+        b.textCapacity_ = capacity;
         for (long lineNo = 1; at < end; ++lineNo) {
             const char* problem;
             const char* lineEnd = nullptr;
@@ -458,12 +462,27 @@ private:
 Bindery ParseBindery(std::string_view text, const std::string& sourceName, std::ostream* warnings) {
     auto copy = std::make_unique_for_overwrite<char[]>(text.size());
     if (!text.empty()) std::memcpy(copy.get(), text.data(), text.size());
-    return BinderyParser::Parse(std::move(copy), text.size(), sourceName, warnings);
+    return BinderyParser::Parse(std::move(copy), text.size(), text.size(), sourceName, warnings);
 }
 
 Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostream& warnings) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return ParseBindery(std::string_view(text), sourceName, &warnings);
+}
+
+std::unique_ptr<char[]> Bindery::TakeStorage(size_t bytes, size_t& capacity) {
+    if (!text_ || textCapacity_ < bytes || textCapacity_ / 2 > bytes) {
+        *this = Bindery();
+        return nullptr;
+    }
+    objects.clear();
+    addresses_.clear();
+    byId_.Clear();
+    byName_.Clear();
+    byNameMade_ = false;
+    capacity = textCapacity_;
+    textCapacity_ = 0;
+    return std::move(text_);
 }
 
 const BinderyObject* Bindery::Find(std::string_view name, uint16_t type, bool anyType) const {
@@ -541,7 +560,7 @@ private:
 }  // namespace
 
 LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings,
-                       size_t expectedObjects) {
+                       Bindery previous) {
     LoadResult result;
     if (path.empty()) return result;
     // Non-blocking, so that a FIFO cannot hold the open; only a regular file is read.
@@ -568,7 +587,10 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
         // One read of the whole file (it may have grown since fstat: one byte
         // more than the size it gave tells, and the reading goes on).
         size_t capacity = static_cast<size_t>(st.st_size) + 1;
-        auto text = std::make_unique_for_overwrite<char[]>(capacity);
+        // The last file's storage where it fits, so memory stays of the
+        // order of the file.
+        std::unique_ptr<char[]> text = previous.TakeStorage(capacity, capacity);
+        if (!text) text = std::make_unique_for_overwrite<char[]>(capacity);
         size_t size = 0;
         for (;;) {
             if (size == capacity) {
@@ -595,8 +617,8 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
             if (size == static_cast<size_t>(st.st_size)) break;
         }
         result.stamp = Stamp(path, st);
-        result.bindery = BinderyParser::Parse(std::move(text), size, path,
-                                              result.stamp == lastStamp ? nullptr : &warnings, expectedObjects);
+        result.bindery = BinderyParser::Parse(std::move(text), capacity, size, path,
+                                              result.stamp == lastStamp ? nullptr : &warnings, std::move(previous));
     } catch (const std::bad_alloc&) {
         result.bindery = Bindery();
         result.stamp.clear();

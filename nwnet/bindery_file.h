@@ -47,6 +47,8 @@ public:
         }
     }
     void Insert(uint64_t hash, uint32_t index);
+    // Empty, with its room kept.
+    void Clear();
     // Room for `count` entries without growing.
     void Reserve(size_t count);
     size_t size() const { return count_; }
@@ -75,6 +77,12 @@ public:
     // Segment 1 of the object's NET_ADDRESS, zero-padded to kAddressBytes.
     void CopyAddress(const BinderyObject& object, uint8_t* to) const;
 
+    // For reading a file of `bytes` bytes into this bindery's storage: its
+    // text buffer (with its size in `capacity`), the bindery emptied with
+    // the room of its tables kept. Null when the buffer is too small or more
+    // than twice the need, and then the bindery gives all its storage up.
+    std::unique_ptr<char[]> TakeStorage(size_t bytes, size_t& capacity);
+
 private:
     friend class BinderyParser;
     // The object of this name and type (its keyed hashes given), or null
@@ -83,6 +91,7 @@ private:
                                       uint32_t* freeId = nullptr) const;
 
     std::unique_ptr<char[]> text_;   // names point into it
+    size_t textCapacity_ = 0;
     std::vector<uint8_t> addresses_;
     IndexTable byId_;        // object id; the name and type lead to the id
     // Upper-case name -> its first object in file order. Only a look-up of
@@ -107,9 +116,11 @@ struct LoadResult {
 
 // Reads the regular file at `path` (at most kMaxBinderyBytes), warning on
 // `warnings` about malformed lines only when its stamp differs from
-// `lastStamp`. `expectedObjects` (the last file's count) sizes its tables.
+// `lastStamp`. `previous` is the bindery the result replaces: a file of
+// about its size is read into its storage, so reading one file again and
+// again allocates nothing.
 LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings,
-                       size_t expectedObjects = 0);
+                       Bindery previous = {});
 
 // The bindery's own wildcard rule: '*' any run of characters, '?' any one,
 // letters compared without regard to case.

@@ -27,7 +27,9 @@ struct BinderyState {
 
     const nwnet::Bindery& Refresh() {
         const std::string path = source.Path(std::cerr);
-        nwnet::LoadResult loaded = nwnet::LoadBindery(path, stamp, std::cerr, snapshot ? snapshot->objects.size() : 0);
+        // The old snapshot's storage is read into: no scan is still using it.
+        nwnet::LoadResult loaded =
+            nwnet::LoadBindery(path, stamp, std::cerr, snapshot ? std::move(*snapshot) : nwnet::Bindery());
         stamp = loaded.stamp;
         if (!loaded.unreadable.empty()) source.Unreadable(path, loaded.unreadable, std::cerr);
         lastFoundId = 0;

@@ -393,6 +393,48 @@ TEST_F(BinderyTest, ALineReadsTheSameWhereverItStandsInTheFile) {
     }
 }
 
+// A file read again goes into the last one's storage where it fits: each
+// scan sees its own file, however the one before it differed in size and
+// names, and nothing of the last file's objects or indexes is left.
+TEST_F(BinderyTest, EachReadSeesOnlyItsOwnFile) {
+    struct File {
+        int count;
+        char letter;  // of its names; an earlier file's names must not be found
+    } files[] = {{100, 'A'}, {100, 'B'}, {101, 'A'}, {10, 'C'}, {300, 'D'}, {100, 'A'}};
+    const std::string path = dir_ + "/again.txt";
+    Use(path);
+    for (const File& f : files) {
+        std::string text;
+        std::vector<std::string> names;
+        for (int i = 0; i < f.count; ++i) {
+            names.push_back(std::string("Z") + f.letter + std::to_string(i));
+            text += names.back() + " 0458 0000" + std::to_string(1000 + i) + "\n";
+        }
+        Write("again.txt", text);
+        const std::string where = std::to_string(f.count) + " of " + f.letter;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Names(ScanAll()), names) << where;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << where;
+        uint8_t buffer[128], more, flags;
+        for (int i : {0, f.count - 1}) {
+            const std::string name = names[static_cast<size_t>(i)];
+            for (uint16_t type : {uint16_t{0x0458}, uint16_t{OT_WILD}}) {
+                ASSERT_EQ(ReadPropertyValue(name.c_str(), type, "NET_ADDRESS", 1, buffer, &more, &flags), 0)
+                    << where << " " << name;
+                const std::string digits = std::to_string(1000 + i);
+                EXPECT_EQ(buffer[2], std::stoul(digits.substr(0, 2), nullptr, 16)) << where << " " << name;
+                EXPECT_EQ(buffer[3], std::stoul(digits.substr(2, 2), nullptr, 16)) << where << " " << name;
+            }
+        }
+        for (const char* stale : {"ZA0", "ZB0", "ZC0", "ZD0"}) {
+            if (stale[1] == f.letter) continue;
+            for (uint16_t type : {uint16_t{0x0458}, uint16_t{OT_WILD}})
+                EXPECT_EQ(ReadPropertyValue(stale, type, "NET_ADDRESS", 1, buffer, &more, &flags), NW_NO_SUCH_OBJECT)
+                    << where << " still finds " << stale;
+        }
+    }
+}
+
 TEST_F(BinderyTest, NoVariableOrNoFileIsAnEmptyBindery) {
     unsetenv("NWNET_BINDERY");
     EXPECT_TRUE(ScanAll().empty());
