@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -127,67 +128,81 @@ struct WindowFields {
     }
 };
 
-// The name upper-cased into `block` (which holds zeros), eight bytes at a
-// time: a..z only, as kUpper. False when the name holds a control character
-// (below 0x20, or 0x7F). Words are read straight from the text while eight
-// bytes of it remain before `readable`: a word copied into the block and
-// read back at once would wait for the copy's stores.
-bool UpperCaseName(std::string_view name, const char* readable, unsigned char* block) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kLows = ~kHighs;
-    const size_t length = name.size();
-    uint64_t control = 0;
-    for (size_t at = 0; at < length; at += 8) {
-        const size_t left = length - at;
-        uint64_t word = 0;
-        if (readable - (name.data() + at) >= 8) {
-            std::memcpy(&word, name.data() + at, 8);
-        } else {
-            for (size_t k = 0; k < left && k < 8; ++k)
-                word |= uint64_t{static_cast<unsigned char>(name[at + k])} << (8 * k);
-        }
-        const uint64_t inName = left < 8 ? (1ull << (8 * left)) - 1 : ~0ull;
-        word &= inName;
-        // Each byte's low seven bits plus a constant below 0x80 cannot carry
-        // into the next byte; the top bit then says "at least".
-        const uint64_t low = word & kLows;
-        const uint64_t ascii = ~word & kHighs;
-        const uint64_t atLeastA = (low + kOnes * (0x80 - 'a')) & kHighs;
-        const uint64_t pastZ = (low + kOnes * (0x80 - 'z' - 1)) & kHighs;
-        const uint64_t atLeastSpace = (low + kOnes * (0x80 - 0x20)) & kHighs;
-        const uint64_t notDel = word ^ (kOnes * 0x7F);
-        const uint64_t del = ~(((notDel & kLows) + kLows) | notDel) & kHighs;
-        control |= ((ascii & ~atLeastSpace) | del) & inName;  // not the zeros after the name
-        word ^= (atLeastA & ~pastZ & ascii) >> 2;  // 0x80 >> 2 is the case bit
-        std::memcpy(block + at, &word, 8);
-    }
-    return control == 0;
+#if defined(__SSE2__)
+// Bytes 0 .. n - 1 of a vector set, for n up to 16.
+__m128i FirstBytes(size_t n) {
+    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(std::min<size_t>(n, 16))), places);
 }
 
-// The address bytes of `hex`'s whole words of eight digits, four bytes a
-// word, into `to`: how many bytes, or kNotHexWords when a digit is not one.
-constexpr size_t kNotHexWords = SIZE_MAX;
-size_t HexWords(std::string_view hex, uint8_t* to) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    size_t made = 0;
-    for (size_t at = 0; hex.size() - at >= 8; at += 8, made += 4) {
-        uint64_t word;
-        std::memcpy(&word, hex.data() + at, 8);
-        if (word & kHighs) return kNotHexWords;
-        // As in UpperCaseName: seven-bit bytes plus a constant below 0x80.
-        auto atLeast = [](uint64_t w, unsigned c) { return (w + kOnes * (0x80 - c)) & kHighs; };
-        const uint64_t digit = atLeast(word, '0') & ~atLeast(word, '9' + 1);
-        const uint64_t folded = word | kOnes * 0x20;
-        const uint64_t letter = atLeast(folded, 'a') & ~atLeast(folded, 'f' + 1);
-        if ((digit | letter) != kHighs) return kNotHexWords;
-        // A digit's value is its low four bits, a letter's those plus 9.
-        const uint64_t nibbles = (word & kOnes * 0x0F) + ((word >> 6) & kOnes) * 9;
-        // The first digit of each pair is the high half of its byte.
-        uint64_t bytes = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFull;
-        bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFull;
-        bytes = (bytes | (bytes >> 16)) & 0x00000000FFFFFFFFull;
-        const auto four = static_cast<uint32_t>(bytes);
-        std::memcpy(to + made, &four, 4);
+// Signed compares: a byte of 0x80 or more is negative, in no range here.
+__m128i InRange(__m128i bytes, char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(high + 1))));
+}
+#endif
+
+// The name upper-cased into `block` (kHashBlock bytes, zeros from the
+// name's length on): a..z only, as kUpper. False when the name holds a
+// control character (below 0x20, or 0x7F). Sixteen bytes at a time while
+// sixteen remain before `readable`, then byte by byte.
+bool UpperCaseName(std::string_view name, const char* readable, unsigned char* block) {
+    size_t at = 0;
+    bool control = false;
+#if defined(__SSE2__)
+    for (; at < name.size() && readable - (name.data() + at) >= 16; at += 16) {
+        const __m128i inName = FirstBytes(name.size() - at);
+        const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data() + at)), inName);
+        const __m128i controls = _mm_or_si128(InRange(bytes, 0, 0x1F), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+        control |= _mm_movemask_epi8(_mm_and_si128(controls, inName)) != 0;  // not the zeros after the name
+        const __m128i lower = _mm_and_si128(InRange(bytes, 'a', 'z'), _mm_set1_epi8(0x20));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + at), _mm_xor_si128(bytes, lower));
     }
+#endif
+    for (; at < name.size(); ++at) {
+        const auto c = static_cast<unsigned char>(name[at]);
+        control |= c < 0x20 || c == 0x7F;
+        block[at] = kUpper[c];
+    }
+    return !control;
+}
+
+// The address bytes of `hex`'s leading digits, into `to` (kAddressBytes
+// long): sixteen digits at a time, the last fewer than sixteen too when
+// sixteen bytes from them lie before `readable`. How many bytes, or
+// kNotHexWords when a digit is not one; the caller decodes the digits left.
+constexpr size_t kNotHexWords = SIZE_MAX;
+size_t HexWords(std::string_view hex, const char* readable, uint8_t* to) {
+    size_t made = 0;
+#if defined(__SSE2__)
+    for (size_t at = 0; at + 2 <= hex.size() && readable - (hex.data() + at) >= 16; at += 16) {
+        const size_t left = std::min<size_t>(hex.size() - at, 16) & ~size_t{1};  // whole pairs
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex.data() + at));
+        const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const __m128i letter = InRange(folded, 'a', 'f');
+        const __m128i valid = _mm_or_si128(InRange(bytes, '0', '9'), letter);
+        const int wanted = (1 << left) - 1;
+        if ((_mm_movemask_epi8(valid) & wanted) != wanted) return kNotHexWords;
+        // A digit's value is its low four bits, a letter's those plus 9.
+        const __m128i nibbles = _mm_add_epi8(_mm_and_si128(bytes, _mm_set1_epi8(0x0F)),
+                                             _mm_and_si128(letter, _mm_set1_epi8(9)));
+        // The first digit of each pair is the high half of its byte.
+        const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
+                                            _mm_set1_epi16(0x00FF));
+        const __m128i eight = _mm_packus_epi16(pairs, pairs);
+        if (made + 8 <= kAddressBytes) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + made), eight);  // bytes past the digits are not read
+        } else {
+            uint8_t last[8];
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(last), eight);
+            std::memcpy(to + made, last, left / 2);
+        }
+        made += left / 2;
+        if (left < 16) break;
+    }
+#else
+    (void)hex, (void)readable, (void)to;
+#endif
     return made;
 }
 
@@ -430,7 +445,7 @@ private:
         if (hasAddress) {
             if (hex.size() % 2 != 0) return "address has an odd number of hexadecimal digits";
             if (hex.size() / 2 > kAddressBytes) return "address longer than 128 bytes";
-            size_t b = HexWords(hex, address);
+            size_t b = HexWords(hex, textEnd_, address);
             if (b == kNotHexWords) return "address is not hexadecimal";
             uint8_t digits = 0;  // above 15 once any is not a hexadecimal digit
             for (; b < hex.size() / 2; ++b) {
