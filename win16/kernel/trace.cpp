@@ -35,10 +35,6 @@ unsigned Parse(const char* setting) {
     return mask;
 }
 
-unsigned& Mask() {
-    static unsigned mask = Parse(std::getenv("W16_TRACE"));
-    return mask;
-}
 
 const char* NameOf(Channel channel) {
     for (const auto& c : kChannels)
@@ -48,9 +44,15 @@ const char* NameOf(Channel channel) {
 
 }  // namespace
 
-unsigned EnabledMask() { return Mask(); }
+namespace detail {
+unsigned ReadMask() {
+    const unsigned mask = Parse(std::getenv("W16_TRACE"));
+    detail::mask.store(mask | kMaskRead, std::memory_order_relaxed);
+    return mask;
+}
+}  // namespace detail
 
-void Reload() { Mask() = Parse(std::getenv("W16_TRACE")); }
+void Reload() { detail::ReadMask(); }
 
 void Write(Channel channel, const char* format, ...) {
     char line[1024];

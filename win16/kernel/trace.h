@@ -1,7 +1,9 @@
 // W16_TRACE: one line per platform event on stderr, by channel, like a message spy.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
+#include <cstdint>
 
 namespace w16::trace {
 
@@ -16,8 +18,20 @@ enum class Channel : unsigned {
     Exec = 1u << 7,
 };
 
+namespace detail {
+// The channels, with kMaskRead set once W16_TRACE is read. Every message
+// sent tests it twice, so the test is inline and the variable constant-
+// initialized, without the guard of a function's static.
+inline constexpr uint64_t kMaskRead = uint64_t{1} << 32;
+inline constinit std::atomic<uint64_t> mask{0};
+unsigned ReadMask();
+}  // namespace detail
+
 // Channels switched on by W16_TRACE (read once, on first use).
-unsigned EnabledMask();
+inline unsigned EnabledMask() {
+    const uint64_t mask = detail::mask.load(std::memory_order_relaxed);
+    return mask & detail::kMaskRead ? static_cast<unsigned>(mask) : detail::ReadMask();
+}
 
 inline bool On(Channel channel) { return (EnabledMask() & static_cast<unsigned>(channel)) != 0; }
 
