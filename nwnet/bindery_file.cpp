@@ -170,9 +170,9 @@ bool UpperCaseName(std::string_view name, const char* readable, unsigned char* b
 // The address bytes of `hex`'s leading digits, into `to` (kAddressBytes
 // long): sixteen digits at a time, the last fewer than sixteen too when
 // sixteen bytes from them lie before `readable`. How many bytes, or
-// kNotHexWords when a digit is not one; the caller decodes the digits left.
-constexpr size_t kNotHexWords = SIZE_MAX;
-size_t HexWords(std::string_view hex, const char* readable, uint8_t* to) {
+// kNotHexDigits when a digit is not one; the caller decodes the digits left.
+constexpr size_t kNotHexDigits = SIZE_MAX;
+size_t LeadingHexBytes(std::string_view hex, const char* readable, uint8_t* to) {
     size_t made = 0;
 #if defined(__SSE2__)
     for (size_t at = 0; at + 2 <= hex.size() && readable - (hex.data() + at) >= 16; at += 16) {
@@ -182,7 +182,7 @@ size_t HexWords(std::string_view hex, const char* readable, uint8_t* to) {
         const __m128i letter = InRange(folded, 'a', 'f');
         const __m128i valid = _mm_or_si128(InRange(bytes, '0', '9'), letter);
         const int wanted = (1 << left) - 1;
-        if ((_mm_movemask_epi8(valid) & wanted) != wanted) return kNotHexWords;
+        if ((_mm_movemask_epi8(valid) & wanted) != wanted) return kNotHexDigits;
         // A digit's value is its low four bits, a letter's those plus 9.
         const __m128i nibbles = _mm_add_epi8(_mm_and_si128(bytes, _mm_set1_epi8(0x0F)),
                                              _mm_and_si128(letter, _mm_set1_epi8(9)));
@@ -445,8 +445,8 @@ private:
         if (hasAddress) {
             if (hex.size() % 2 != 0) return "address has an odd number of hexadecimal digits";
             if (hex.size() / 2 > kAddressBytes) return "address longer than 128 bytes";
-            size_t b = HexWords(hex, textEnd_, address);
-            if (b == kNotHexWords) return "address is not hexadecimal";
+            size_t b = LeadingHexBytes(hex, textEnd_, address);
+            if (b == kNotHexDigits) return "address is not hexadecimal";
             uint8_t digits = 0;  // above 15 once any is not a hexadecimal digit
             for (; b < hex.size() / 2; ++b) {
                 const uint8_t high = HexDigit(hex[2 * b]), low = HexDigit(hex[2 * b + 1]);
@@ -485,8 +485,8 @@ Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostre
     return ParseBindery(std::string_view(text), sourceName, &warnings);
 }
 
-std::unique_ptr<char[]> Bindery::TakeStorage(size_t bytes, size_t& capacity) {
-    if (!text_ || textCapacity_ < bytes || textCapacity_ / 2 > bytes) {
+std::unique_ptr<char[]> Bindery::TakeStorage(size_t& capacity) {
+    if (!text_ || textCapacity_ < capacity || textCapacity_ / 2 > capacity) {
         *this = Bindery();
         return nullptr;
     }
@@ -604,7 +604,7 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
         size_t capacity = static_cast<size_t>(st.st_size) + 1;
         // The last file's storage where it fits, so memory stays of the
         // order of the file.
-        std::unique_ptr<char[]> text = previous.TakeStorage(capacity, capacity);
+        std::unique_ptr<char[]> text = previous.TakeStorage(capacity);
         if (!text) text = std::make_unique_for_overwrite<char[]>(capacity);
         size_t size = 0;
         for (;;) {

@@ -77,11 +77,12 @@ public:
     // Segment 1 of the object's NET_ADDRESS, zero-padded to kAddressBytes.
     void CopyAddress(const BinderyObject& object, uint8_t* to) const;
 
-    // For reading a file of `bytes` bytes into this bindery's storage: its
-    // text buffer (with its size in `capacity`), the bindery emptied with
-    // the room of its tables kept. Null when the buffer is too small or more
-    // than twice the need, and then the bindery gives all its storage up.
-    std::unique_ptr<char[]> TakeStorage(size_t bytes, size_t& capacity);
+    // For reading a file that needs `capacity` bytes into this bindery's
+    // storage: its text buffer (and in `capacity` that buffer's size), the
+    // bindery emptied with the room of its tables kept. Null when the buffer
+    // is too small or more than twice the need, and then the bindery gives
+    // all its storage up.
+    std::unique_ptr<char[]> TakeStorage(size_t& capacity);
 
 private:
     friend class BinderyParser;

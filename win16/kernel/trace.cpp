@@ -35,7 +35,6 @@ unsigned Parse(const char* setting) {
     return mask;
 }
 
-
 const char* NameOf(Channel channel) {
     for (const auto& c : kChannels)
         if (c.channel == channel) return c.name;

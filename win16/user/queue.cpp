@@ -102,7 +102,7 @@ void HandleDisplayEvent(const display::Event& e) {
     }
 }
 
-// Nothing can be retrieved: let time pass, the driver step, or the host speak.
+// The work left for the task's first idle moment, once.
 void RunFirstIdle() {
     Queue& q = TheQueue();
     if (q.atFirstIdle.empty()) return;
@@ -111,6 +111,7 @@ void RunFirstIdle() {
     for (const auto& w : work) w();
 }
 
+// Nothing can be retrieved: let time pass, the driver step, or the host speak.
 void WaitForMore(HWND filter) {
     RunFirstIdle();
     if (RunVirtualWait(filter)) return;

@@ -293,36 +293,18 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
     for (const Piece& piece : compiled.pieces) {
         if (out.Full()) break;
         if (piece.kind == Piece::Kind::HexBytes) {
-            const bool upper = piece.type == 'X';
-            const auto& pairs = upper ? kUpperPairs : kLowerPairs;
-            if (out.Room() >= 4 * size_t{piece.textLength}) {
-                // Room for every value at its widest (four digits): no
-                // check for the end of the buffer, one count at the end.
-                char* const from = out.End();
-                char* to = from;
-                for (uint32_t k = 0; k < piece.textLength; ++k) {
-                    const WORD value = args.Word();
-                    if (value < 0x100) {
-                        std::memcpy(to, pairs[value].data(), 2);
-                        to += 2;
-                    } else {
-                        const Digits wide(value, 16, upper);
-                        const std::string_view digits = wide.view();
-                        std::memcpy(to, digits.data(), digits.size());
-                        to += digits.size();
-                    }
-                }
-                out.Advance(static_cast<size_t>(to - from));
-                continue;
-            }
+            const auto& pairs = piece.type == 'X' ? kUpperPairs : kLowerPairs;
+            // With room for every value at its widest (four digits) the
+            // run needs no check for the end of the buffer.
+            const bool roomy = out.Room() >= 4 * size_t{piece.textLength};
             for (uint32_t k = 0; k < piece.textLength; ++k) {
-                if (out.Full()) return out.Finish();
+                if (!roomy && out.Full()) return out.Finish();
                 const WORD value = args.Word();
-                if (value < 0x100 && out.Room() >= 2) {
+                if (value < 0x100 && (roomy || out.Room() >= 2)) {
                     std::memcpy(out.End(), pairs[value].data(), 2);
                     out.Advance(2);
                 } else {
-                    PutNumber(out, piece.conv, ""sv, Digits(value, 16, upper));
+                    PutNumber(out, piece.conv, ""sv, Digits(value, 16, piece.type == 'X'));
                 }
             }
             continue;
