@@ -296,6 +296,12 @@ uint64_t NameHash(std::string_view name) {
 bool Usable(uint32_t id) { return id != 0 && id != 0xFFFFFFFFu; }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kRfbField = "rfb=";
+
+bool IsHostNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_';
+}
 
 }  // namespace
 
@@ -398,6 +404,12 @@ public:
             }
             if (problem && warnings)
                 *warnings << "nwnet: " << sourceName << ":" << lineNo << ": " << problem << "; line skipped\n";
+            if (parser.remark_) {
+                if (warnings)
+                    *warnings << "nwnet: " << sourceName << ":" << lineNo << ": rfb= " << parser.remark_
+                              << "; the object has no RFB_ADDRESS\n";
+                parser.remark_ = nullptr;
+            }
             at = lineEnd + 1;
         }
         return std::move(parser.bindery_);
@@ -425,11 +437,20 @@ private:
         const std::string_view name = field();
         if (!skipBlanks()) return "an object needs a name and a type";
         const std::string_view type = field();
-        std::string_view hex;
-        const bool hasAddress = skipBlanks();
+        std::string_view hex, rfb;
+        bool hasAddress = skipBlanks();
         if (hasAddress) {
             hex = field();
-            if (skipBlanks()) return "more than three fields";
+            if (hex.starts_with(kRfbField)) {
+                // A remote view without a network address: still an object.
+                rfb = hex;
+                hex = {};
+                hasAddress = false;
+            } else if (skipBlanks()) {
+                rfb = field();
+                if (!rfb.starts_with(kRfbField)) return "a field after the address that is not rfb=HOST:PORT";
+            }
+            if (skipBlanks()) return "more than four fields";
         }
         if (name.size() > kMaxNameLength) return "name longer than 47 characters";
         unsigned char upper[kHashBlock] = {};  // zeros past the name, as SipHash reads whole words
@@ -458,6 +479,14 @@ private:
             object.addressAt = static_cast<uint32_t>(addresses.size());
             object.addressLength = static_cast<uint8_t>(hex.size() / 2);
         }
+        if (!rfb.empty()) {
+            rfb.remove_prefix(kRfbField.size());
+            if (const char* why = RfbAddressProblem(rfb)) {
+                remark_ = why;  // the object stands, without the property
+            } else {
+                object.rfb = rfb;
+            }
+        }
         auto& objects = bindery_.objects;
         object.nameHash = SipHash(upper, name.size());
         const uint64_t nameType = NameTypeHash(object.nameHash, object.type);
@@ -472,6 +501,7 @@ private:
 
     Bindery bindery_;
     const char* textEnd_ = nullptr;  // the end of the text the lines lie in
+    const char* remark_ = nullptr;   // what was wrong with a line's rfb= field, which does not skip it
 };
 
 Bindery ParseBindery(std::string_view text, const std::string& sourceName, std::ostream* warnings) {
@@ -542,6 +572,38 @@ std::optional<size_t> Bindery::IndexOf(uint32_t id) const {
     const auto index = byId_.Find(IdHash(id), [&](uint32_t i) { return objects[i].id == id; });
     if (!index) return std::nullopt;
     return *index;
+}
+
+const char* RfbAddressProblem(std::string_view value) {
+    if (value.size() > kAddressBytes - 1) return "value longer than 127 characters";
+    const size_t colon = value.rfind(':');
+    if (colon == std::string_view::npos) return "value is not HOST:PORT";
+    const std::string_view host = value.substr(0, colon), port = value.substr(colon + 1);
+    if (host.empty()) return "value has no host";
+    if (host.front() == '[') {
+        // An IPv6 address: hexadecimal groups, colons, and a dotted IPv4 tail.
+        if (host.size() < 4 || host.back() != ']') return "IPv6 host is not in brackets";
+        for (char c : host.substr(1, host.size() - 2))
+            if (HexDigit(c) > 15 && c != ':' && c != '.') return "IPv6 host holds a character that is not hexadecimal";
+        if (host.substr(1, host.size() - 2).find(':') == std::string_view::npos) return "IPv6 host has no colon";
+    } else {
+        for (char c : host)
+            if (!IsHostNameCharacter(c)) return "host holds a character no host name has";
+        if (host.front() == '-' || host.front() == '.') return "host begins with '-' or '.'";
+    }
+    if (port.empty() || port.size() > 5) return "port is not a number from 1 to 65535";
+    unsigned number = 0;
+    for (char c : port) {
+        if (c < '0' || c > '9') return "port is not a number from 1 to 65535";
+        number = number * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (number == 0 || number > 65535) return "port is not a number from 1 to 65535";
+    return nullptr;
+}
+
+void Bindery::CopyRfbAddress(const BinderyObject& object, uint8_t* to) {
+    std::memcpy(to, object.rfb.data(), object.rfb.size());
+    std::memset(to + object.rfb.size(), 0, kAddressBytes - object.rfb.size());
 }
 
 void Bindery::CopyAddress(const BinderyObject& object, uint8_t* to) const {

@@ -21,6 +21,7 @@ inline constexpr size_t kAddressBytes = 128;
 
 struct BinderyObject {
     std::string_view name;    // into the bindery's own copy of the file
+    std::string_view rfb;     // HOST:PORT of RFB_ADDRESS, into the text too; empty: no such property
     uint64_t nameHash = 0;    // keyed, of the upper-case name
     uint32_t id = 0;
     uint32_t addressAt = 0;   // into the bindery's address bytes
@@ -76,6 +77,8 @@ public:
     std::optional<size_t> IndexOf(uint32_t id) const;
     // Segment 1 of the object's NET_ADDRESS, zero-padded to kAddressBytes.
     void CopyAddress(const BinderyObject& object, uint8_t* to) const;
+    // Segment 1 of the object's RFB_ADDRESS: the text, NUL, then zeros.
+    static void CopyRfbAddress(const BinderyObject& object, uint8_t* to);
 
     // For reading a file that needs `capacity` bytes into this bindery's
     // storage: its text buffer (and in `capacity` that buffer's size), the
@@ -122,6 +125,12 @@ struct LoadResult {
 // again allocates nothing.
 LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings,
                        Bindery previous = {});
+
+// Whether `value` is HOST:PORT as RFB_ADDRESS holds it: a host name, an
+// IPv4 address or a bracketed IPv6 address, and a port from 1 to 65535;
+// at most kAddressBytes - 1 characters, so the text and its NUL fill one
+// segment. Null when it is, else why not.
+const char* RfbAddressProblem(std::string_view value);
 
 // The bindery's own wildcard rule: '*' any run of characters, '?' any one,
 // letters compared without regard to case.

@@ -51,6 +51,9 @@ const nwnet::BinderyObject* FindObject(const nwnet::Bindery& bindery, const char
 }
 
 constexpr std::string_view kNetAddress = "NET_ADDRESS";
+constexpr std::string_view kRfbAddress = "RFB_ADDRESS";
+
+bool IsProperty(const char* asked, std::string_view name) { return asked == name || nwnet::SameName(asked, name); }
 
 }  // namespace
 
@@ -86,7 +89,7 @@ extern "C" uint16_t ScanBinderyObject(const char* searchName, uint16_t objectTyp
             objectName[object.name.size()] = '\0';
         }
         if (objectType2) *objectType2 = object.type;
-        if (objectHasProperties) *objectHasProperties = object.hasAddress ? 0xFF : 0x00;
+        if (objectHasProperties) *objectHasProperties = object.hasAddress || !object.rfb.empty() ? 0xFF : 0x00;
         if (objectFlag) *objectFlag = 0x00;      // static object
         if (objectSecurity) *objectSecurity = 0x31;  // read by anyone logged in, written by the supervisor
         return NW_SUCCESSFUL;
@@ -113,10 +116,16 @@ extern "C" int16_t ReadPropertyValue(const char* objectName, uint16_t objectType
     }
     if (!object) object = FindObject(bindery, objectName, objectType);
     if (!object) return NW_NO_SUCH_OBJECT;
-    if (!object->hasAddress || (propertyName != kNetAddress && !nwnet::SameName(propertyName, kNetAddress)))
-        return NW_NO_SUCH_PROPERTY;
+    const bool netAddress = object->hasAddress && IsProperty(propertyName, kNetAddress);
+    const bool rfbAddress = !netAddress && !object->rfb.empty() && IsProperty(propertyName, kRfbAddress);
+    if (!netAddress && !rfbAddress) return NW_NO_SUCH_PROPERTY;
     if (segmentNumber != 1) return NW_NO_SUCH_SEGMENT;
-    if (propertyValue) bindery.CopyAddress(*object, propertyValue);
+    if (propertyValue) {
+        if (netAddress)
+            bindery.CopyAddress(*object, propertyValue);
+        else
+            nwnet::Bindery::CopyRfbAddress(*object, propertyValue);
+    }
     if (moreSegments) *moreSegments = 0x00;
     if (propertyFlags) *propertyFlags = 0x00;  // static item property
     return NW_SUCCESSFUL;

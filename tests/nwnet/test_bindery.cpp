@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -168,6 +169,77 @@ TEST_F(BinderyTest, ReadPropertyValueCodes) {
         EXPECT_EQ(ReadPropertyValue(c.object, c.type, c.property, c.segment, buffer, &more, &flags), c.code)
             << c.object << " " << c.property << " segment " << c.segment;
     }
+}
+
+// RFB_ADDRESS: the text of an rfb= field after the address, NUL-terminated
+// in segment 1. A malformed value leaves the object, without the property,
+// and warns once.
+TEST_F(BinderyTest, AnRfbFieldIsTheRfbAddressProperty) {
+    const std::string longHost(122, 'h');  // with ":5900", 127 characters: the longest that fits
+    struct Case {
+        const char* field;
+        const char* value;    // RFB_ADDRESS read back, or null when it has none
+        const char* warning;  // or ""
+    } cases[] = {
+        {"rfb=frontdesk.example.net:5900", "frontdesk.example.net:5900", ""},
+        {"rfb=192.0.2.7:5901", "192.0.2.7:5901", ""},
+        {"rfb=[::1]:5902", "[::1]:5902", ""},
+        {"rfb=[2001:db8::7]:1", "[2001:db8::7]:1", ""},
+        {"RFB=host:5900", nullptr, "not rfb=HOST:PORT"},
+        {"rfb=host", nullptr, "value is not HOST:PORT"},
+        {"rfb=:5900", nullptr, "value has no host"},
+        {"rfb=host:", nullptr, "port is not a number"},
+        {"rfb=host:65536", nullptr, "port is not a number"},
+        {"rfb=host:59a0", nullptr, "port is not a number"},
+        {"rfb=ho;st:5900", nullptr, "host holds a character"},
+        {"rfb=-host:5900", nullptr, "host begins with"},
+        {"rfb=[::1:5900", nullptr, "IPv6 host is not in brackets"},
+        {"rfb=[g::1]:5900", nullptr, "not hexadecimal"},
+    };
+    uint8_t buffer[128], more, flags;
+    for (const Case& c : cases) {
+        Use(Write("rfb.txt", std::string("ABDESK 0458 00001A2B0000C04E129F4000 ") + c.field + "\n"));
+        ::testing::internal::CaptureStderr();
+        const auto found = ScanAll();
+        const std::string warnings = ::testing::internal::GetCapturedStderr();
+        const bool skipped = std::string(c.warning).find("not rfb=") != std::string::npos;
+        ASSERT_EQ(found.size(), skipped ? 0u : 1u) << c.field << "\n" << warnings;
+        if (*c.warning) {
+            EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.field << "\n" << warnings;
+            EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+        } else {
+            EXPECT_EQ(warnings, "") << c.field;
+        }
+        if (skipped) continue;
+        std::fill(std::begin(buffer), std::end(buffer), 0xAA);
+        const int16_t code = ReadPropertyValue("abdesk", 0x0458, "rfb_address", 1, buffer, &more, &flags);
+        if (!c.value) {
+            EXPECT_EQ(code, NW_NO_SUCH_PROPERTY) << c.field;
+        } else {
+            ASSERT_EQ(code, 0) << c.field;
+            EXPECT_STREQ(reinterpret_cast<const char*>(buffer), c.value);
+            for (size_t i = std::strlen(c.value); i < 128; ++i) ASSERT_EQ(buffer[i], 0) << "byte " << i;
+            EXPECT_EQ(ReadPropertyValue("ABDESK", 0x0458, "RFB_ADDRESS", 2, buffer, &more, &flags),
+                      NW_NO_SUCH_SEGMENT);
+        }
+        // The network address is there either way.
+        ASSERT_EQ(ReadPropertyValue("ABDESK", 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), 0) << c.field;
+        EXPECT_EQ(buffer[3], 0x2B);
+    }
+
+    // The longest value; one longer; a station with a view but no address.
+    Use(Write("rfb2.txt", "ABLONG 0458 00 rfb=" + longHost + ":5900\nABLONGER 0458 00 rfb=" + longHost +
+                              "h:5900\nABVIEWONLY 0458 rfb=viewonly:5900\n"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Names(ScanAll()), (std::vector<std::string>{"ABLONG", "ABLONGER", "ABVIEWONLY"}));
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("rfb2.txt:2: rfb= value longer than 127 characters"), std::string::npos) << warnings;
+    ASSERT_EQ(ReadPropertyValue("ABLONG", 0x0458, "RFB_ADDRESS", 1, buffer, &more, &flags), 0);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(buffer)), 127u);
+    EXPECT_EQ(ReadPropertyValue("ABLONGER", 0x0458, "RFB_ADDRESS", 1, buffer, &more, &flags), NW_NO_SUCH_PROPERTY);
+    EXPECT_EQ(ReadPropertyValue("ABVIEWONLY", 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), NW_NO_SUCH_PROPERTY);
+    ASSERT_EQ(ReadPropertyValue("ABVIEWONLY", 0x0458, "RFB_ADDRESS", 1, buffer, &more, &flags), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(buffer), "viewonly:5900");
 }
 
 TEST_F(BinderyTest, MalformedLinesAreSkippedWithOneWarningEach) {
@@ -362,7 +434,10 @@ TEST_F(BinderyTest, ALineReadsTheSameWhereverItStandsInTheFile) {
         {"ZNAME 0458 0A0B|# a comment", "ZNAME", ""},
         {"|# only a comment", "", ""},
         {"ZNAME|#x 0458 0A", "", "an object needs a name and a type"},
-        {"ZNAME 0458 0A0B 01|", "", "more than three fields"},
+        {"ZNAME 0458 0A0B 01|", "", "a field after the address that is not rfb=HOST:PORT"},
+        {"ZNAME 0458 0A0B rfb=h:5900|", "ZNAME", ""},
+        {"ZNAME 0458 0A0B\trfb=h:0|", "ZNAME", "rfb= port is not a number from 1 to 65535"},
+        {"ZNAME 0458 0A0B rfb=h:1 x|", "", "more than four fields"},
         {"ZNAME 0458|", "ZNAME", ""},
         {"ZNAME|", "", "an object needs a name and a type"},
         {"ZNA\x01ME 0458| 0A", "", "control character in the name"},
