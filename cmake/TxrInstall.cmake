@@ -25,7 +25,7 @@ if(TXR_SYSCONFDIR_FROM_PREFIX MATCHES "^\\.\\./")
 else()
   set(TXR_NWNET_CONFIG_DIR ${CMAKE_INSTALL_SYSCONFDIR}/nwnet)
 endif()
-target_compile_definitions(NWNETAPI PRIVATE
+target_compile_definitions(nwnet_config PRIVATE
   NWNET_INSTALL_LIBDIR="${TXR_INSTALL_ROOT}/lib"
   NWNET_SYSCONFDIR_FROM_PREFIX="${TXR_SYSCONFDIR_FROM_PREFIX}")
 

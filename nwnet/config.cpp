@@ -111,6 +111,45 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::string& w
     }
 }
 
+bool IsDirectoryKey(const std::string& key) {
+    return key == "directory" || key == "base" || key == "bind dn" || key == "bind password file" ||
+           key == "starttls";
+}
+
+// One setting of the directory server into `config`; why it is not used, or nullopt.
+std::optional<std::string> DirectorySetting(Config& config, const std::string& key, std::string_view value,
+                                            const std::string& fileName, long lineNo) {
+    if (!config.directory) config.directory.emplace();
+    DirectoryConfig& directory = *config.directory;
+    auto once = [&](std::string& field) -> std::optional<std::string> {
+        if (value.empty()) return key + " is empty";
+        if (!field.empty()) return key + " set again";
+        field = std::string(value);
+        return std::nullopt;
+    };
+    if (key == "directory") {
+        const std::string lower = Lower(value);
+        if (!lower.starts_with("ldap://") && !lower.starts_with("ldaps://"))
+            return "directory is not an ldap:// or ldaps:// address";
+        if (auto why = once(directory.uri)) return why;
+        directory.line = lineNo;
+        return std::nullopt;
+    }
+    if (key == "base") return once(directory.base);
+    if (key == "bind dn") return once(directory.bindDn);
+    if (key == "bind password file") {
+        if (auto why = once(directory.bindPasswordFile)) return why;
+        fs::path file(directory.bindPasswordFile);
+        if (file.is_relative()) directory.bindPasswordFile = (fs::path(fileName).parent_path() / file).lexically_normal().string();
+        return std::nullopt;
+    }
+    const std::string lower = Lower(value);
+    if (lower == "yes" || lower == "true" || lower == "1") directory.startTls = true;
+    else if (lower == "no" || lower == "false" || lower == "0") directory.startTls = false;
+    else return "starttls is neither yes nor no";
+    return std::nullopt;
+}
+
 std::string Joined(const std::vector<std::string>& items) {
     std::string out;
     for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
@@ -139,7 +178,9 @@ Config ParseConfig(std::string_view text, const std::string& fileName, std::ostr
         }
         const std::string key = Lower(Trim(line.substr(0, equals)));
         const std::string_view value = Trim(line.substr(equals + 1));
-        if (key != "bindery") {
+        if (IsDirectoryKey(key)) {
+            if (auto why = DirectorySetting(config, key, value, fileName, lineNo)) warn(lineNo, *why);
+        } else if (key != "bindery") {
             warn(lineNo, "unknown setting \"" + std::string(Trim(line.substr(0, equals))) + "\"");
         } else if (value.empty()) {
             warn(lineNo, "bindery names no file");
@@ -151,6 +192,11 @@ Config ParseConfig(std::string_view text, const std::string& fileName, std::ostr
             config.bindery = bindery.lexically_normal().string();
             config.binderyLine = lineNo;
         }
+    }
+    if (config.directory && (config.directory->uri.empty() || config.directory->base.empty())) {
+        warnings << "nwnet: " << fileName << ": a directory server needs both `directory` and `base`; "
+                 << "the directory settings are ignored\n";
+        config.directory.reset();
     }
     return config;
 }
@@ -168,27 +214,31 @@ std::vector<std::string> ConfigCandidates() {
     return candidates;
 }
 
-void BinderySource::ReadConfig(std::ostream& messages) {
-    configRead_ = true;
+std::optional<Config> FindConfig(std::ostream& warnings, std::string& why) {
     const bool named = Variable("NWNET_CONFIG") != nullptr;
     const std::vector<std::string> candidates = ConfigCandidates();
     for (const auto& candidate : candidates) {
         std::error_code error;
         // A file that is not there passes to the next, unless it was named.
         if (!named && !fs::exists(fs::symlink_status(candidate, error))) continue;
-        std::string why;
-        const std::optional<std::string> text = ReadSmallFile(candidate, why);
+        std::string unreadable;
+        const std::optional<std::string> text = ReadSmallFile(candidate, unreadable);
         if (!text) {
-            noBindery_ = candidate + ": cannot be read (" + why + ")";
-            return;
+            why = candidate + ": cannot be read (" + unreadable + ")";
+            return std::nullopt;
         }
-        config_ = ParseConfig(*text, candidate, messages);
-        if (config_->bindery.empty()) noBindery_ = candidate + " names no bindery";
-        return;
+        return ParseConfig(*text, candidate, warnings);
     }
-    noBindery_ = candidates.empty() ? "NWNET_BINDERY is not set and there is no configuration file"
-                                    : "NWNET_BINDERY is not set and there is no configuration file (looked for " +
-                                          Joined(candidates) + ")";
+    why = candidates.empty() ? "NWNET_BINDERY is not set and there is no configuration file"
+                             : "NWNET_BINDERY is not set and there is no configuration file (looked for " +
+                                   Joined(candidates) + ")";
+    return std::nullopt;
+}
+
+void BinderySource::ReadConfig(std::ostream& messages) {
+    configRead_ = true;
+    config_ = FindConfig(messages, noBindery_);
+    if (config_ && config_->bindery.empty()) noBindery_ = config_->file + " names no bindery";
 }
 
 std::string BinderySource::Path(std::ostream& messages) {

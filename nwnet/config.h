@@ -10,10 +10,21 @@
 
 namespace nwnet {
 
+// Where a directory server keeps the bindery (`directory = ldap://...`).
+struct DirectoryConfig {
+    std::string uri;                 // ldap://HOST:PORT or ldaps://HOST:PORT
+    std::string base;                // the DN under which the bindery's entries lie
+    std::string bindDn;              // empty: an anonymous bind
+    std::string bindPasswordFile;    // relative names resolved against the configuration file
+    bool startTls = false;
+    long line = 0;                   // of the `directory` setting
+};
+
 struct Config {
     std::string file;     // the configuration file read
     std::string bindery;  // empty when the file names none; relative names resolved against `file`
     long binderyLine = 0;
+    std::optional<DirectoryConfig> directory;  // set when the file names a directory server
 };
 
 // Reads configuration text: `KEY = VALUE` a line, keys without regard to
@@ -21,6 +32,11 @@ struct Config {
 // unknown key or a malformed line is one warning on `warnings` naming
 // `fileName` and the line; the rest is used.
 Config ParseConfig(std::string_view text, const std::string& fileName, std::ostream& warnings);
+
+// The configuration the process uses: the first of ConfigCandidates() that
+// exists, parsed, with what was wrong said on `warnings`; nullopt and, in
+// `why`, the reason when there is none or it cannot be read.
+std::optional<Config> FindConfig(std::ostream& warnings, std::string& why);
 
 // The files looked at, in order: NWNET_CONFIG alone when it is set, else
 // $XDG_CONFIG_HOME/nwnet/net.cfg (or ~/.config/...), then the install's
