@@ -99,6 +99,28 @@ TEST(HelpText, TopicsParagraphsPreformattedLinesAndJumps) {
 // A table written with blanks stays aligned in a proportional font: the
 // text after the indentation and after two or more blanks starts on a grid of
 // character cells, whatever the text before it measures.
+// A jump leads to the first topic of its title, wherever the jump stands;
+// a title that no topic has leaves plain text.
+TEST(HelpText, JumpsLeadToTheFirstTopicOfTheirTitle) {
+    std::vector<std::string> file = {"Many", "# Start", "{Twice} {Last} {Missing} {Start}"};
+    for (int t = 0; t < 2000; ++t) {
+        file.push_back("# Topic " + std::to_string(t));
+        file.push_back("{Topic " + std::to_string(1999 - t) + "} {Nowhere " + std::to_string(t) + "}");
+    }
+    file.insert(file.end(), {"# Twice", "first", "# Twice", "second", "# Last", "{Start}"});
+    const HelpText help = ParseHelp(file);
+    ASSERT_EQ(help.topics.size(), 2004u);
+    std::vector<int> targets;
+    for (const auto& run : help.topics[0].blocks.at(0).runs)
+        if (run.text != " ") targets.push_back(run.topic);
+    EXPECT_EQ(targets, (std::vector<int>{2001, 2003, -1, 0}));
+    for (int t = 0; t < 2000; ++t) {
+        const auto& runs = help.topics[1 + t].blocks.at(0).runs;
+        ASSERT_EQ(runs.front().topic, 1 + (1999 - t)) << "topic " << t;
+        ASSERT_EQ(runs.back().topic, -1) << "topic " << t;
+    }
+}
+
 TEST(HelpText, PreformattedColumnsStartOnTheCharacterGrid) {
     const HelpText help = ParseHelp({"T", "# T", "  Name     the name,", "           continued", "  Node {Address|T}  12"});
     long long measured = 0;

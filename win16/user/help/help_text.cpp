@@ -2,6 +2,8 @@
 #include "user/help/help_text.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace w16::help {
 namespace {
@@ -92,12 +94,14 @@ HelpText ParseHelp(const std::vector<std::string>& lines) {
     if (help.topics.empty()) help.topics.push_back(Topic{help.title, {}});
     for (Topic& topic : help.topics)
         while (!topic.blocks.empty() && topic.blocks.back().runs.empty()) topic.blocks.pop_back();
+    // A jump leads to the first topic of its title: an index, so that a file
+    // of many topics and jumps is read in time linear in its size.
+    std::unordered_map<std::string_view, int> byTitle;
+    byTitle.reserve(help.topics.size());
+    for (size_t t = 0; t < help.topics.size(); ++t) byTitle.try_emplace(help.topics[t].title, static_cast<int>(t));
     for (const Pending& p : pending) {
-        for (size_t t = 0; t < help.topics.size(); ++t)
-            if (help.topics[t].title == p.jump.target) {
-                help.topics[p.topic].blocks[p.block].runs[p.jump.topicRun].topic = static_cast<int>(t);
-                break;
-            }
+        if (const auto found = byTitle.find(p.jump.target); found != byTitle.end())
+            help.topics[p.topic].blocks[p.block].runs[p.jump.topicRun].topic = found->second;
     }
     return help;
 }
