@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,6 +81,26 @@ protected:
     txrtest::TempFolder folder_{"w16-script"};
     const fs::path dir_ = folder_.path();
 };
+
+// A script named from outside is read only when it is a regular file of a
+// page or so: a FIFO with no writer, or /dev/zero, ends the start at once
+// with status 2 instead of holding it for ever.
+TEST(ScriptFile, OnlyARegularFileOfBoundedSizeIsRead) {
+    txrtest::TempFolder folder("script-file");
+    const std::string fifo = folder.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = folder.path() + "/huge.txt";
+    std::ofstream(huge) << std::string((4 << 20) + 1, '\n');
+    struct Case {
+        std::string path, why;
+    } cases[] = {{fifo, "not a regular file"}, {"/dev/zero", "not a regular file"},
+                 {folder.path(), "not a regular file"}, {huge, "larger than 4 MiB"},
+                 {folder.path() + "/missing", "No such file or directory"}};
+    for (const Case& c : cases)
+        EXPECT_EXIT(w16::automation::InstallScript(c.path), ::testing::ExitedWithCode(2),
+                    "W16_SCRIPT: cannot read " + c.path + ": " + c.why)
+            << c.path;
+}
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +140,27 @@ TEST_F(WinHelpTest, AMissingFileShowsTheCannotFindText) {
     EXPECT_EQ(Title(w16::help::Window()), "nohelp.hlp - Help");
     const auto& lines = w16::help::ShownLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot find the nohelp.hlp file."), lines.end());
+}
+
+// A help file is read only when it is a regular file of bounded size: a FIFO
+// cannot hold the program, a huge file cannot exhaust its memory; the help
+// window says why instead.
+TEST_F(WinHelpTest, AFileThatCannotBeReadShowsWhy) {
+    w16::help::ShowWindowWhenHeadless(true);
+    ASSERT_EQ(mkfifo((root / "prog" / "fifo.hlp").c_str(), 0600), 0);
+    Write(root / "prog" / "huge.hlp", std::string((1 << 20) + 1, '\n'));
+    Write(root / "prog" / "full.hlp", "Full\n" + std::string((1 << 20) - 5, '\n'));
+    struct Case {
+        const char* file;
+        const char* line;   // shown in the window
+    } cases[] = {{"fifo.hlp", "Cannot find the fifo.hlp file."},  // only regular files are looked for
+                 {"huge.hlp", "Cannot read the huge.hlp file (larger than 1 MiB)."},
+                 {"full.hlp", "Full"}};
+    for (const Case& c : cases) {
+        task->Call([&] { EXPECT_TRUE(WinHelp(gMain, c.file, HELP_INDEX, 0)); });
+        const auto& lines = w16::help::ShownLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.file;
+    }
 }
 
 // A paragraph written over several short lines reflows to the window's

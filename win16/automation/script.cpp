@@ -3,14 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 
+#include "kernel/regular_file.h"
 #include "user/user_internal.h"
 #include "automation/actions.h"
 
 namespace w16::automation {
 namespace {
+
+// A script is a page of commands; this is far beyond any.
+constexpr size_t kMaxScriptBytes = size_t{4} << 20;
 
 struct Pending {
     std::unique_ptr<Action> action;
@@ -74,19 +79,17 @@ void IdleRound(ScriptRun& run) {
 void InstallScript(const std::string& path) {
     auto run = std::make_shared<ScriptRun>();
     run->path = path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string why;
+    const std::optional<std::string> text = kernel::ReadRegularFile(path, kMaxScriptBytes, why);
+    if (!text) {
         // Before the task starts: nothing has run, nothing to lose.
-        std::fprintf(stderr, "W16_SCRIPT: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "W16_SCRIPT: cannot read %s: %s\n", path.c_str(), why.c_str());
         std::exit(2);
     }
+    std::istringstream in(*text);
     for (std::string line; std::getline(in, line);) run->lines.push_back(line);
     // An editor's UTF-8 mark is not part of the first command.
     if (!run->lines.empty() && run->lines[0].rfind("\xEF\xBB\xBF", 0) == 0) run->lines[0].erase(0, 3);
-    if (in.bad()) {
-        std::fprintf(stderr, "W16_SCRIPT: cannot read %s\n", path.c_str());
-        std::exit(2);
-    }
     user::SetVirtualTime(true);
     user::SetIdleHook([run] { IdleRound(*run); });
 }

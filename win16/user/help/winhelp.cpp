@@ -8,7 +8,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "display/display.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/records.h"
+#include "kernel/regular_file.h"
 #include "kernel/trace.h"
 #include "user/help/help_text.h"
 #include "user/menu/menu_internal.h"
@@ -330,9 +332,16 @@ void EnsureClass() {
     RegisterClass(&wc);
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+// A help file is a few pages of text; the cap keeps what a file of blank
+// lines costs (a string a line) within some tens of megabytes.
+constexpr size_t kMaxHelpBytes = size_t{1} << 20;
+
+// The file's lines, or nullopt and why when it cannot be read.
+std::optional<std::vector<std::string>> ReadLines(const std::string& path, std::string& why) {
+    const std::optional<std::string> text = w16::kernel::ReadRegularFile(path, kMaxHelpBytes, why);
+    if (!text) return std::nullopt;
     std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
+    std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -456,6 +465,12 @@ BOOL WINAPI WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
         Show(name, {"Windows Help", "", "Cannot find the " + name + " file."});
         return TRUE;
     }
-    Show(name, ReadLines(path));
+    std::string why;
+    std::optional<std::vector<std::string>> lines = ReadLines(path, why);
+    if (!lines) {
+        Show(name, {"Windows Help", "", "Cannot read the " + name + " file (" + why + ")."});
+        return TRUE;
+    }
+    Show(name, std::move(*lines));
     return TRUE;
 }
