@@ -201,11 +201,17 @@ void BuildViewServerList(void)
             if (wCxClient < wExtent && wThumbPos != 0)
                 SendMessage(hWndClient, WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(wThumbPos, 0));
             EnableMenuItem(hMenu, IDM_VIEW, MF_BYCOMMAND | MF_ENABLED);
-            /* the same station: same name and same address */
+            /* the same station: same name and same address, else the
+             * station of that name whose address changed, never a station
+             * whose name only begins with it */
             nCurListSel = LB_ERR;
             if (bHadSel) {
                 FormatStationLine(tmpBuffer, szLastSelName, ucLastNetAddr, ucLastMacAddr);
                 nCurListSel = (INT16)SendMessage(hWndClient, LB_FINDSTRINGEXACT, (WPARAM)-1, LPARAM_PTR(tmpBuffer));
+                if (nCurListSel == LB_ERR) {
+                    wsprintf(tmpBuffer, "%s\t", (LPSTR)szLastSelName);
+                    nCurListSel = (INT16)SendMessage(hWndClient, LB_FINDSTRING, (WPARAM)-1, LPARAM_PTR(tmpBuffer));
+                }
             }
             if (nCurListSel == LB_ERR)
                 nCurListSel = 0;

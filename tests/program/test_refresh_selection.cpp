@@ -50,10 +50,20 @@ TEST_F(RefreshPlace, TheSelectionStaysOnTheSameStationOrGoesToTheFirstLine) {
         {"a gone station whose name begins another one's",
          Station("ABAFIRST") + Station("ABALPHA") + Station("ABBRAVO"), "ALPHA\t00001A2B\t0000C04E129F",
          Station("ABAFIRST") + Station("ABALPHA2") + Station("ABBRAVO"), "AFIRST\t00001A2B\t0000C04E129F"},
-        {"the same name at another address is another station",
+        {"a station whose address changed keeps its selection",
          Station("ABALPHA", "00000001", "000000000001") + Station("ABBRAVO"), "BRAVO\t00001A2B\t0000C04E129F",
          Station("ABALPHA", "00000001", "000000000001") + Station("ABBRAVO", "00000009", "000000000009"),
-         "ALPHA\t00000001\t000000000001"},
+         "BRAVO\t00000009\t000000000009"},
+        {"a changed address where two stations show one name: the first line of that name",
+         scanners, "WAREHOUSE-SCA\t00001A2B\t0060089A7F02",
+         Station("ABWAREHOUSE-SCANNER-01", "00001A2B", "0060089A7F01") +
+             Station("ABWAREHOUSE-SCANNER-02", "00001A2B", "0060089A7F09"),
+         "WAREHOUSE-SCA\t00001A2B\t0060089A7F01"},
+        {"a changed address, and another station whose name begins the same",
+         Station("ABALPHA", "00000001", "000000000001") + Station("ABALPHA2", "00000001", "000000000002"),
+         "ALPHA2\t00000001\t000000000002",
+         Station("ABALPHA", "00000001", "000000000001") + Station("ABALPHA2", "00000003", "000000000003"),
+         "ALPHA2\t00000003\t000000000003"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
