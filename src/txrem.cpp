@@ -128,13 +128,14 @@ void SetIniPath(HINSTANCE hInstance)
     char *pTmp;
     int nLen;
 
+    /* the whole buffer, so that a name of 127 characters is known whole:
+     * only a name that fills it may have been cut short */
     szIniPath[0] = '\0';
-    nLen = GetModuleFileName(hInstance, szIniPath, 128);
+    nLen = GetModuleFileName(hInstance, szIniPath, sizeof(szIniPath));
     szIniPath[128] = '\0';
 
-    /* a name that fills the buffer may have been cut short */
     pTmp = NULL;
-    if (nLen > 0 && nLen < 127)
+    if (nLen > 0 && nLen < (int)sizeof(szIniPath) - 1)
         pTmp = strrchr(szIniPath, '\\');
     if (pTmp == NULL || (pTmp - szIniPath) + 1 + (int)strlen(szIniName) > 128) {
         lstrcpy(szIniPath, szIniName);

@@ -69,6 +69,11 @@ TEST_F(Settings, PathFallsBackToTheBareNameWhenTheFolderCannotBeHad) {
     } cases[] = {
         {programIn(121), true},    // 121 + 7 = 128
         {programIn(122), false},   // 129
+        // A program name longer than "txr.ini": the program's path is the
+        // limit. 127 characters are known whole; 128 fill the buffer and
+        // may have been cut.
+        {programIn(115).substr(0, programIn(115).size() - 1) + "txremote.exe", true},    // 115 + 12 = 127
+        {programIn(116).substr(0, programIn(116).size() - 1) + "txremote.exe", false},   // 128
         {"/t/" + std::string(140, 'x'), false},  // the name itself is cut short
         {"/t/back\\slash/p", false},             // no DOS form: no name at all
     };
@@ -78,8 +83,9 @@ TEST_F(Settings, PathFallsBackToTheBareNameWhenTheFolderCannotBeHad) {
         ASSERT_EQ(szIniPath[128], '\0');
         std::string path = szIniPath;
         if (c.fits) {
-            EXPECT_EQ(path.size(), 128u);
-            EXPECT_EQ(path.substr(path.size() - 8), "\\txr.ini");
+            std::string beside = "Z:" + c.program.substr(0, c.program.rfind('/')) + "\\txr.ini";
+            std::replace(beside.begin(), beside.end(), '/', '\\');
+            EXPECT_EQ(path, beside);
         } else {
             EXPECT_EQ(path, "txr.ini") << c.program;
         }
