@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "gdi/font.h"
 #include "gdi/gdi_internal.h"
+#include "user/controls/collation.h"
 #include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 #include "w16/testing.h"
@@ -153,6 +154,10 @@ void FloorScan(FloorWork& work) {
 #if TXR_EDITION == TXR_CORVALE
         if (name[0] == 'S') continue;
 #endif
+        // A line with a digit that is not one is skipped, as the client skips it.
+        int8_t bad = 0;
+        for (const char* d = hex; d < p; ++d) bad |= kHexValues[static_cast<unsigned char>(*d)];
+        if (bad < 0) continue;
         if (work.count == MAX_STATIONS) break;
         char* out = work.lines[work.count++].data();
         const size_t shown = nameLength > 2 ? std::min<size_t>(nameLength - 2, 13) : 0;
@@ -172,10 +177,9 @@ void FloorScan(FloorWork& work) {
     }
 }
 
-// Without regard to case, as the list box sorts; for these names (letters,
-// digits, '-', tabs) that is also the list box's order, which the check at
-// start confirms.
-bool Before(const char* a, const char* b) { return strcasecmp(a, b) < 0; }
+// The list box's own order: the platform's collation, which ignores case
+// and puts punctuation, digits and letters as Windows does.
+bool Before(const char* a, const char* b) { return w16::controls::CollateCompare(a, b) < 0; }
 
 void FloorRefresh(const std::string& path, FloorWork& work, HDC dc, LPINT tabs) {
     if (!FloorRead(path, work.file)) return;
@@ -188,6 +192,131 @@ void FloorRefresh(const std::string& path, FloorWork& work, HDC dc, LPINT tabs) 
         widest = std::max<WORD>(widest, LOWORD(GetTabbedTextExtent(dc, line, (int)std::strlen(line), 2, tabs)));
     }
     work.widest = widest;
+}
+
+// The physical floor: the least work that still gives the program's lines,
+// order and extent. One read; a scalar parse straight into fixed records;
+// a sort of (collation key prefix, index) pairs, the full collation only
+// where two prefixes tie; widths summed from the font's advance table with
+// the two tab stops resolved once. Checked at start as the floor is.
+struct PhysicalFloor {
+    FileBytes file;
+    struct Line {
+        char text[kLineBytes];
+        uint8_t length;
+    };
+    std::vector<Line> lines = std::vector<Line>(MAX_STATIONS);
+    struct Key {
+        uint32_t prefix;
+        uint32_t index;
+    };
+    std::vector<Key> keys = std::vector<Key>(MAX_STATIONS);
+    size_t count = 0;
+    WORD widest = 0;
+    std::array<uint16_t, 256> advance{};
+    int stop0 = 0, stop1 = 0, step = 1;
+
+    // The font and the tab stops stay as they are for a program's life.
+    void Prepare(LPINT tabs) {
+        for (int c = 0; c < 256; ++c) advance[c] = static_cast<uint16_t>(w16::gdi::detail::AdvanceOf(static_cast<unsigned char>(c)));
+        stop0 = tabs[0];
+        stop1 = tabs[1];
+        step = std::max(1, 8 * static_cast<int>(w16::gdi::SystemFontMetrics().tmAveCharWidth));
+    }
+    int Tab(int x) const {
+        if (stop0 > x) return stop0;
+        if (stop1 > x) return stop1;
+        return (x / step + 1) * step;  // past the last stop; x is never negative here
+    }
+};
+
+void PhysicalRefresh(const std::string& path, PhysicalFloor& work) {
+    if (!FloorRead(path, work.file)) return;
+    const char* at = work.file.data();
+    const char* const end = at + work.file.size;
+    size_t count = 0;
+    int widest = 0;
+    while (at < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', end - at));
+        if (!lineEnd) lineEnd = end;
+        const char* p = at;
+        at = lineEnd + 1;
+        while (p < lineEnd && (*p == ' ' || *p == '\t')) ++p;
+        if (p == lineEnd || *p == '#') continue;
+        const char* name = p;
+        while (p < lineEnd && *p != ' ' && *p != '\t') ++p;
+        const size_t nameLength = p - name;
+        while (p < lineEnd && (*p == ' ' || *p == '\t')) ++p;
+        if (lineEnd - p < 4 || std::memcmp(p, "0458", 4) != 0) continue;
+        p += 4;
+        while (p < lineEnd && (*p == ' ' || *p == '\t')) ++p;
+        const char* hex = p;
+        while (p < lineEnd && *p != ' ' && *p != '\t' && *p != '\r') ++p;
+        if (p == hex) continue;
+#if TXR_EDITION == TXR_CORVALE
+        if (name[0] == 'S') continue;
+#endif
+        if (count == MAX_STATIONS) break;
+        PhysicalFloor::Line& line = work.lines[count];
+        char* out = line.text;
+        const size_t shown = nameLength > 2 ? std::min<size_t>(nameLength - 2, 13) : 0;
+        int x = 0;
+        for (size_t i = 0; i < shown; ++i) x += work.advance[static_cast<unsigned char>(out[i] = name[2 + i])];
+        out += shown;
+        *out++ = '\t';
+        x = work.Tab(x);
+        const size_t given = static_cast<size_t>(p - hex) / 2;
+        int8_t bad = 0;
+        for (size_t b = 0; b < 10; ++b) {
+            int byte = 0;
+            if (b < given) {
+                const int8_t high = kHexValues[static_cast<unsigned char>(hex[2 * b])];
+                const int8_t low = kHexValues[static_cast<unsigned char>(hex[2 * b + 1])];
+                bad |= high | low;
+                byte = (high << 4 | low) & 0xFF;
+            }
+            const auto& pair = kHexPairs[byte];
+            out[0] = pair[0];
+            out[1] = pair[1];
+            x += work.advance[static_cast<unsigned char>(pair[0])] + work.advance[static_cast<unsigned char>(pair[1])];
+            out += 2;
+            if (b == 3) {
+                *out++ = '\t';
+                x = work.Tab(x);
+            }
+        }
+        for (size_t b = 10; b < given && bad >= 0; ++b)
+            bad |= kHexValues[static_cast<unsigned char>(hex[2 * b])] | kHexValues[static_cast<unsigned char>(hex[2 * b + 1])];
+        if (bad < 0) continue;  // a digit that is not one: the client skips the line
+        *out = '\0';
+        line.length = static_cast<uint8_t>(out - line.text);
+        work.keys[count] = {w16::controls::CollatePrefix(std::string_view(line.text, line.length)),
+                            static_cast<uint32_t>(count)};
+        widest = std::max(widest, x & 0xFFFF);
+        ++count;
+    }
+    std::sort(work.keys.begin(), work.keys.begin() + count, [&](const PhysicalFloor::Key& a, const PhysicalFloor::Key& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        const int order = w16::controls::CollateCompare(
+            std::string_view(work.lines[a.index].text, work.lines[a.index].length),
+            std::string_view(work.lines[b.index].text, work.lines[b.index].length));
+        return order != 0 ? order < 0 : a.index < b.index;  // equal but for case: file order, as the list box keeps it
+    });
+    work.count = count;
+    work.widest = static_cast<WORD>(widest);
+}
+
+void BM_PhysicalFloor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = world->Bindery(n);
+    PhysicalFloor work;
+    world->task->Call([&] { work.Prepare((LPINT)wHeaderTabStops); });
+    for (auto _ : state) {
+        PhysicalRefresh(path, work);
+        benchmark::DoNotOptimize(work.widest);
+    }
+    if (work.count != static_cast<size_t>(n)) state.SkipWithError("the physical floor read a different number of stations");
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
 void BM_Floor(benchmark::State& state) {
@@ -244,6 +373,32 @@ bool CheckFloor() {
     return same;
 }
 
+// The physical floor gives the program's lines in its order, and the same
+// widest extent, at every size.
+bool CheckPhysicalFloor() {
+    bool same = true;
+    world->task->Call([&] {
+        PhysicalFloor work;
+        work.Prepare((LPINT)wHeaderTabStops);
+        WORD extent = wExtent;
+        for (int n : kSizes) {
+            world->UseBindery(n);
+            BuildViewServerList();
+            PhysicalRefresh(world->Bindery(n), work);
+            std::vector<std::string> floor;
+            for (size_t i = 0; i < work.count; ++i) floor.emplace_back(work.lines[work.keys[i].index].text);
+            if (work.count > 0) extent = std::max<WORD>(extent, work.widest + AveCharWidth);
+            if (ListLines() != floor || wExtent != extent) {
+                std::fprintf(stderr,
+                             "bench: the physical floor differs from the program at N=%d (%zu lines, extent %u against %u)\n",
+                             n, work.count, extent, wExtent);
+                same = false;
+            }
+        }
+    });
+    return same;
+}
+
 // The list box's part of a refresh: N lines, in table order, into the sorted
 // list with their item data, redraw off.
 void BM_Insert(benchmark::State& state) {
@@ -272,6 +427,7 @@ void BM_Insert(benchmark::State& state) {
 struct SortedLines {
     struct Record {
         DWORD data;
+        uint32_t prefix;  // the collation key's first characters: most compares end there
         char text[kLineBytes];
     };
     std::vector<Record> records = std::vector<Record>(MAX_STATIONS);
@@ -280,8 +436,10 @@ struct SortedLines {
         Record* record = &records[order.size()];
         record->data = data;
         std::strcpy(record->text, line);
-        const auto at = std::upper_bound(order.begin(), order.end(), record,
-                                         [](const Record* a, const Record* b) { return Before(a->text, b->text); });
+        record->prefix = w16::controls::CollatePrefix(record->text);
+        const auto at = std::upper_bound(order.begin(), order.end(), record, [](const Record* a, const Record* b) {
+            return a->prefix != b->prefix ? a->prefix < b->prefix : Before(a->text, b->text);
+        });
         order.insert(at, record);
     }
 };
@@ -447,7 +605,8 @@ void BM_CostBinderyPlain(benchmark::State& state) {
     setenv("NWNET_BINDERY", CostFile("plain-" + std::to_string(n) + ".txt", txrbench::BinderyText(n)).c_str(), 1);
     size_t found = 0;
     for (auto _ : state) found = ScanThroughTheApi(REMOTE_OBJECT_TYPE);
-    if (found != static_cast<size_t>(n) + (n + 6) / 13) state.SkipWithError("the scan missed objects");
+    if (found != static_cast<size_t>(n) + (n + 6) / 13 + txrbench::SNamedStations(n))
+        state.SkipWithError("the scan missed objects");
 }
 
 // Adversarial: one name under N types (a name's objects once stood in a
@@ -553,6 +712,7 @@ int main(int argc, char** argv) {
     for (int n : kSizes) {
         benchmark::RegisterBenchmark("refresh", BM_Refresh)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("floor", BM_Floor)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("physical_floor", BM_PhysicalFloor)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
     }
     for (int n : {64, 2728}) {
         benchmark::RegisterBenchmark("insert", BM_Insert)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -578,7 +738,7 @@ int main(int argc, char** argv) {
     options.programPath = w.folder + "/txrem";
     w.task = std::make_unique<w16::testing::Task>(WinMain, options);
     w.task->Start();
-    if (!CheckFloor() || !CheckInsertFloor() || !CheckMenuBarFloor()) return 1;
+    if (!CheckFloor() || !CheckPhysicalFloor() || !CheckInsertFloor() || !CheckMenuBarFloor()) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     w.task.reset();

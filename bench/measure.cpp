@@ -6,7 +6,10 @@
 //   txr_measure peak PROGRAM           peak resident memory of one run
 //   txr_measure rss-after SECONDS PROGRAM   resident memory after SECONDS of a run
 //                                      that does not end by itself, and its peak
-// Each prints one "key value" line per figure.
+// Each prints one "key value" line per figure. The idle CPU and the memory
+// after SECONDS are summed over the program's whole process tree: a peer
+// that starts helper processes pays for them too.
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -39,7 +42,13 @@ pid_t Spawn(const char* program) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    // A process group of its own, so that its whole tree can be ended.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int failed = posix_spawn(&pid, program, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         std::perror(program);
@@ -86,6 +95,50 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The process and every process below it, from the parents /proc gives.
+std::vector<pid_t> ProcessTree(pid_t root) {
+    std::vector<std::pair<pid_t, pid_t>> parents;  // (pid, parent)
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t close = all.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(all.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        if (fields >> state >> parent) parents.emplace_back(std::stoi(name), parent);
+    }
+    std::vector<pid_t> tree{root};
+    for (size_t at = 0; at < tree.size(); ++at)
+        for (const auto& [pid, parent] : parents)
+            if (parent == tree[at]) tree.push_back(pid);
+    return tree;
+}
+
+// Ends the process group the program was started in, and waits for it.
+void EndTree(pid_t pid, int signal) {
+    kill(-pid, signal);
+    rusage usage{};
+    WaitFor(pid, &usage);
+    kill(-pid, SIGKILL);
+}
+
+double TreeCpuSeconds(pid_t root) {
+    double sum = 0;
+    for (pid_t pid : ProcessTree(root)) {
+        const double seconds = CpuSeconds(pid);
+        if (seconds < 0) {
+            if (pid == root) return -1;
+            continue;  // ended in the meantime
+        }
+        sum += seconds;
+    }
+    return sum;
+}
+
 int Startup(int runs, const char* program) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -102,14 +155,12 @@ int Startup(int runs, const char* program) {
 int Idle(double seconds, const char* program) {
     const pid_t pid = Spawn(program);
     std::this_thread::sleep_for(std::chrono::seconds(2));  // past start-up
-    const double before = CpuSeconds(pid);
+    const double before = TreeCpuSeconds(pid);
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double after = CpuSeconds(pid);
+    const double after = TreeCpuSeconds(pid);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    kill(pid, SIGKILL);
-    rusage usage{};
-    WaitFor(pid, &usage);
+    EndTree(pid, SIGKILL);
     if (before < 0 || after < 0) {
         std::fprintf(stderr, "txr_measure: the program ended before the idle period was over\n");
         return 1;
@@ -143,15 +194,23 @@ long ResidentKib(pid_t pid) {
 int RssAfter(double seconds, const char* program) {
     const pid_t pid = Spawn(program);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const long now = ResidentKib(pid);
-    kill(pid, SIGTERM);
+    long now = ResidentKib(pid);
+    long processes = 0;
+    if (now >= 0) {
+        for (pid_t member : ProcessTree(pid)) {
+            ++processes;
+            if (member != pid) now += std::max(0L, ResidentKib(member));
+        }
+    }
+    kill(-pid, SIGTERM);
     rusage usage{};
     WaitFor(pid, &usage);
+    kill(-pid, SIGKILL);
     if (now < 0) {
         std::fprintf(stderr, "txr_measure: the program ended before %.0f s\n", seconds);
         return 1;
     }
-    std::printf("rss_kib %ld\npeak_rss_kib %ld\n", now, usage.ru_maxrss);
+    std::printf("rss_kib %ld\npeak_rss_kib %ld\nprocesses %ld\n", now, usage.ru_maxrss, processes);
     return 0;
 }
 
