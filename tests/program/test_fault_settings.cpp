@@ -203,15 +203,19 @@ TEST_F(SettingsKill, AnyKillPointLeavesOldOrNewValuesAndOtherLinesIntact) {
     EXPECT_EQ(Leftovers(), 0);
 }
 
-// The ends of a desktop session on the host: the settings are written, then
-// the program ends with the signal's status.
-TEST_F(SettingsKill, SigtermAndSighupEndTheProgramWithItsSettingsSaved) {
+// The ends of a desktop session on the host (a logout, a terminal's Ctrl+C
+// or Ctrl+\): the settings are written, then the program ends with the
+// first signal's status. A second signal while the shutdown writes is
+// ignored: it cannot leave a mix of old and new settings.
+TEST_F(SettingsKill, EndOfSessionSignalsEndTheProgramWithItsSettingsSaved) {
     const struct {
         int signo;
         int status;
-    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+        int second = 0;  // sent once the shutdown has written its first setting
+    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 130}, {SIGQUIT, 131}, {SIGHUP, 129, SIGTERM},
+                 {SIGTERM, 143, SIGTERM}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(strsignal(c.signo));
+        SCOPED_TRACE(std::string(strsignal(c.signo)) + (c.second ? std::string(", then ") + strsignal(c.second) : ""));
         // Read as on and written as 1; the other two keys are written with
         // their defaults: what the shutdown saves differs from the file.
         folder_.Write("bin/txr.ini", "[GENERAL]\r\nUpdateState=5\r\n");
@@ -223,12 +227,17 @@ TEST_F(SettingsKill, SigtermAndSighupEndTheProgramWithItsSettingsSaved) {
         FollowTrace(fds[0], 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));   // into its message loop
         ASSERT_EQ(kill(pid, c.signo), 0);
+        if (c.second) {
+            FollowTrace(fds[0], 1);
+            ASSERT_EQ(kill(pid, c.second), 0);
+        }
         const std::string trace = ReadAll(fds[0]);
         close(fds[0]);
         const int status = Wait(pid);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(status), c.status);
         EXPECT_EQ(Ini(), "[GENERAL]\r\nUpdateState=1\r\nbAudible=1\r\nUpdateInterval=60\r\n") << trace;
+        EXPECT_EQ(Leftovers(), 0) << "a temporary file left beside txr.ini";
     }
 }
 

@@ -377,16 +377,21 @@ TEST_F(SessionEndTest, SigtermAndSighupAskEndTellThenEndTheTask) {
     }
 }
 
-TEST_F(SessionEndTest, ASecondSignalDuringTheEndOfSessionEndsAtOnce) {
-    Child probe;
-    Start(probe, kProbe, "hold");
-    ASSERT_EQ(probe.Line(), "ready prev=0");
-    ASSERT_EQ(kill(probe.pid, SIGTERM), 0);
-    ASSERT_EQ(probe.Line(), "query");   // it now takes its time to answer
-    ASSERT_EQ(kill(probe.pid, SIGTERM), 0);
-    std::vector<std::string> lines;
-    EXPECT_EQ(probe.Exit(&lines), 143);
-    EXPECT_TRUE(lines.empty()) << lines.front();
+// A second signal while the first's end of session runs cannot cut it
+// short: the shutdown goes on to its end, with the first signal's status.
+TEST_F(SessionEndTest, ASecondSignalDuringTheEndOfSessionIsIgnored) {
+    for (int second : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(second));
+        Child probe;
+        Start(probe, kProbe, "hold");
+        ASSERT_EQ(probe.Line(), "ready prev=0");
+        ASSERT_EQ(kill(probe.pid, SIGTERM), 0);
+        ASSERT_EQ(probe.Line(), "query");   // it now takes its time to answer
+        ASSERT_EQ(kill(probe.pid, second), 0);
+        std::vector<std::string> lines;
+        EXPECT_EQ(probe.Exit(&lines), 143);
+        EXPECT_EQ(lines, (std::vector<std::string>{"endsession 1", "destroyed"}));
+    }
 }
 
 }  // namespace

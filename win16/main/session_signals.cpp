@@ -12,7 +12,8 @@
 namespace w16 {
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+// Ctrl+C and Ctrl+\ in a terminal end the session as a logout does.
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // A signal handler can reach nothing else: the pipe to the watcher, and
 // whether a signal came before.
@@ -20,7 +21,10 @@ int signalPipe = -1;
 volatile sig_atomic_t signalled = 0;
 
 void OnSignal(int signo) {
-    if (signalled) _exit(128 + signo);
+    // One end of the session at a time: a second signal while the first's
+    // shutdown runs would cut it between its writes. SIGKILL still ends a
+    // program whose shutdown hangs.
+    if (signalled) return;
     signalled = 1;
     const unsigned char byte = static_cast<unsigned char>(signo);
     const int saved = errno;
@@ -36,6 +40,7 @@ SessionSignals::SessionSignals() {
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
+    for (int signo : kSignals) sigaddset(&action.sa_mask, signo);
     action.sa_flags = SA_RESTART;
     for (int signo : kSignals) sigaction(signo, &action, nullptr);
     // The watcher is started once the task first waits: its first window

@@ -1,7 +1,8 @@
-// SIGTERM and SIGHUP end the host session: while an object of this type
-// lives, the first one reaches the task as Windows' end of session once the
-// task has first waited for a message (the task then ends with 128 + the
-// signal's number); a second one ends the process at once.
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT end the host session: while an object
+// of this type lives, the first one reaches the task as Windows' end of
+// session once the task has first waited for a message (the task then ends
+// with 128 + the signal's number); later ones are ignored, so that nothing
+// cuts the shutdown short.
 #pragma once
 
 #include <thread>
