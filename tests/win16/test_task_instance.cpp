@@ -354,6 +354,34 @@ TEST_F(InstanceTest, AFolderOpenToOthersIsClosedBeforeUse) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// Without a runtime folder (a start over ssh or from cron) the rendezvous
+// lies in the user's own cache, where no other user can make it first; a
+// name in /tmp could be taken by anyone, who would then make every start
+// run alone.
+TEST_F(InstanceTest, WithoutARuntimeFolderTheSessionLivesInTheUsersCache) {
+    unsetenv("W16_SESSION");
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CACHE_HOME");
+    const std::string home = root + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    setenv("HOME", home.c_str(), 1);
+    char host[256] = "";
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const std::string expected = home + "/.cache/win16/session-" + host;
+
+    Child first;
+    Start(first, kProbe, "first");
+    ASSERT_EQ(first.Line(), "ready prev=0");
+    struct stat st {};
+    ASSERT_EQ(lstat(expected.c_str(), &st), 0) << expected;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ExpectHandOver(first);
+    EXPECT_EQ(first.Line(), "top=1 iconic=0");
+    EXPECT_EQ(first.Line(), "destroyed");
+    EXPECT_EQ(first.Exit(), 0);
+}
+
 // A signal that ends the host's session is the platform's end of session.
 using SessionEndTest = InstanceTest;
 

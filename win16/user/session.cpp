@@ -6,6 +6,7 @@
 // the same user is served, and only these requests: PROGRAM, FIND, ICONIC,
 // RESTORE, TOP. Every exchange has one deadline, connect included.
 #include <fcntl.h>
+#include <pwd.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -115,7 +116,25 @@ Session& TheSession() {
 std::string SessionDirectory() {
     if (const char* s = std::getenv("W16_SESSION"); s && *s) return s;
     if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return std::string(x) + "/win16";
-    return "/tmp/win16-" + std::to_string(getuid());
+    // No runtime folder (a start over ssh, from cron): a folder in the
+    // user's own cache, which no other user can make first, as anyone can a
+    // name in /tmp. Named after the machine: a home shared over the network
+    // may hold the sockets of several.
+    std::string cache;
+    if (const char* c = std::getenv("XDG_CACHE_HOME"); c && c[0] == '/') {
+        cache = c;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            const passwd* entry = getpwuid(getuid());
+            home = entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : nullptr;
+        }
+        if (home) cache = std::string(home) + "/.cache";
+    }
+    if (cache.empty()) return "/tmp/win16-" + std::to_string(getuid());   // no home at all
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) != 0 || !*host || std::strchr(host, '/')) std::strcpy(host, "localhost");
+    return cache + "/win16/session-" + host;
 }
 
 // The folder must be ours and closed to others, or nothing is shared.
