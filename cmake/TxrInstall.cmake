@@ -97,7 +97,7 @@ function(txr_install_edition edition title)
   ")
 
   # The software centre's entry.
-  set(TXR_APPSTREAM_ID ${TXR_APPSTREAM_PREFIX}.${EDITION_CLASS})
+  set(TXR_APPSTREAM_ID ${TXR_APPSTREAM_PREFIX}.${edition})
   configure_file(${CMAKE_SOURCE_DIR}/install/edition.metainfo.xml.in
                  ${CMAKE_BINARY_DIR}/install/${TXR_APPSTREAM_ID}.metainfo.xml @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/install/${TXR_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -127,9 +127,7 @@ endfunction()
 set(TXR_APPSTREAM_PREFIX "org.example.tarvexremote" CACHE STRING "Reverse-DNS prefix of the AppStream ids")
 set(TXR_SCREENSHOT_URL "https://tarvexremote.example.org/screenshots" CACHE STRING
     "Where the software centre finds the screenshots (docs/appstream-<edition>.png)")
-set(EDITION_CLASS Corvale)
 txr_install_edition(corvale "Corvale Remote Support")
-set(EDITION_CLASS Spindar)
 txr_install_edition(spindar "Spindar Remote Support")
 
 # Removes what the last `cmake --install` of this build put in place (its
