@@ -1,17 +1,19 @@
-# cmake --install B --prefix P puts each edition in a folder of its own, where
-# it keeps its settings file (txr.ini) next to its program file:
+# cmake --install B --prefix P puts each edition in a folder of its own:
 #
-#   P/LIBDIR/tarvexremote/<edition>/txrem, viewer.exe, txr.hlp
+#   P/LIBDIR/tarvexremote/<edition>/txrem, viewer.exe, txr.hlp, win16-user-folder
 #   P/LIBDIR/tarvexremote/lib/libNWNETAPI.so        (the program's $ORIGIN/../lib)
 #   P/bin/<edition>-remote                           (launcher)
 #   P/share/tarvexremote/bindery.txt                 (the sample network)
 #   SYSCONFDIR/nwnet/net.cfg                         (names the sample bindery)
 #   P/share/applications/<edition>-remote.desktop
-#   P/share/icons/hicolor/32x32/apps/<edition>-remote.png
+#   P/share/metainfo/<id>.metainfo.xml               (the software centre's entry)
+#   P/share/icons/hicolor/{16x16,...,256x256,scalable}/apps/<edition>-remote.{png,svg}
 #
-# A user who does not own the edition's folder (a shared install) gets a
-# program folder of their own from the launcher, with links to these files.
-# SYSCONFDIR is P/etc, or /etc for the prefix /usr.
+# win16-user-folder tells the platform that the folder is an install's: no
+# user writes there, and each keeps the program's own files (txr.ini) in
+# $XDG_CONFIG_HOME/tarvexremote/<edition>/. SYSCONFDIR is P/etc, or /etc for
+# the prefix /usr. `cmake --build B --target uninstall` removes what the last
+# install put in place.
 
 include(GNUInstallDirs)
 
@@ -31,13 +33,19 @@ target_compile_definitions(nwnet_config PRIVATE
 
 install(TARGETS NWNETAPI LIBRARY DESTINATION ${TXR_INSTALL_ROOT}/lib)
 
-# The sample bindery, and a configuration that names it relative to itself,
-# so that an unpacked or moved tree still finds its own.
+# The sample bindery, and a configuration that names it by its full path,
+# which is known only when installing (--prefix).
 install(FILES ${CMAKE_SOURCE_DIR}/examples/bindery.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvexremote)
-set(TXR_SAMPLE_BINDERY ${CMAKE_INSTALL_FULL_DATADIR}/tarvexremote/bindery.txt)
-file(RELATIVE_PATH TXR_SAMPLE_BINDERY_FROM_CONFIG "${CMAKE_INSTALL_FULL_SYSCONFDIR}/nwnet" "${TXR_SAMPLE_BINDERY}")
-configure_file(${CMAKE_SOURCE_DIR}/install/net.cfg.in ${CMAKE_BINARY_DIR}/install/net.cfg @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/install/net.cfg DESTINATION ${TXR_NWNET_CONFIG_DIR})
+if(IS_ABSOLUTE "${TXR_NWNET_CONFIG_DIR}")
+  set(config_dir "${TXR_NWNET_CONFIG_DIR}")
+else()
+  set(config_dir "\${CMAKE_INSTALL_PREFIX}/${TXR_NWNET_CONFIG_DIR}")
+endif()
+install(CODE "
+  set(TXR_SAMPLE_BINDERY \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tarvexremote/bindery.txt\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/install/net.cfg.in\" \"${CMAKE_BINARY_DIR}/install/net.cfg\" @ONLY)
+  file(INSTALL \"${CMAKE_BINARY_DIR}/install/net.cfg\" DESTINATION \"${config_dir}\")
+")
 
 function(txr_install_edition edition title)
   if(NOT TARGET txrem_${edition})
@@ -54,6 +62,10 @@ function(txr_install_edition edition title)
     endif()
   ")
   install(FILES ${CMAKE_SOURCE_DIR}/res/txr.hlp DESTINATION ${dir})
+  # The platform's note that this folder is an install's, naming each
+  # user's folder for the program's own files.
+  file(WRITE ${CMAKE_BINARY_DIR}/install/${edition}/win16-user-folder "tarvexremote/${edition}\n")
+  install(FILES ${CMAKE_BINARY_DIR}/install/${edition}/win16-user-folder DESTINATION ${dir})
 
   # The launcher finds the program relative to itself, so the installed tree
   # can be moved as a whole.
@@ -84,24 +96,44 @@ function(txr_install_edition edition title)
          DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
   ")
 
-  # The icon as PNG, from the icon resource compiled into the edition.
+  # The software centre's entry.
+  set(TXR_APPSTREAM_ID ${TXR_APPSTREAM_PREFIX}.${edition})
+  configure_file(${CMAKE_SOURCE_DIR}/install/edition.metainfo.xml.in
+                 ${CMAKE_BINARY_DIR}/install/${TXR_APPSTREAM_ID}.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/install/${TXR_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+  # The icons, from the icon resource compiled into the edition: a PNG at
+  # each size of the theme and a scalable SVG of the same pixels.
   if(TARGET txr_${edition})
     add_executable(txr_icon_${edition} ${CMAKE_SOURCE_DIR}/install/icon_png.cpp)
     target_include_directories(txr_icon_${edition} PRIVATE ${CMAKE_SOURCE_DIR}/win16)
     target_link_libraries(txr_icon_${edition} PRIVATE txr_${edition} PkgConfig::PNG)
-    set(png ${CMAKE_BINARY_DIR}/icons/${edition}-remote.png)
-    add_custom_command(OUTPUT ${png}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
-      COMMAND txr_icon_${edition} ${png}
+    set(theme ${CMAKE_BINARY_DIR}/icons/${edition}/hicolor)
+    set(stamp ${CMAKE_BINARY_DIR}/icons/${edition}.stamp)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${theme}
+      COMMAND txr_icon_${edition} ${theme} ${edition}-remote
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
       DEPENDS txr_icon_${edition}
-      COMMENT "Icon of the ${title} edition as PNG"
+      COMMENT "Icons of the ${title} edition"
       VERBATIM)
-    add_custom_target(txr_icon_png_${edition} ALL DEPENDS ${png})
-    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+    add_custom_target(txr_icon_png_${edition} ALL DEPENDS ${stamp})
+    install(DIRECTORY ${theme} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
   endif()
 endfunction()
 
+# AppStream wants a reverse-DNS id; the project has no domain of its own yet,
+# so the prefix is a setting.
+set(TXR_APPSTREAM_PREFIX "org.example.tarvexremote" CACHE STRING "Reverse-DNS prefix of the AppStream ids")
+set(TXR_SCREENSHOT_URL "https://tarvexremote.example.org/screenshots" CACHE STRING
+    "Where the software centre finds the screenshots (docs/appstream-<edition>.png)")
 txr_install_edition(corvale "Corvale Remote Support")
 txr_install_edition(spindar "Spindar Remote Support")
 
-include(TxrPackage)
+# Removes what the last `cmake --install` of this build put in place (its
+# install_manifest.txt), and the folders that leaves empty.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/TxrUninstall.cmake.in ${CMAKE_BINARY_DIR}/TxrUninstall.cmake @ONLY)
+if(NOT TARGET uninstall)
+  add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P ${CMAKE_BINARY_DIR}/TxrUninstall.cmake VERBATIM)
+endif()
+

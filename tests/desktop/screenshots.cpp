@@ -1,6 +1,7 @@
 // The README's pictures, made on the headless display: the Corvale edition on
 // the sample bindery, driven in-process, and at each moment the whole screen
-// (popup menus, dialogs and message boxes over their owner).
+// (popup menus, dialogs and message boxes over their owner). Each edition
+// also makes the software centre's screenshot, appstream-<edition>.png.
 //
 //   txr_screenshots BINDERY OUTPUT_FOLDER
 #include <windows.h>
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
         w16::testing::Task task(WinMain, options);
         task.Start();
         task.Wait(1);
+        shoot(task, "appstream-" TXR_EDITION_FOLDER ".png");
+#if TXR_README_PICTURES
         shoot(task, "main-window.png");
         task.Menu({"&Configure"});
         shoot(task, "configure-menu.png");
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
         task.Type("0");
         task.Key("RETURN");
         shoot(task, "message-box.png");
+#endif
     }
     fs::remove_all(home);
     return ok ? 0 : 1;

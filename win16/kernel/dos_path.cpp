@@ -11,17 +11,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace w16::kernel {
 
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
     return "/";
 }
-
-}  // namespace
-
-namespace w16::kernel {
 
 std::optional<std::string> ToDosPath(const std::string& hostPath) {
     if (hostPath.empty() || hostPath.find('\\') != std::string::npos) return std::nullopt;

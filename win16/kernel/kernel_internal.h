@@ -25,6 +25,24 @@ std::optional<std::string> ToHostPath(const std::string& dosPath);
 // The platform's Windows directory (host path): W16_WINDIR, else
 // $XDG_DATA_HOME/win16/windows, else ~/.local/share/win16/windows.
 std::string WindowsDirectory();
+// $HOME, else the home of the user's passwd entry, else "/".
+std::string HomeDirectory();
+
+// ---- The program's own files ----
+// Where a file beside the program file is read and written. A program
+// folder an install marked (a file kUserFolderNote in it, whose one line
+// names a folder such as "vendor/program") keeps its files untouched, for
+// every user, root too: writes go to $XDG_CONFIG_HOME/<that folder>/, and
+// reads take the user's copy there first, as later Windows versions
+// redirect writes to a protected program folder into a per-user store.
+// Any other file, and every file of an unmarked folder, is its own place.
+inline constexpr const char* kUserFolderNote = "win16-user-folder";
+struct OwnFilePlaces {
+    std::string read;       // the user's copy when there is one, else the file itself
+    std::string write;      // the user's copy, or the file itself
+    std::string userFolder; // empty unless redirected
+};
+OwnFilePlaces PlacesOfOwnFile(const std::string& hostPath);
 
 // ---- Programs started ----
 // The host process id of the program the last successful WinExec started

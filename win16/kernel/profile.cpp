@@ -191,8 +191,15 @@ std::string ReadProfile(const fs::path& path) {
     return ReadWhole(path).value_or("");
 }
 
-std::optional<std::string> LookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
+// The file a look-up reads: the user's copy of a program's own profile first.
+std::optional<fs::path> ReadPlace(LPCSTR file) {
     auto path = ResolveProfilePath(file);
+    if (!path) return std::nullopt;
+    return fs::path(w16::kernel::PlacesOfOwnFile(path->string()).read);
+}
+
+std::optional<std::string> LookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
+    auto path = ReadPlace(file);
     if (!path || !section || !key) return std::nullopt;
     const std::string bytes = ReadProfile(*path);
     const std::optional<Section> found = FindKey(Body(bytes), Trim(section), Trim(key));
@@ -210,7 +217,7 @@ int CopyOut(std::string_view text, LPSTR buffer, int size) {
 // Every key of a section, each with its NUL, and one more NUL at the end.
 int ListKeys(LPCSTR section, LPSTR buffer, int size, LPCSTR file) {
     std::string names;
-    if (auto path = ResolveProfilePath(file); path && section) {
+    if (auto path = ReadPlace(file); path && section) {
         const std::string bytes = ReadProfile(*path);
         FindSection(Body(bytes), Trim(section), [&names](const Line& line, Section*) {
             if (Parsed parsed = Parse(line.text); parsed.kind == Kind::Key && !parsed.name.empty()) {
@@ -259,6 +266,18 @@ std::optional<fs::path> FollowLinks(fs::path path) {
     return std::nullopt;
 }
 
+// The user's folder for a program's own files, made private to the user
+// (folder by folder, as XDG asks of the configuration home).
+bool MakeUserFolder(const fs::path& folder) {
+    fs::path made;
+    for (const fs::path& part : folder) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    std::error_code error;
+    return fs::is_directory(folder, error);
+}
+
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 enum class Outcome { Written, Unchanged, Failed };
@@ -280,9 +299,13 @@ Outcome Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
     if (value && HasLineBreak(*value)) return Outcome::Failed;
 
     std::error_code error;
+    // A program's own profile in an install's folder is written to the
+    // user's copy, which starts as the installed file's text.
+    const w16::kernel::OwnFilePlaces places = w16::kernel::PlacesOfOwnFile(resolved->string());
+    if (!places.userFolder.empty() && !MakeUserFolder(places.userFolder)) return Outcome::Failed;
     // Write through a link to the file it names, so the link stays; a
     // dangling one gets its file made where it points.
-    std::optional<fs::path> followed = FollowLinks(*resolved);
+    std::optional<fs::path> followed = FollowLinks(places.write);
     if (!followed) return Outcome::Failed;
     const fs::path target = *followed;
     bool inWindowsDirectory = std::string_view(file).find_first_of("\\/:") == std::string_view::npos;
@@ -297,6 +320,8 @@ Outcome Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
         if (!bytes) return Outcome::Failed;  // what cannot be read cannot be kept
         before = std::move(*bytes);
         exists = true;
+    } else if (places.read != places.write) {
+        before = ReadProfile(places.read);
     }
     const std::string_view body = Body(before);
     const std::string_view mark = std::string_view(before).substr(0, before.size() - body.size());
