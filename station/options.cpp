@@ -102,7 +102,7 @@ std::string Apply(Options& options, const std::string& key, const std::string& v
         if (value.empty()) return "no file named";
         options.passwordFile = value;
     } else if (key == "display") {
-        if (value.empty()) return "no display named";
+        if (value.empty() || value.front() == '-') return "not a display";
         options.display = value;
     } else if (key == "vnc server") {
         if (value.empty()) return "no program named";
@@ -170,6 +170,8 @@ std::vector<std::string> ConfigCandidates() {
 }
 
 const char* HostPortProblem(const std::string& value) {
+    // What RFB_ADDRESS holds: the text and its NUL in one 128-byte segment.
+    if (value.size() > 127) return "longer than 127 characters";
     const size_t colon = value.rfind(':');
     if (colon == std::string::npos) return "not HOST:PORT";
     const std::string host = value.substr(0, colon), port = value.substr(colon + 1);
@@ -182,7 +184,7 @@ const char* HostPortProblem(const std::string& value) {
             return "not a bracketed IPv6 address";
         return nullptr;
     }
-    if (host.size() > 253) return "the host name is longer than 253 characters";
+    if (host.front() == '-' || host.front() == '.') return "the host begins with - or .";
     for (const char c : host)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_')
             return "the host is neither a name nor an address";

@@ -135,6 +135,8 @@ TEST_F(StationTest, EveryFailureIsAClearMessageAndAnExitStatus) {
         {"a name too long for the desk", {s, "--network", "00000001", "--name", "FOURTEENCHARSX", "--rfb", "h:1"}, {}, 2,
          "13 characters"},
         {"a remote-view address without a port", {s, "--network", "00000001", "--rfb", "host"}, {}, 2, "HOST:PORT"},
+        {"a host that would read as an option", {s, "--network", "00000001", "--rfb-host", "-nopw"}, {}, 2,
+         "begins with -"},
         {"a mistyped setting, by file and line", {s}, {{"XDG_CONFIG_HOME", folder_.File("bad")}}, 2,
          "station.cfg:2: unknown setting \"netwrok\""},
         {"a named configuration that is not there", {s, "--config", folder_.File("none.cfg")}, {}, 2, "none.cfg: cannot be read"},
