@@ -50,22 +50,27 @@ inline std::map<std::string, Listed> Stations(const std::string& path) {
     return found;
 }
 
-// The hardware address of the default route's interface, as 12 hex digits
-// in upper case; "" when the machine has no default route.
+// The hardware address of the default route's interface (of the lowest
+// metric), as 12 hex digits in upper case; "" when the machine has none.
 inline std::string DefaultRouteMac() {
     std::ifstream route("/proc/net/route");
-    std::string line, name, destination;
+    std::string line, name, destination, gateway, best;
+    unsigned flags = 0;
+    long refCount, use, metric, bestMetric = 0;
     std::getline(route, line);
     while (std::getline(route, line)) {
         std::istringstream fields(line);
-        if (fields >> name >> destination && destination == "00000000") {
-            std::string mac = ReadFile("/sys/class/net/" + name + "/address"), hex;
-            for (const char c : mac)
-                if (std::isxdigit(static_cast<unsigned char>(c))) hex += static_cast<char>(std::toupper(c));
-            return hex;
+        if (fields >> name >> destination >> gateway >> std::hex >> flags >> std::dec >> refCount >> use >> metric &&
+            destination == "00000000" && (flags & 1) && (best.empty() || metric < bestMetric)) {
+            best = name;
+            bestMetric = metric;
         }
     }
-    return {};
+    if (best.empty()) return {};
+    std::string hex;
+    for (const char c : ReadFile("/sys/class/net/" + best + "/address"))
+        if (std::isxdigit(static_cast<unsigned char>(c))) hex += static_cast<char>(std::toupper(c));
+    return hex;
 }
 
 class StationTest : public ::testing::Test {
