@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "node_address.h"
-#include "options.h"
 #include "station_fixture.h"
 
 namespace stationtest {
