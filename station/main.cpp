@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
     }
 
     nwnet::StationEntry entry;
-    entry.name = station::ObjectName(*options, error);
+    std::string note;
+    entry.name = station::ObjectName(*options, error, note);
     if (entry.name.empty()) return Fail(kBadUsage, error);
+    if (!note.empty()) std::cerr << "txr-station: " << note << "\n";
     const std::optional<station::NodeAddress> node = station::FindNodeAddress(options->interfaceName, error);
     if (!node) return Fail(kFailed, error);
     for (int shift = 24; shift >= 0; shift -= 8) entry.netAddress.push_back(static_cast<uint8_t>(*options->network >> shift));

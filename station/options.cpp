@@ -258,7 +258,7 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& args, std::st
     return options;
 }
 
-std::string ObjectName(const Options& options, std::string& error) {
+std::string ObjectName(const Options& options, std::string& error, std::string& note) {
     std::string name = options.name;
     if (name.empty()) {
         char host[256] = {};
@@ -267,7 +267,12 @@ std::string ObjectName(const Options& options, std::string& error) {
             return {};
         }
         name = Upper(std::string(host).substr(0, std::string(host).find('.')));
-        if (name.size() > kMaxStationName) name.resize(kMaxStationName);
+        if (name.size() > kMaxStationName) {
+            // Two hosts that differ only past the cut would take one object.
+            note = "the host's name " + name + " is cut to the desk's 13 characters, " + name.substr(0, kMaxStationName) +
+                   "; give --name where another station's would be cut alike";
+            name.resize(kMaxStationName);
+        }
         for (const char c : name)
             if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) {
                 error = "the host's name holds a blank or a control character; give --name";

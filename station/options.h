@@ -49,8 +49,9 @@ const char* HostPortProblem(const std::string& value);
 
 // The object name the station announces: the prefix and the station's name
 // (the host's name up to its first dot, cut to the desk's 13 characters),
-// upper case. Empty and, in `error`, why when it cannot be one.
-std::string ObjectName(const Options& options, std::string& error);
+// upper case. Empty and, in `error`, why when it cannot be one; `note` says
+// when the host's name was cut.
+std::string ObjectName(const Options& options, std::string& error, std::string& note);
 
 std::string Usage();
 

@@ -99,6 +99,24 @@ TEST_F(StationTest, TheHostsNameByDefault) {
     EXPECT_EQ(station.Wait(), 0) << station.Stderr();
 }
 
+// A host's name longer than the desk shows, in a UTS namespace of the
+// station's own (where the machine allows one).
+TEST_F(StationTest, ALongHostNameIsCutAndSaidSo) {
+    {
+        Process probe({"unshare", "--uts", "true"}, {}, Log("probe"));
+        if (probe.Wait() != 0) GTEST_SKIP() << "no UTS namespace here: " << probe.Stderr();
+    }
+    Process station({"unshare", "--uts", "sh", "-c", "hostname workstation-number-01.example.net && exec \"$0\" \"$@\"",
+                     kStation, "--network", "00000001", "--rfb", "h:1"},
+                    Env(), Log("long"));
+    ASSERT_TRUE(Eventually([&] { return Stations(bindery_).contains("TXWORKSTATION-N"); })) << station.Stderr();
+    EXPECT_NE(station.Stderr().find("WORKSTATION-NUMBER-01 is cut to the desk's 13 characters, WORKSTATION-N"),
+              std::string::npos)
+        << station.Stderr();
+    kill(station.pid(), SIGTERM);
+    EXPECT_EQ(station.Wait(), 0) << station.Stderr();
+}
+
 struct Refusal {
     const char* what;
     std::vector<std::string> args;
