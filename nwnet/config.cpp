@@ -58,6 +58,11 @@ std::string InstalledConfigFile() {
     const fs::path library = fs::canonical(info.dli_fname, error);
     if (error) return {};
     fs::path prefix = library.parent_path();
+#ifdef NWNET_INSTALL_BINDIR
+    // txr-station links this reader in, and lies in the install's bin folder.
+    if (prefix.filename() == fs::path(NWNET_INSTALL_BINDIR).lexically_normal())
+        return (prefix.parent_path() / NWNET_SYSCONFDIR_FROM_PREFIX / "nwnet" / "net.cfg").lexically_normal().string();
+#endif
     const fs::path libdir = fs::path(NWNET_INSTALL_LIBDIR).lexically_normal();
     std::vector<fs::path> parts(libdir.begin(), libdir.end());
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
