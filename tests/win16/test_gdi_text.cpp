@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "w16/testing.h"
 #include "gdi/font.h"
 #include "gdi/gdi_internal.h"
 

@@ -1,5 +1,6 @@
 // What the window core tells a host display, and what it does with the host's
 // events: a recording display stands in for a desktop one.
+#include "w16/testing.h"
 #include "messages.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         display::Select(std::make_unique<RecordingDisplay>());
-        w16::user::SetVirtualTime(false);
+        w16::kernel::SetVirtualTime(false);
         Register("Rec");
         main = CreateWindow("Rec", "Main", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, 0, nullptr);
         ShowWindow(main, SW_SHOWNORMAL);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "kernel/clock.h"
 #include "user/user_internal.h"
 #include "automation/actions.h"
 
@@ -87,7 +88,7 @@ void InstallScript(const std::string& path) {
         std::fprintf(stderr, "W16_SCRIPT: cannot read %s\n", path.c_str());
         std::exit(2);
     }
-    user::SetVirtualTime(true);
+    kernel::SetVirtualTime(true);
     user::SetIdleHook([run] { IdleRound(*run); });
 }
 

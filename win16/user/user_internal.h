@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gdi/gdi_internal.h"
-#include "w16/testing.h"
+#include "user/idle_input.h"
 
 namespace w16::user {
 

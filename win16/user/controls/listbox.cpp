@@ -359,7 +359,7 @@ void SelectByUser(HWND hwnd, ListBox& lb, int index) {
 
 // Every line goes through here, so a test can make the storage run out.
 bool Store(ListBox& lb, size_t at, std::string_view text, uint32_t prefix) {
-    if (w16::kernel::PointOf(w16::testing::Fault::ListBoxStore).Fails()) return false;
+    if (w16::kernel::PointOf(w16::kernel::Fault::ListBoxStore).Fails()) return false;
     try {
         lb.items.insert(at, text, prefix);
     } catch (const std::bad_alloc&) {
