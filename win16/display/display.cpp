@@ -1,8 +1,6 @@
-// Which display this process uses, and the screen size setting.
+// The display this process uses, and the screen size setting.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
 #include "display/display.h"
 
@@ -18,11 +16,6 @@ DisplayChoice& Choice() {
     return choice;
 }
 
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 }  // namespace
 
 Display& Current() {
@@ -32,26 +25,6 @@ Display& Current() {
 }
 
 void Select(std::unique_ptr<Display> display) { Choice().current = std::move(display); }
-
-// The SDL display's own file defines this when the program links win16_sdl. A
-// weak reference does not pull a member out of the static library, which is
-// why the SDL display is an object library the program links directly.
-std::unique_ptr<Display> CreateSdl(std::string* error) __attribute__((weak));
-
-std::unique_ptr<Display> FromEnvironment(std::string* error) {
-    const char* setting = std::getenv("W16_DISPLAY");
-    const bool asked = setting && *setting;
-    std::string wanted = asked ? setting : ((Set("DISPLAY") || Set("WAYLAND_DISPLAY")) ? "sdl" : "headless");
-    if (wanted == "sdl") {
-        if (CreateSdl) return CreateSdl(error);
-        if (!asked) return CreateHeadless();   // a desktop session, a build without a desktop display
-        *error = "this build has no SDL display (W16_DISPLAY=sdl)";
-        return nullptr;
-    }
-    if (wanted != "headless")
-        std::fprintf(stderr, "win16: W16_DISPLAY=%s is not a display (sdl, headless); using headless\n", wanted.c_str());
-    return CreateHeadless();
-}
 
 SIZE ScreenSizeSetting() {
     SIZE vga{640, 480};

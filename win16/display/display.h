@@ -93,10 +93,15 @@ public:
 Display& Current();
 void Select(std::unique_ptr<Display> display);
 // W16_DISPLAY=sdl|headless; without it sdl when DISPLAY or WAYLAND_DISPLAY is
-// set (and SDL is built in), else headless. Null, with one line saying why in
-// `error`, when a desktop was asked for and cannot be opened: a program that
-// ran on unseen would hold its edition's single instance for nobody.
+// set. Null, with one line saying why in `error`, when a desktop was asked
+// for and cannot be opened, or none is there and headless was not asked for:
+// a program that ran on unseen would hold its edition's single instance for
+// nobody (display/choice.cpp).
 std::unique_ptr<Display> FromEnvironment(std::string* error);
+// The desktop display a program links: win16_sdl defines it, and
+// win16_no_desktop for a program that is only ever run headless. A program
+// that uses FromEnvironment and links neither does not link.
+std::unique_ptr<Display> OpenDesktop(std::string* error);
 std::unique_ptr<Display> CreateHeadless();
 // W16_SCREEN=WxH, else VGA 640x480.
 SIZE ScreenSizeSetting();

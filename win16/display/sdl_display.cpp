@@ -816,7 +816,7 @@ HostWindow::~HostWindow() {
 
 void IgnoreXErrors();   // sdl_xerrors.cpp: Xlib's headers clash with ours
 
-std::unique_ptr<Display> CreateSdl(std::string* error) {
+std::unique_ptr<Display> OpenDesktop(std::string* error) {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool haveX = x && *x, haveWayland = wayland && *wayland;
