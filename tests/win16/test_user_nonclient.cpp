@@ -199,6 +199,10 @@ TEST(ScreenSize, ComesFromW16ScreenWithVgaAsTheDefault) {
         w16::display::Select(w16::display::CreateHeadless());
         EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), k.cx) << (k.setting ? k.setting : "(unset)");
         EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), k.cy) << (k.setting ? k.setting : "(unset)");
+        HDC dc = GetDC(0);
+        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), k.cx) << (k.setting ? k.setting : "(unset)");
+        EXPECT_EQ(GetDeviceCaps(dc, VERTRES), k.cy) << (k.setting ? k.setting : "(unset)");
+        ReleaseDC(0, dc);
     }
     unsetenv("W16_SCREEN");
 }

@@ -20,11 +20,15 @@ DisplayChoice& Choice() {
 
 Display& Current() {
     DisplayChoice& choice = Choice();
-    if (!choice.current) choice.current = CreateHeadless();
+    if (!choice.current) Select(CreateHeadless());
     return *choice.current;
 }
 
-void Select(std::unique_ptr<Display> display) { Choice().current = std::move(display); }
+// GDI reports the screen of the display in use (GetDeviceCaps HORZRES).
+void Select(std::unique_ptr<Display> display) {
+    if (display) gdi::SetScreenSize(display->ScreenSize());
+    Choice().current = std::move(display);
+}
 
 SIZE ScreenSizeSetting() {
     SIZE vga{640, 480};

@@ -61,8 +61,8 @@ private:
 HDC CreateDeviceContext(Surface* surface, POINT origin, const Region& clip);
 void ReleaseDeviceContext(HDC dc);
 bool IsDeviceContext(HDC dc);
-// The screen size GetDeviceCaps(HORZRES/VERTRES) reports; the display sets
-// it when it starts (VGA 640x480 until then).
+// The screen size GetDeviceCaps(HORZRES/VERTRES) reports; display::Select
+// sets it to the display's (VGA 640x480 until then).
 void SetScreenSize(SIZE size);
 // Moves `area` (surface coordinates) by dx,dy within the surface, clipped to `clip`.
 void ScrollPixels(Surface& surface, const RECT& area, int dx, int dy, const Region& clip);

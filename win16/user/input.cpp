@@ -187,8 +187,6 @@ bool TakeInput(HWND filter, UINT first, UINT last, bool remove, MSG* out) {
     return false;
 }
 
-bool HasInput() { return !State().events.empty(); }
-
 void ResetInput() { State() = InputState{}; }
 
 void ForgetInput(HWND hwnd) {

@@ -155,11 +155,6 @@ void ResetQueue() {
     q.quitCode = 0;
 }
 
-bool HasReadyMessage() {
-    MSG m;
-    return Take(&m, 0, 0, 0, false);
-}
-
 }  // namespace w16::user::detail
 
 using namespace w16::user::detail;

@@ -169,8 +169,6 @@ HDC WindowDc(HWND hwnd);
 // ---- Queue (queue.cpp) ----
 void ForgetPosted(HWND hwnd);     // drops what the queue keeps for a destroyed window
 void ResetQueue();
-// True when a message could be retrieved now (any window, any message).
-bool HasReadyMessage();
 
 // ---- Timers (timer.cpp) ----
 struct DueTimer {
@@ -189,7 +187,6 @@ void ResetTimers();
 // ---- Input (input.cpp) ----
 // Takes the next input event within the filter and turns it into a message.
 bool TakeInput(HWND filter, UINT first, UINT last, bool remove, MSG* out);
-bool HasInput();
 void ResetInput();
 void ForgetInput(HWND hwnd);      // capture and the last press
 UINT HitTest(HWND hwnd, POINT screen);

@@ -165,8 +165,6 @@ bool ResolveDialogProc(FARPROC procInstance, DialogProcedure* proc) {
 
 namespace detail {
 
-bool IsDialogWindow(HWND hwnd) { return Get(hwnd) != nullptr; }
-
 std::vector<HWND> DialogControls(HWND dlg) {
     std::vector<HWND> order;
     if (Dialog* d = Get(dlg)) {
