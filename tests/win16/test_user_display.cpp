@@ -74,6 +74,7 @@ void RunLoop() { RunMessageLoop(); }
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Host() = HostLog{};
         display::Select(std::make_unique<RecordingDisplay>());
         w16::kernel::SetVirtualTime(false);
         Register("Rec");

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "kernel/fault_point.h"
+#include "kernel/global_heap.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/trace.h"
 
@@ -184,6 +185,13 @@ int LiveGlobalBlocks() {
     GlobalHeap& heap = Heap();
     std::lock_guard guard(heap.mutex);
     return static_cast<int>(heap.blocks.size());
+}
+
+void FreeAllGlobalMemory() {
+    GlobalHeap& heap = Heap();
+    std::lock_guard guard(heap.mutex);
+    heap.blocks.clear();
+    heap.lastHandle = 0;
 }
 
 }  // namespace w16::kernel

@@ -155,6 +155,19 @@ void SelectSystemFont(TestFont font);
 
 }  // namespace w16::testing
 
+// ---- Between tests ----
+namespace w16::testing {
+
+// What a new process starts with, for the next test of the same program:
+// the windows left destroyed, every table of the platform empty (classes,
+// menus, accelerators, timers, the queue, input, GDI objects, global
+// memory, records),
+// the clock real and at 0, no fault armed, the headless display and the
+// font W16_FONT names. The test programs' main runs it after every test.
+void ResetPlatform();
+
+}  // namespace w16::testing
+
 // ---- Time, idle and input ----
 // The clock is the kernel's (kernel/clock.h: Now, SetVirtualTime, WaitVirtual,
 // AdvanceClock); the idle hook and injected input are the window core's
