@@ -24,14 +24,14 @@ protected:
             fs::copy_file(std::string(TXR_BUILD_DIR) + "/" + GetParam() + "/" + file, folder_.File(file));
     }
     int Run(const std::string& script) {
-        pid_t pid = e2e::Spawn(folder_.File("txrem"),
+        pid_t pid = txrtest::Spawn(folder_.File("txrem"), txrtest::EnvironmentWith(
                                {{"W16_DISPLAY", "headless"},
                                 {"W16_SCRIPT", folder_.Write("script.txt", script)},
                                 {"W16_SESSION", folder_.File("session")},
                                 {"W16_WINDIR", folder_.File("windows")},
                                 {"LD_LIBRARY_PATH", std::string(TXR_BUILD_DIR) + "/lib"},
                                 {"NWNET_BINDERY", std::string(TXR_SOURCE_DIR) + "/examples/bindery.txt"},
-                                {"VIEWER_LOG", folder_.File("viewer.log")}});
+                                {"VIEWER_LOG", folder_.File("viewer.log")}}));
         return pid < 0 ? -1 : e2e::WaitFor(pid);
     }
     json Dump(const std::string& name) { return json::parse(folder_.Read(name)); }
@@ -189,7 +189,7 @@ TEST_P(Edition, WithoutADisplayItSaysSoAndEndsBeforeClaimingTheInstance) {
         {"LD_LIBRARY_PATH", std::string(TXR_BUILD_DIR) + "/lib"},
         {"NWNET_BINDERY", std::string(TXR_SOURCE_DIR) + "/examples/bindery.txt"}};
     if (const char* lsan = std::getenv("LSAN_OPTIONS")) env["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
-    const pid_t pid = txrtest::Spawn(folder_.File("txrem"), txrtest::WithChanges(txrtest::Environment(), env), fd);
+    const pid_t pid = txrtest::Spawn(folder_.File("txrem"), txrtest::EnvironmentWith(env), fd);
     close(fd);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(e2e::WaitFor(pid), 1);
