@@ -1,7 +1,11 @@
 // What tests reach the platform through: the in-process task driver, input as
 // the hardware would deliver it, virtual time, what the platform did for the
-// program (records), faults to inject into its calls, the pixels it drew and
-// the fonts with fixed metrics. Nothing in a program includes this.
+// program (records), faults to inject into its calls, the pixels it drew, the
+// fonts with fixed metrics and a fresh platform between tests. The clock,
+// input, records and faults live in headers of their own, which this one
+// gathers (tests have the platform's source folder on their include path).
+// Nothing in a program includes this; in the platform only the automation
+// code that implements it does.
 #pragma once
 
 #include <windows.h>
