@@ -28,6 +28,7 @@
 #include <X11/Xlib.h>
 
 #include "desktop.h"
+#include "process.h"
 #include "x_window_log.h"
 
 namespace {
@@ -36,5 +37,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace txrdesktop;
 using Clock = txrdesktop::Clock;
+using txrtest::EnvironmentWith;
 
 }  // namespace
