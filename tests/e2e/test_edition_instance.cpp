@@ -25,8 +25,8 @@ protected:
     }
     // Starts the real program and keeps the first instance answering until it ends.
     int RunSecond() {
-        pid_t pid = e2e::Spawn(std::string(TXR_BUILD_DIR) + "/" + EditionName() + "/txrem",
-                               {{"W16_DISPLAY", "headless"}, {"W16_SCRIPT", ""}});
+        pid_t pid = txrtest::Spawn(std::string(TXR_BUILD_DIR) + "/" + EditionName() + "/txrem",
+                                   txrtest::EnvironmentWith({{"W16_DISPLAY", "headless"}, {"W16_SCRIPT", ""}}));
         if (pid < 0) return -1;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         int status = 0;

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -21,14 +24,14 @@ protected:
             fs::copy_file(std::string(TXR_BUILD_DIR) + "/" + GetParam() + "/" + file, folder_.File(file));
     }
     int Run(const std::string& script) {
-        pid_t pid = e2e::Spawn(folder_.File("txrem"),
+        pid_t pid = txrtest::Spawn(folder_.File("txrem"), txrtest::EnvironmentWith(
                                {{"W16_DISPLAY", "headless"},
                                 {"W16_SCRIPT", folder_.Write("script.txt", script)},
                                 {"W16_SESSION", folder_.File("session")},
                                 {"W16_WINDIR", folder_.File("windows")},
                                 {"LD_LIBRARY_PATH", std::string(TXR_BUILD_DIR) + "/lib"},
                                 {"NWNET_BINDERY", std::string(TXR_SOURCE_DIR) + "/examples/bindery.txt"},
-                                {"VIEWER_LOG", folder_.File("viewer.log")}});
+                                {"VIEWER_LOG", folder_.File("viewer.log")}}));
         return pid < 0 ? -1 : e2e::WaitFor(pid);
     }
     json Dump(const std::string& name) { return json::parse(folder_.Read(name)); }
@@ -169,6 +172,33 @@ TEST_P(Edition, CloseFromTheSystemMenuEndsTheProgramWithItsSettingsWritten) {
     fs::remove(folder_.File("txr.ini"));
     ASSERT_EQ(Run("dblclick " + std::to_string(x) + " " + std::to_string(y) + "\n"), 0);
     EXPECT_NE(folder_.Read("txr.ini").find("UpdateInterval=60"), std::string::npos);
+}
+
+// With no display and no W16_DISPLAY=headless the program never runs on
+// unseen: one line says so and how to run it headless, and it ends with
+// status 1 before it claims the edition's single instance. A script alone
+// does not make it headless either.
+TEST_P(Edition, WithoutADisplayItSaysSoAndEndsBeforeClaimingTheInstance) {
+    const std::string errors = folder_.File("errors.txt");
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    std::map<std::string, std::string> env = {
+        {"W16_DISPLAY", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+        {"W16_SCRIPT", folder_.Write("script.txt", "dump " + folder_.File("dump.json") + "\nmenu &File E&xit\n")},
+        {"W16_SESSION", folder_.File("session")}, {"W16_WINDIR", folder_.File("windows")},
+        {"LD_LIBRARY_PATH", std::string(TXR_BUILD_DIR) + "/lib"},
+        {"NWNET_BINDERY", std::string(TXR_SOURCE_DIR) + "/examples/bindery.txt"}};
+    if (const char* lsan = std::getenv("LSAN_OPTIONS")) env["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
+    const pid_t pid = txrtest::Spawn(folder_.File("txrem"), txrtest::EnvironmentWith(env), fd);
+    close(fd);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(e2e::WaitFor(pid), 1);
+    EXPECT_EQ(folder_.Read("errors.txt"),
+              "txrem: no display: neither DISPLAY nor WAYLAND_DISPLAY is set (W16_DISPLAY=headless runs without one)\n");
+    EXPECT_FALSE(fs::exists(folder_.File("dump.json")));
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(folder_.File("session"), ec) || !fs::exists(folder_.File("session")))
+        << "the start claimed its single instance";
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, Edition, ::testing::Values("corvale", "spindar"));

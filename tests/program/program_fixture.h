@@ -86,11 +86,43 @@ namespace txrtest {
 
 using json = nlohmann::json;
 
+// The program's globals (txrglob.cpp) as the program file starts with them.
+// Windows gives every start of a program a fresh data segment; the tests of
+// one test program share one, so each test starts from these.
+inline void ProgramGlobalsAtStart() {
+    hStation = 0;
+    wMaxInMemory = 0;
+    wRemoteCount = 0;
+    pRemote = NULL;
+    hInst = 0;
+    MainhWnd = 0;
+    hWndClient = 0;
+    hWndHeader = 0;
+    hAccel = 0;
+    bShutDown = FALSE;
+    szIniPath[0] = 0;
+    wUpdateSeconds = 60;
+    wAutoUpdate = 0;
+    wAudibleIndicator = 0;
+    bTimerSet = FALSE;
+    wElapsedSeconds = 0;
+    wLBTabStops[0] = wLBTabStops[1] = 0;
+    wHeaderTabStops[0] = wHeaderTabStops[1] = 0;
+    AveCharWidth = 0;
+    wExtent = 0;
+    wCxClient = 0;
+    lpfnListProc = 0;
+    lpfnOldList = 0;
+    nLastXPos = 0;
+    ucViewerFlags = 0x1D;
+}
+
 // The program file lives in a temporary folder (its txr.ini beside it); the
 // bindery is a real file there too.
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ProgramGlobalsAtStart();
         setenv("W16_WINDIR", folder_.File("windows").c_str(), 1);
         unsetenv("NWNET_BINDERY");
     }

@@ -57,6 +57,7 @@ std::array<int, 3> CountCalls(int start) {
         {
             // Gone before _exit, which runs no destructors.
             TempFolder folder;
+            ProgramGlobalsAtStart();
             setenv("W16_WINDIR", folder.File("windows").c_str(), 1);
             setenv("NWNET_BINDERY", folder.Write("bindery.txt", Grown(start)).c_str(), 1);
             w16::testing::TaskOptions options;

@@ -13,6 +13,7 @@ namespace {
 
 class StationTable : public ::testing::Test {
 protected:
+    void SetUp() override { ProgramGlobalsAtStart(); }
     void TearDown() override {
         FailNth(Fault::GlobalAlloc, 0);
         FailNth(Fault::GlobalReAlloc, 0);

@@ -1,3 +1,4 @@
+// The tests' one way to start a process: posix_spawn, never a shell.
 #include "process.h"
 
 #include <fcntl.h>
@@ -21,19 +22,32 @@ std::vector<std::string> WithChanges(std::vector<std::string> env, const std::ma
     return env;
 }
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& env, int stderrFd) {
-    std::vector<std::string> entries = env;
-    std::vector<char*> envp;
+namespace {
+
+void Redirect(posix_spawn_file_actions_t* actions, int from, int to) {
+    if (from >= 0)
+        posix_spawn_file_actions_adddup2(actions, from, to);
+    else if (from == kDiscard)
+        posix_spawn_file_actions_addopen(actions, to, "/dev/null", O_WRONLY, 0);
+}
+
+}  // namespace
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const Redirects& redirects) {
+    if (argv.empty()) return -1;
+    std::vector<std::string> args = argv, entries = env;
+    std::vector<char*> argp, envp;
+    for (auto& arg : args) argp.push_back(arg.data());
+    argp.push_back(nullptr);
     for (auto& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string arg0 = program;
-    char* argv[] = {arg0.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
-    else if (stderrFd == kDiscardStderr) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Redirect(&actions, redirects.out, 1);
+    Redirect(&actions, redirects.err, 2);
+    if (redirects.fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, redirects.fd3, 3);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int failed = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
 }

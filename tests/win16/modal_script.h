@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "w16/testing.h"
 #include "user/user_internal.h"
 
 namespace usertest {

@@ -63,6 +63,8 @@ const txrtest::Program kAccelProgram{
 class Accel : public ::testing::Test {
 protected:
     void SetUp() override {
+        gMainLog.clear();
+        gChildLog.clear();
         task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<kAccelProgram>);
         task->Start();
         ASSERT_NE(gAccel, 0);

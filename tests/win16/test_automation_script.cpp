@@ -67,6 +67,7 @@ const txrtest::Program kAskingProgram{
 class ScriptDriver : public ::testing::Test {
 protected:
     void SetUp() override {
+        gEvents.clear();
         ASSERT_FALSE(dir_.empty());
         w16::display::Select(w16::display::CreateHeadless());
     }

@@ -81,7 +81,7 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
-        w16::user::SetVirtualTime(true);
+        w16::kernel::SetVirtualTime(true);
         w16::controls::RegisterClasses();
         txrtest::Register("CtlDialogOwner", OwnerProc);
         owner = CreateWindow("CtlDialogOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
@@ -213,7 +213,7 @@ TEST_F(DialogTest, EnterEscapeAndCloseEndTheDialog) {
 
 TEST_F(DialogTest, TimersOfOtherWindowsFireWhileTheDialogRuns) {
     ASSERT_NE(SetTimer(owner, 1, 1000, nullptr), 0u);
-    Script script({[] { w16::user::WaitVirtual(5000); },
+    Script script({[] { w16::kernel::WaitVirtual(5000); },
                    [] {
                        EXPECT_EQ(g_log.ticks, 5);
                        Press(VK_ESCAPE, 27);

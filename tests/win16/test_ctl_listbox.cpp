@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "w16/testing.h"
 #include "messages.h"
 #include "gdi/gdi_internal.h"
 #include "user/controls/control_internal.h"

@@ -45,7 +45,7 @@ COLORREF Pixel(HWND child, int x, int y) {
 }
 
 TEST(ControlLook, DialogWithListEditAndButtons) {
-    w16::user::SetVirtualTime(true);
+    w16::kernel::SetVirtualTime(true);
     w16::controls::RegisterClasses();
     txrtest::Register("CtlLookOwner", OwnerProc, 0, static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
     HWND owner = CreateWindow("CtlLookOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);

@@ -34,7 +34,7 @@ class MessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
-        w16::user::SetVirtualTime(true);
+        w16::kernel::SetVirtualTime(true);
         w16::controls::RegisterClasses();
         w16::records::Clear();
     }

@@ -134,12 +134,12 @@ TEST_F(ScrollBarTest, MouseOnArrowsTrackAndThumb) {
 }
 
 TEST_F(ScrollBarTest, HoldingAnArrowRepeatsItsCode) {
-    w16::user::SetVirtualTime(true);
+    w16::kernel::SetVirtualTime(true);
     SetScrollRange(hwnd, SB_VERT, 0, 10, TRUE);
     const POINT down = BarPoint(-GetSystemMetrics(SM_CXVSCROLL) / 2);
     int step = 0;
     w16::user::SetIdleHook([&] {
-        if (step++ == 0) w16::user::WaitVirtual(650);  // repeats at 400, 500 and 600 ms
+        if (step++ == 0) w16::kernel::WaitVirtual(650);  // repeats at 400, 500 and 600 ms
         else w16::user::InjectMouse(WM_LBUTTONUP, down);
     });
     g_scrolls.clear();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/painter.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "w16/testing.h"
 #include "gdi/gdi_internal.h"
 #include "temp_folder.h"
 

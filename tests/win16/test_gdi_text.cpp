@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "w16/testing.h"
 #include "gdi/font.h"
 #include "gdi/gdi_internal.h"
 
@@ -168,6 +169,7 @@ TEST(GdiText, TheFontCanBeChosenForAProcess) {
     setenv("W16_FONT", "test7", 1);
     EXPECT_EQ(CurrentSystemFont(), FontKind::TestFixed7);
     EXPECT_EQ(LOWORD(GetDialogBaseUnits()), 7);
+    unsetenv("W16_FONT");
 }
 
 TEST(GdiText, AnUnreadableFontFileFallsBackWithAMessage) {
@@ -179,6 +181,7 @@ TEST(GdiText, AnUnreadableFontFileFallsBackWithAMessage) {
     EXPECT_NE(message.find("/nonexistent/font.ttf"), std::string::npos) << message;
     EXPECT_GT(tm.tmHeight, 0);
     EXPECT_GT(TextWidth("abc", 3), 0) << "text is still measured";
+    unsetenv("W16_FONT_FILE");
 }
 
 TEST(GdiText, TabbedExtentsByHand) {

@@ -98,6 +98,8 @@ std::vector<HWND> PopupWindows() {
 class MenuTrack : public ::testing::Test {
 protected:
     void SetUp() override {
+        gLog.clear();
+        gDestroyOnTick = false;
         task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<gProgram>);
         task->Start();
         ASSERT_NE(gMain, 0);

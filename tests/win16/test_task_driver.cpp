@@ -13,6 +13,7 @@
 
 using namespace txrtest;
 namespace user = w16::user;
+namespace kernel = w16::kernel;
 
 namespace {
 
@@ -115,9 +116,9 @@ TEST(TaskDriver, WaitLetsVirtualTimePassExactly) {
     g_timers = 0;
     w16::testing::Task task(LoopMain);
     task.Start();
-    const DWORD start = user::Now();
+    const DWORD start = kernel::Now();
     task.Wait(2.5);
-    EXPECT_EQ(user::Now() - start, 2500u);
+    EXPECT_EQ(kernel::Now() - start, 2500u);
     EXPECT_EQ(g_timers, 2);
     task.Wait(0.5);
     EXPECT_EQ(g_timers, 3);

@@ -1,5 +1,6 @@
 // What the window core tells a host display, and what it does with the host's
 // events: a recording display stands in for a desktop one.
+#include "w16/testing.h"
 #include "messages.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ struct HostLog {
     bool quitWhenIdle = true;
     int waits = 0;
     std::vector<long> timeouts;
+    HWND active = 0;   // as Activated last said
 };
 
 HostLog& Host() {
@@ -46,6 +48,7 @@ public:
     }
     void Present(HWND, const w16::gdi::Surface&, const RECT&) override {}
     void Raise(HWND) override {}
+    void Activated(HWND h) override { Host().active = h; }
     void SetCursor(const std::string& name) override { Host().calls.push_back("cursor " + name); }
     bool WaitEvent(long timeoutMs, display::Event* event) override {
         ++Host().waits;
@@ -71,8 +74,9 @@ void RunLoop() { RunMessageLoop(); }
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Host() = HostLog{};
         display::Select(std::make_unique<RecordingDisplay>());
-        w16::user::SetVirtualTime(false);
+        w16::kernel::SetVirtualTime(false);
         Register("Rec");
         main = CreateWindow("Rec", "Main", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, 0, nullptr);
         ShowWindow(main, SW_SHOWNORMAL);
@@ -97,6 +101,42 @@ TEST_F(DisplayTest, TheHostHearsOfTopLevelWindowsOnly) {
     EXPECT_TRUE(Host().windows[main].iconic);
     DestroyWindow(main);
     EXPECT_TRUE(Host().windows.empty());
+}
+
+// The display answers the host from what it was handed, never by asking
+// USER: the state carries style, owner and class, and its copy of the active
+// window follows every change, whatever made it.
+TEST_F(DisplayTest, TheHostIsHandedWhatItNeedsOfAWindowAndEveryChangeOfTheActiveOne) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hIcon = LoadIcon(0, IDI_APPLICATION);
+    wc.lpszClassName = "RecIcon";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND box = CreateWindow("RecIcon", "Box", WS_POPUP | WS_CAPTION | WS_SYSMENU, 40, 40, 200, 100, main, 0, 0, nullptr);
+    const display::WindowState& s = Host().windows[box];
+    EXPECT_EQ(s.style & (WS_POPUP | WS_SYSMENU | WS_CHILD), DWORD(WS_POPUP | WS_SYSMENU));
+    EXPECT_EQ(s.owner, main);
+    EXPECT_EQ(s.className, "RecIcon");
+    EXPECT_EQ(s.classIcon, wc.hIcon);
+    EXPECT_EQ(Host().windows[main].owner, 0);
+    EXPECT_EQ(Host().windows[main].classIcon, 0);
+    SetWindowLong(box, GWL_STYLE, GetWindowLong(box, GWL_STYLE) | WS_MINIMIZEBOX);
+    EXPECT_TRUE(Host().windows[box].style & WS_MINIMIZEBOX);
+
+    EXPECT_EQ(Host().active, main);
+    ShowWindow(box, SW_SHOWNORMAL);
+    EXPECT_EQ(Host().active, box);
+    SetActiveWindow(main);
+    EXPECT_EQ(Host().active, main);
+    SetActiveWindow(box);
+    ShowWindow(box, SW_HIDE);
+    EXPECT_EQ(Host().active, GetActiveWindow());
+    EXPECT_NE(Host().active, box);
+    SetActiveWindow(box);
+    DestroyWindow(box);
+    EXPECT_EQ(Host().active, GetActiveWindow());
+    DestroyWindow(main);
+    EXPECT_EQ(Host().active, 0);
 }
 
 TEST_F(DisplayTest, TheWindowKeepsItsHostSlotUntilJustAfterTheDisplayHearsItWent) {

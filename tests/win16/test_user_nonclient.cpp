@@ -199,6 +199,10 @@ TEST(ScreenSize, ComesFromW16ScreenWithVgaAsTheDefault) {
         w16::display::Select(w16::display::CreateHeadless());
         EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), k.cx) << (k.setting ? k.setting : "(unset)");
         EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), k.cy) << (k.setting ? k.setting : "(unset)");
+        HDC dc = GetDC(0);
+        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), k.cx) << (k.setting ? k.setting : "(unset)");
+        EXPECT_EQ(GetDeviceCaps(dc, VERTRES), k.cy) << (k.setting ? k.setting : "(unset)");
+        ReleaseDC(0, dc);
     }
     unsetenv("W16_SCREEN");
 }
@@ -208,33 +212,30 @@ TEST(ScreenSize, ComesFromW16ScreenWithVgaAsTheDefault) {
 namespace {
 
 TEST(DisplayChoice, FollowsW16DisplayAndTheDesktopVariables) {
-    // This test program has no SDL display: a desktop session runs headless,
-    // a desktop asked for by name cannot be opened.
+    // This test program links win16_no_desktop: headless only when asked
+    // for, and a desktop (by name or by the environment) cannot be opened.
     struct Case {
         const char* setting;
         const char* desktop;
-        bool warns;
-        bool opens;
+        const char* error;   // nullptr: opens headless
     } cases[] = {
-        {"headless", ":0", false, true},
-        {nullptr, nullptr, false, true},
-        {nullptr, ":0", false, true},
-        {"bogus", nullptr, true, true},
-        {"sdl", nullptr, false, false},
+        {"headless", ":0", nullptr},
+        {"headless", nullptr, nullptr},
+        {nullptr, nullptr, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (W16_DISPLAY=headless runs without one)"},
+        {nullptr, ":0", "no desktop display"},
+        {"bogus", nullptr, "W16_DISPLAY=bogus is not a display (sdl, headless)"},
+        {"sdl", nullptr, "no desktop display"},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.setting ? k.setting : "(unset)");
+        SCOPED_TRACE(std::string(k.setting ? k.setting : "(unset)") + " " + (k.desktop ? k.desktop : "(unset)"));
         k.setting ? setenv("W16_DISPLAY", k.setting, 1) : unsetenv("W16_DISPLAY");
         k.desktop ? setenv("DISPLAY", k.desktop, 1) : unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        testing::internal::CaptureStderr();
         std::string why;
         auto display = w16::display::FromEnvironment(&why);
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(!errors.empty(), k.warns) << errors;
-        if (!k.opens) {
+        if (k.error) {
             EXPECT_EQ(display, nullptr);
-            EXPECT_NE(why.find("no SDL display"), std::string::npos) << why;
+            EXPECT_NE(why.find(k.error), std::string::npos) << why;
             continue;
         }
         ASSERT_NE(display, nullptr);

@@ -1,6 +1,7 @@
 // Painting: update regions, BeginPaint's PAINTSTRUCT and erase flag, DCs
 // that never draw over children, ScrollWindow's pixels and strip, and the
 // non-client parts win16 draws.
+#include "w16/testing.h"
 #include "messages.h"
 
 #include "user/user_internal.h"

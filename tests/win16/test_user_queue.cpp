@@ -1,11 +1,13 @@
 // The message queue: SendMessage re-entrancy, the retrieval order, timers that
 // never pile up, keyboard and mouse routing, double clicks, subclassing.
+#include "w16/testing.h"
 #include "messages.h"
 
 #include "user/user_internal.h"
 
 using namespace txrtest;
 namespace user = w16::user;
+namespace kernel = w16::kernel;
 
 namespace {
 
@@ -28,8 +30,8 @@ LRESULT CALLBACK ReentrantProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 // Stays in its WM_TIMER handler as long as a slow program would.
 LRESULT CALLBACK SlowTimerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_TIMER) {
-        Log().push_back(Entry{hwnd, msg, wParam, static_cast<LPARAM>(user::Now())});
-        user::AdvanceClock(1000);
+        Log().push_back(Entry{hwnd, msg, wParam, static_cast<LPARAM>(kernel::Now())});
+        kernel::AdvanceClock(1000);
         return 0;
     }
     return RecordingProc(hwnd, msg, wParam, lParam);
@@ -55,7 +57,7 @@ LRESULT CALLBACK Base(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class QueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        user::SetVirtualTime(true);
+        kernel::SetVirtualTime(true);
         Register("Rec");
         Register("Dbl", RecordingProc, CS_DBLCLKS);
         main = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0, nullptr);
@@ -80,7 +82,7 @@ TEST_F(QueueTest, SendMessageIsReentrant) {
 
 TEST_F(QueueTest, PostedThenInputThenPaintThenTimer) {
     SetTimer(main, 7, 100, nullptr);
-    user::AdvanceClock(150);
+    kernel::AdvanceClock(150);
     InvalidateRect(main, nullptr, FALSE);
     user::InjectKey('A', true, 'a');
     PostMessage(main, kOuter, 0, 0);
@@ -108,7 +110,7 @@ TEST_F(QueueTest, OnePendingTimerAfterASlowHandlerAndTheNextPeriodCountsFromThen
     Register("Slow", SlowTimerProc);
     HWND h = CreateWindow("Slow", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 0, nullptr);
     ASSERT_NE(SetTimer(h, 1, 100, nullptr), 0);
-    user::AdvanceClock(100);
+    kernel::AdvanceClock(100);
     Log().clear();
     MSG m;
     ASSERT_TRUE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
@@ -116,13 +118,13 @@ TEST_F(QueueTest, OnePendingTimerAfterASlowHandlerAndTheNextPeriodCountsFromThen
     int pending = 0;
     while (PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE)) {
         ++pending;
-        const DWORD taken = user::Now();
+        const DWORD taken = kernel::Now();
         // The next one is a full period from when this one was taken.
-        user::AdvanceClock(99);
+        kernel::AdvanceClock(99);
         EXPECT_FALSE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_NOREMOVE));
-        user::AdvanceClock(1);
+        kernel::AdvanceClock(1);
         EXPECT_TRUE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_NOREMOVE));
-        EXPECT_EQ(user::Now() - taken, 100u);
+        EXPECT_EQ(kernel::Now() - taken, 100u);
         break;
     }
     EXPECT_EQ(pending, 1);
@@ -135,16 +137,16 @@ TEST_F(QueueTest, VirtualWaitHandsOutEachTimerAtItsDueTime) {
     int rounds = 0;
     user::SetIdleHook([&] {
         if (rounds++ == 0)
-            user::WaitVirtual(3200);
+            kernel::WaitVirtual(3200);
         else
             PostQuitMessage(0);
     });
     MSG m;
     while (GetMessage(&m, 0, 0, 0))
-        if (m.message == WM_TIMER) seen.emplace_back(m.wParam, user::Now());
+        if (m.message == WM_TIMER) seen.emplace_back(m.wParam, kernel::Now());
     user::SetIdleHook(nullptr);
     EXPECT_EQ(seen, (std::vector<std::pair<UINT, DWORD>>{{1, 1000}, {2, 1500}, {1, 2000}, {1, 3000}, {2, 3000}}));
-    EXPECT_EQ(user::Now(), 3200u);
+    EXPECT_EQ(kernel::Now(), 3200u);
 }
 
 // A wait as long as a script may ask for (up to 2^32 - 1 ms) still lets every
@@ -152,13 +154,13 @@ TEST_F(QueueTest, VirtualWaitHandsOutEachTimerAtItsDueTime) {
 TEST_F(QueueTest, AVirtualWaitBeyondHalfTheClockStillFiresEveryTimer) {
     for (DWORD wait : {DWORD{3000000000u}, DWORD{4294967295u}}) {
         SCOPED_TRACE(wait);
-        const DWORD start = user::Now();
+        const DWORD start = kernel::Now();
         ASSERT_NE(SetTimer(main, 1, 65535, nullptr), 0u);
         DWORD ticks = 0, last = 0;
         int rounds = 0;
         user::SetIdleHook([&] {
             if (rounds++ == 0)
-                user::WaitVirtual(wait);
+                kernel::WaitVirtual(wait);
             else
                 PostQuitMessage(0);
         });
@@ -166,13 +168,13 @@ TEST_F(QueueTest, AVirtualWaitBeyondHalfTheClockStillFiresEveryTimer) {
         while (GetMessage(&m, 0, 0, 0))
             if (m.message == WM_TIMER) {
                 ++ticks;
-                last = user::Now() - start;
+                last = kernel::Now() - start;
             }
         user::SetIdleHook(nullptr);
         KillTimer(main, 1);
         EXPECT_EQ(ticks, wait / 65535);
         EXPECT_EQ(last, wait / 65535 * 65535);
-        EXPECT_EQ(user::Now() - start, wait);
+        EXPECT_EQ(kernel::Now() - start, wait);
     }
 }
 
@@ -255,7 +257,7 @@ TEST_P(DoubleClickTest, SecondPress) {
     user::InjectMouse(WM_LBUTTONDOWN, p);
     user::InjectMouse(WM_LBUTTONUP, p);
     Pump();
-    user::AdvanceClock(k.gapMs);
+    kernel::AdvanceClock(k.gapMs);
     POINT q{p.x + k.dx, p.y};
     user::InjectMouse(WM_LBUTTONDOWN, q);
     user::InjectMouse(WM_LBUTTONUP, q);

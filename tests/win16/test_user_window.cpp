@@ -1,5 +1,6 @@
 // Window life cycle as message sequences: create, show, move and size,
 // destroy; plus the window data that subclassing and the program rely on.
+#include "w16/testing.h"
 #include "messages.h"
 
 #include "user/user_internal.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "kernel/clock.h"
 #include "user/controls/control_internal.h"
 #include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
@@ -105,7 +106,7 @@ class WaitAction : public Action {
 public:
     explicit WaitAction(double seconds) : ms_(static_cast<DWORD>(std::llround(seconds * 1000.0))) {}
     bool Step() override {
-        user::WaitVirtual(ms_);
+        kernel::WaitVirtual(ms_);
         return true;
     }
 

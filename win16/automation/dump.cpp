@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include "kernel/clock.h"
 #include "kernel/records.h"
 #include "kernel/safe_file.h"
 #include "w16/resources.h"
@@ -163,7 +164,7 @@ json TopLevel(HWND hwnd) {
 }
 
 json Time() {
-    DWORD ms = user::Now();
+    DWORD ms = kernel::Now();
     // Whole seconds print as integers, the usual case under a script.
     if (ms % 1000 == 0) return json(ms / 1000);
     return json(ms / 1000.0);

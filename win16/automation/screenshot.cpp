@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "display/screen.h"
+#include "display/window_core.h"
 #include "gdi/gdi_internal.h"
 #include "user/user_internal.h"
 #include "automation/actions.h"

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "kernel/clock.h"
 #include "kernel/regular_file.h"
 #include "user/user_internal.h"
 #include "automation/actions.h"
@@ -90,7 +91,7 @@ void InstallScript(const std::string& path) {
     for (std::string line; std::getline(in, line);) run->lines.push_back(line);
     // An editor's UTF-8 mark is not part of the first command.
     if (!run->lines.empty() && run->lines[0].rfind("\xEF\xBB\xBF", 0) == 0) run->lines[0].erase(0, 3);
-    user::SetVirtualTime(true);
+    kernel::SetVirtualTime(true);
     user::SetIdleHook([run] { IdleRound(*run); });
 }
 

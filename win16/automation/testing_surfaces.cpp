@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "display/screen.h"
+#include "display/window_core.h"
 #include "gdi/gdi_internal.h"
 #include "user/user_internal.h"
 

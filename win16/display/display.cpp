@@ -1,8 +1,6 @@
-// Which display this process uses, and the screen size setting.
+// The display this process uses, and the screen size setting.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
 #include "display/display.h"
 
@@ -18,39 +16,18 @@ DisplayChoice& Choice() {
     return choice;
 }
 
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 }  // namespace
 
 Display& Current() {
     DisplayChoice& choice = Choice();
-    if (!choice.current) choice.current = CreateHeadless();
+    if (!choice.current) Select(CreateHeadless());
     return *choice.current;
 }
 
-void Select(std::unique_ptr<Display> display) { Choice().current = std::move(display); }
-
-// The SDL display's own file defines this when the program links win16_sdl. A
-// weak reference does not pull a member out of the static library, which is
-// why the SDL display is an object library the program links directly.
-std::unique_ptr<Display> CreateSdl(std::string* error) __attribute__((weak));
-
-std::unique_ptr<Display> FromEnvironment(std::string* error) {
-    const char* setting = std::getenv("W16_DISPLAY");
-    const bool asked = setting && *setting;
-    std::string wanted = asked ? setting : ((Set("DISPLAY") || Set("WAYLAND_DISPLAY")) ? "sdl" : "headless");
-    if (wanted == "sdl") {
-        if (CreateSdl) return CreateSdl(error);
-        if (!asked) return CreateHeadless();   // a desktop session, a build without a desktop display
-        *error = "this build has no SDL display (W16_DISPLAY=sdl)";
-        return nullptr;
-    }
-    if (wanted != "headless")
-        std::fprintf(stderr, "win16: W16_DISPLAY=%s is not a display (sdl, headless); using headless\n", wanted.c_str());
-    return CreateHeadless();
+// GDI reports the screen of the display in use (GetDeviceCaps HORZRES).
+void Select(std::unique_ptr<Display> display) {
+    if (display) gdi::SetScreenSize(display->ScreenSize());
+    Choice().current = std::move(display);
 }
 
 SIZE ScreenSizeSetting() {

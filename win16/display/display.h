@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "display/window_core.h"
 #include "gdi/gdi_internal.h"
 
 namespace w16::display {
@@ -22,6 +23,10 @@ struct WindowState {
     bool iconic = false;
     bool caption = false;   // the host draws a caption and frame
     bool enabled = true;    // false while the program disables it (a dialog or box is open over it)
+    DWORD style = 0;        // its window style (popup, frame, caption buttons)
+    HWND owner = 0;         // the top-level window that owns it (0: none)
+    std::string className;  // its class, and the class's icon (0: none)
+    HICON classIcon = 0;
 };
 
 // Input and window events from the host.
@@ -50,23 +55,6 @@ struct Event {
     int wheelX = 0, wheelY = 0;
 };
 
-// What a display keeps of one top-level window (its host window). The window
-// core holds it with the window, so a display needs no table of its own, and
-// lets go of it right after WindowDestroyed, or with the window if the display
-// never hears of that. A display reads only the slots it made itself: Select
-// may replace it while windows exist.
-class HostSlot {
-public:
-    virtual ~HostSlot() = default;
-};
-
-// Defined by the window core. The slot of a window of this task (null: it has
-// none, or `hwnd` is no window).
-HostSlot* HostSlotOf(HWND hwnd);
-// Gives the window `slot` in place of any it had; returns it as held, null
-// (the slot released) when `hwnd` is no window.
-HostSlot* SetHostSlot(HWND hwnd, std::unique_ptr<HostSlot> slot);
-
 class Display {
 public:
     virtual ~Display() = default;
@@ -81,6 +69,8 @@ public:
     // The pixels of `dirty` (surface coordinates) changed.
     virtual void Present(HWND hwnd, const gdi::Surface& surface, const RECT& dirty) = 0;
     virtual void Raise(HWND hwnd) = 0;
+    // The window core's active window is now `hwnd` (0: none).
+    virtual void Activated(HWND hwnd) = 0;
     virtual void SetCursor(const std::string& name) = 0;
     // Waits up to timeoutMs (-1: no limit) for a host event or Wake(); false
     // when none came.
@@ -93,10 +83,15 @@ public:
 Display& Current();
 void Select(std::unique_ptr<Display> display);
 // W16_DISPLAY=sdl|headless; without it sdl when DISPLAY or WAYLAND_DISPLAY is
-// set (and SDL is built in), else headless. Null, with one line saying why in
-// `error`, when a desktop was asked for and cannot be opened: a program that
-// ran on unseen would hold its edition's single instance for nobody.
+// set. Null, with one line saying why in `error`, when a desktop was asked
+// for and cannot be opened, or none is there and headless was not asked for:
+// a program that ran on unseen would hold its edition's single instance for
+// nobody (display/choice.cpp).
 std::unique_ptr<Display> FromEnvironment(std::string* error);
+// The desktop display a program links: win16_sdl defines it, and
+// win16_no_desktop for a program that is only ever run headless. A program
+// that uses FromEnvironment and links neither does not link.
+std::unique_ptr<Display> OpenDesktop(std::string* error);
 std::unique_ptr<Display> CreateHeadless();
 // W16_SCREEN=WxH, else VGA 640x480.
 SIZE ScreenSizeSetting();

@@ -20,6 +20,7 @@ public:
     void WindowDestroyed(HWND) override {}
     void Present(HWND, const gdi::Surface&, const RECT&) override {}
     void Raise(HWND) override {}
+    void Activated(HWND) override {}
     void SetCursor(const std::string&) override {}
 
     bool WaitEvent(long timeoutMs, Event* event) override {

@@ -136,7 +136,7 @@ public:
     bool HostFrames() const override { return true; }
 
     void WindowCreated(HWND hwnd, const WindowState& state) override {
-        const LONG style = GetWindowLong(hwnd, GWL_STYLE);
+        const DWORD style = state.style;
         auto made = std::make_unique<HostWindow>(*this, hwnd);
         HostWindow& host = *made;
         host.popup = !state.caption;
@@ -159,7 +159,7 @@ public:
         const SDL_Point minimum = flags & SDL_WINDOW_RESIZABLE ? SDL_Point{120 * scale_, 40 * scale_} : SDL_Point{};
         bool hinted = false;
         if (!host.popup) {
-            sdl::HostHints hints = HintsFor(hwnd, style);   // learns the program's icon first
+            sdl::HostHints hints = HintsFor(state);   // learns the program's icon first
             // On X the minimum and the icon go with the other hints, in one
             // flush: SDL would fetch the size hints again and then wait on the
             // server four times more.
@@ -203,7 +203,7 @@ public:
             if (host.shown) {
                 if (!host.popup) Tie(hwnd, host);
                 SDL_ShowWindow(host.window);
-                if (GetActiveWindow() == hwnd) Focus(host);
+                if (active_ == hwnd) Focus(host);
                 if (host.popup && sdl::GrabPointer(host.window)) {
                     grabbed_ = hwnd;
                     dropButtons_ = 0;
@@ -237,6 +237,8 @@ public:
         if (HostWindow* host = Host(hwnd)) Copy(*host, surface, dirty);
         if (!presentPng_.empty()) WriteSnapshot(surface);
     }
+
+    void Activated(HWND hwnd) override { active_ = hwnd; }
 
     void Raise(HWND hwnd) override {
         HostWindow* host = Host(hwnd);
@@ -339,32 +341,24 @@ private:
     // When a window with the keyboard goes (a dialog, a popup menu the host
     // gave it to), the keyboard goes back to the active window, not to nobody.
     void FocusActive() {
-        if (HostWindow* host = Host(GetActiveWindow())) Focus(*host);
+        if (HostWindow* host = Host(active_)) Focus(*host);
     }
 
     // The program's class: the first window class with an icon that a
     // window is made of (a program's main window has one; its dialogs share
     // it). Its name gives every host window of the process its WM_CLASS, its
     // icon the host's icon, so the platform never needs the program's names.
-    void LearnProgramClass(HWND hwnd) {
-        if (!programClass_.empty()) return;
-        char name[256] = "";
-        WNDCLASS wc{};
-        if (GetClassName(hwnd, name, sizeof name) > 0 && GetClassInfo(0, name, &wc) && wc.hIcon) {
-            programClass_ = name;
-            programIcon_ = wc.hIcon;
-        }
+    void LearnProgramClass(const WindowState& state) {
+        if (!programClass_.empty() || state.className.empty() || !state.classIcon) return;
+        programClass_ = state.className;
+        programIcon_ = state.classIcon;
     }
 
-    sdl::HostHints HintsFor(HWND hwnd, LONG style) {
-        LearnProgramClass(hwnd);
+    sdl::HostHints HintsFor(const WindowState& state) {
+        LearnProgramClass(state);
+        const DWORD style = state.style;
         sdl::HostHints hints;
-        hints.className = programClass_;
-        if (hints.className.empty()) {
-            char name[256] = "";
-            GetClassName(hwnd, name, sizeof name);
-            hints.className = name;
-        }
+        hints.className = programClass_.empty() ? state.className : programClass_;
         hints.instanceName = InstanceName(hints.className);
         // A captioned popup is a dialog or a message box; the frame offers
         // what its styles give it, as the Windows frame would.
@@ -391,11 +385,11 @@ private:
     // box without one, above the window that was active when it opened; it
     // is modal while the program keeps that window disabled.
     void Tie(HWND hwnd, HostWindow& host) {
-        HWND tie = GetWindow(hwnd, GW_OWNER);
-        if (!tie && (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) && GetActiveWindow() != hwnd) tie = GetActiveWindow();
+        HWND tie = host.state.owner;
+        if (!tie && (host.state.style & WS_POPUP) && active_ != hwnd) tie = active_;
         const HostWindow* tiedHost = Host(tie);
         const HWND tiedTo = tiedHost && !tiedHost->popup ? tie : 0;
-        const bool modal = tiedTo && !IsWindowEnabled(tiedTo);
+        const bool modal = tiedTo && !tiedHost->state.enabled;
         // Untied and not modal before, the window has neither property (its
         // host hints saw to that); asking the server for its state anyway
         // would make the first show of every window wait.
@@ -471,7 +465,7 @@ private:
     // forward. False when there is none.
     bool RaiseActivePopup(HWND disabled) {
         for (HostWindow* host : hosts_)
-            if (host->shown && !host->popup && host->hwnd != disabled && IsWindowEnabled(host->hwnd) &&
+            if (host->shown && !host->popup && host->hwnd != disabled && host->state.enabled &&
                 TiedTo(host->hwnd, disabled)) {
                 SDL_RaiseWindow(host->window);
                 Focus(*host);
@@ -642,7 +636,7 @@ private:
         focusCheck_ = 0;
         if (SDL_GetKeyboardFocus()) return false;
         event->kind = Event::Kind::Deactivate;
-        event->hwnd = GetActiveWindow();
+        event->hwnd = active_;
         return true;
     }
 
@@ -706,7 +700,7 @@ private:
         switch (we.event) {
             case SDL_WINDOWEVENT_CLOSE:
                 // A disabled window cannot be closed; its dialog comes forward.
-                if (!IsWindowEnabled(hwnd)) {
+                if (!host.state.enabled) {
                     RaiseActivePopup(hwnd);
                     return Outcome::Ignored;
                 }
@@ -718,7 +712,7 @@ private:
                 // Windows offers no minimise to a dialog, nor any input to a
                 // disabled window: the host's (a window manager that iconifies
                 // a modal dialog with its owner) is undone.
-                if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_MINIMIZEBOX) || !IsWindowEnabled(hwnd)) {
+                if (!(host.state.style & WS_MINIMIZEBOX) || !host.state.enabled) {
                     SDL_RestoreWindow(host.window);
                     return Outcome::Ignored;
                 }
@@ -769,13 +763,13 @@ private:
     }
 
     Outcome HostFocused(HWND hwnd, HostWindow& host, Event* event) {
-        if (host.popup || !IsWindowVisible(hwnd)) return Outcome::Ignored;
-        if (!IsWindowEnabled(hwnd)) {
+        if (host.popup || !host.state.visible) return Outcome::Ignored;
+        if (!host.state.enabled) {
             // The owner of an open dialog: the dialog comes up instead.
             RaiseActivePopup(hwnd);
             return Outcome::Ignored;
         }
-        if (GetActiveWindow() == hwnd) return Outcome::Ignored;
+        if (active_ == hwnd) return Outcome::Ignored;
         event->kind = Event::Kind::Activate;
         event->hwnd = hwnd;
         return Outcome::Event;
@@ -786,6 +780,7 @@ private:
     static constexpr Uint32 kFocusSettles = 150;
 
     Uint32 wakeEvent_;
+    HWND active_ = 0;   // the window core's active window, as Activated says
     SIZE screen_;
     POINT origin_;
     int scale_;
@@ -816,7 +811,7 @@ HostWindow::~HostWindow() {
 
 void IgnoreXErrors();   // sdl_xerrors.cpp: Xlib's headers clash with ours
 
-std::unique_ptr<Display> CreateSdl(std::string* error) {
+std::unique_ptr<Display> OpenDesktop(std::string* error) {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool haveX = x && *x, haveWayland = wayland && *wayland;

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "display/screen.h"
+#include "display/window_core.h"
 #include "display/sdl_keys.h"
 
 namespace w16::display {
@@ -65,7 +65,7 @@ public:
 
     void WindowCreated(HWND hwnd, const WindowState& state) override {
         // The program's main window: the first one with a caption and no owner.
-        if (!main_ && (GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION) == WS_CAPTION && !GetWindow(hwnd, GW_OWNER)) main_ = hwnd;
+        if (!main_ && (state.style & WS_CAPTION) == WS_CAPTION && !state.owner) main_ = hwnd;
         WindowChanged(hwnd, state);
     }
 
@@ -84,6 +84,7 @@ public:
     void WindowDestroyed(HWND) override { dirty_ = true; }
     void Present(HWND, const gdi::Surface&, const RECT&) override { dirty_ = true; }
 
+    void Activated(HWND) override {}   // the one host window has the keyboard throughout
     void Raise(HWND) override {
         dirty_ = true;
         if (shown_) {

@@ -303,6 +303,8 @@ FontState& Fonts() {
 
 void SelectSystemFont(FontKind kind) { Fonts().kind = kind; }
 
+void ResetFonts() { Fonts() = FontState{}; }
+
 FontKind CurrentSystemFont() { return Fonts().current(); }
 
 TEXTMETRIC SystemFontMetrics() { return Fonts().font().metrics; }

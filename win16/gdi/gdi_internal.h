@@ -61,10 +61,13 @@ private:
 HDC CreateDeviceContext(Surface* surface, POINT origin, const Region& clip);
 void ReleaseDeviceContext(HDC dc);
 bool IsDeviceContext(HDC dc);
-// The screen size GetDeviceCaps(HORZRES/VERTRES) reports; the display sets
-// it when it starts (VGA 640x480 until then).
+// The screen size GetDeviceCaps(HORZRES/VERTRES) reports; display::Select
+// sets it to the display's (VGA 640x480 until then).
 void SetScreenSize(SIZE size);
 // Moves `area` (surface coordinates) by dx,dy within the surface, clipped to `clip`.
+// Every object gone but the stock ones, handles handed out from the first
+// again, as a new process starts (tests, between one test and the next).
+void ResetObjects();
 void ScrollPixels(Surface& surface, const RECT& area, int dx, int dy, const Region& clip);
 
 // The system font and the fixed-metrics test fonts.
@@ -77,6 +80,9 @@ enum class FontKind {
 // (tests call this before the task starts). W16_FONT=test8|test7|system selects
 // it for a whole process.
 void SelectSystemFont(FontKind kind);
+// The fonts forgotten, loaded again on first use, and the font W16_FONT names
+// (the system font without it) selected, as a new process starts.
+void ResetFonts();
 FontKind CurrentSystemFont();
 TEXTMETRIC SystemFontMetrics();
 // The mean width of the 52 letters, which dialog units count in quarters.

@@ -80,6 +80,9 @@ std::optional<Brush> ResolveBrush(HBRUSH brush) {
 }
 
 }  // namespace detail
+
+void ResetObjects() { Table() = HandleTable{}; }
+
 }  // namespace w16::gdi
 
 using namespace w16::gdi;

@@ -1,3 +1,5 @@
+// The fault points of the platform's injectable calls, one per call for the
+// life of the process.
 #include "kernel/fault_point.h"
 
 #include <algorithm>
@@ -20,8 +22,8 @@ void FaultPoint::Arm(int n) {
     armedAt_.store(std::max(n, 0));
 }
 
-testing::FaultReport FaultPoint::Report() const {
-    testing::FaultReport report;
+FaultReport FaultPoint::Report() const {
+    FaultReport report;
     report.calls = calls_.load();
     const int firedAt = firedAt_.load();
     report.fired = firedAt != 0;
@@ -29,7 +31,7 @@ testing::FaultReport FaultPoint::Report() const {
     return report;
 }
 
-FaultPoint& PointOf(testing::Fault fault) {
+FaultPoint& PointOf(Fault fault) {
     // One per injectable call, for the life of the process, as the calls are.
     static std::array<FaultPoint, 6> points{FaultPoint("GlobalAlloc"),  FaultPoint("GlobalReAlloc"),
                                            FaultPoint("GlobalLock"),   FaultPoint("SetTimer"),
@@ -38,16 +40,8 @@ FaultPoint& PointOf(testing::Fault fault) {
     return points[static_cast<size_t>(fault)];
 }
 
-}  // namespace w16::kernel
-
-namespace w16::testing {
-
-void FailNth(Fault fault, int n) { kernel::PointOf(fault).Arm(n); }
-
-FaultReport Report(Fault fault) { return kernel::PointOf(fault).Report(); }
-
-void ResetFaults() {
-    for (Fault fault : kAllFaults) FailNth(fault, 0);
+void DisarmAll() {
+    for (Fault fault : kAllFaults) PointOf(fault).Arm(0);
 }
 
-}  // namespace w16::testing
+}  // namespace w16::kernel

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "kernel/fault_point.h"
+#include "kernel/global_heap.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/trace.h"
 
@@ -65,7 +66,7 @@ void FillNew(unsigned char* from, DWORD count, UINT flags) {
     std::memset(from, (flags & GMEM_ZEROINIT) ? 0 : kFreshPattern, count);
 }
 
-bool Fails(w16::testing::Fault fault) { return w16::kernel::PointOf(fault).Fails(); }
+bool Fails(w16::kernel::Fault fault) { return w16::kernel::PointOf(fault).Fails(); }
 
 }  // namespace
 
@@ -73,7 +74,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, DWORD bytes) {
     GlobalHeap& heap = Heap();
     std::lock_guard guard(heap.mutex);
     HGLOBAL handle = 0;
-    if (!Fails(w16::testing::Fault::GlobalAlloc)) {
+    if (!Fails(w16::kernel::Fault::GlobalAlloc)) {
         Block block;
         block.flags = flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE | GMEM_SHARE | GMEM_ZEROINIT);
         block.size = bytes;
@@ -96,7 +97,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
     GlobalHeap& heap = Heap();
     std::lock_guard guard(heap.mutex);
     HGLOBAL result = 0;
-    bool failed = Fails(w16::testing::Fault::GlobalReAlloc);
+    bool failed = Fails(w16::kernel::Fault::GlobalReAlloc);
     Block* block = heap.Find(mem);
     if (block && !failed) {
         if (flags & GMEM_MODIFY) {
@@ -128,7 +129,7 @@ void FAR* WINAPI GlobalLock(HGLOBAL mem) {
     std::lock_guard guard(heap.mutex);
     void* address = nullptr;
     Block* block = heap.Find(mem);
-    if (!Fails(w16::testing::Fault::GlobalLock) && block && block->bytes) {
+    if (!Fails(w16::kernel::Fault::GlobalLock) && block && block->bytes) {
         ++block->locks;
         address = block->bytes.get();
     }
@@ -184,6 +185,13 @@ int LiveGlobalBlocks() {
     GlobalHeap& heap = Heap();
     std::lock_guard guard(heap.mutex);
     return static_cast<int>(heap.blocks.size());
+}
+
+void FreeAllGlobalMemory() {
+    GlobalHeap& heap = Heap();
+    std::lock_guard guard(heap.mutex);
+    heap.blocks.clear();
+    heap.lastHandle = 0;
 }
 
 }  // namespace w16::kernel

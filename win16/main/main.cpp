@@ -12,6 +12,7 @@
 
 #include "automation/actions.h"
 #include "display/display.h"
+#include "kernel/clock.h"
 #include "main/session_signals.h"
 #include "user/user_internal.h"
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     }
     w16::display::Select(std::move(display));
     if (const char* script = std::getenv("W16_SCRIPT"); script && *script) {
-        w16::user::SetVirtualTime(true);
+        w16::kernel::SetVirtualTime(true);
         w16::automation::InstallScript(script);
     }
     std::string cmdLine;

@@ -4,7 +4,7 @@
 
 #include "user/controls/control_internal.h"
 #include "user/menu/menu_internal.h"
-#include "user/nc_internal.h"
+#include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

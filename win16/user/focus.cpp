@@ -1,4 +1,5 @@
 // Keyboard focus and the active top-level window.
+#include "display/display.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -15,6 +16,14 @@ FocusState& State() {
     return state;
 }
 
+// The display keeps its own copy of the active window (it gives the keyboard
+// to it), so it hears of every change at once.
+void SetActive(FocusState& s, HWND hwnd) {
+    if (s.active == hwnd) return;
+    s.active = hwnd;
+    display::Current().Activated(hwnd);
+}
+
 bool CanActivate(HWND hwnd) {
     Window* w = Find(hwnd);
     return w && !w->isChild() && !w->destroying && w->visible() && w->enabled();
@@ -25,7 +34,7 @@ bool CanActivate(HWND hwnd) {
 void ForgetFocus(HWND hwnd) {
     FocusState& s = State();
     if (s.focus == hwnd || IsDescendant(hwnd, s.focus)) s.focus = 0;
-    if (s.active == hwnd) s.active = 0;
+    if (s.active == hwnd) SetActive(s, 0);
 }
 
 void ActivateAfterLoss(HWND owner) {
@@ -48,7 +57,7 @@ void Deactivate(HWND hwnd) {
     if (s.active != hwnd) return;
     SendMessage(hwnd, WM_NCACTIVATE, FALSE, 0);
     SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, MAKELONG(0, IsIconic(hwnd)));
-    s.active = 0;
+    SetActive(s, 0);
 }
 
 void ActivatedByHost(HWND hwnd) {
@@ -103,7 +112,7 @@ HWND WINAPI SetActiveWindow(HWND hwnd) {
         SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELONG(hwnd, IsIconic(old)));
         if (Window* o = Find(old)) o->ncDirty = true;
     }
-    s.active = hwnd && Find(hwnd) ? hwnd : 0;
+    SetActive(s, hwnd && Find(hwnd) ? hwnd : 0);
     if (!s.active) return old;
     RaiseTopLevel(hwnd);
     SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);

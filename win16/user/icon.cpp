@@ -104,6 +104,8 @@ std::string Key(HINSTANCE inst, LPCSTR name) {
 
 }  // namespace
 
+void w16::user::ForgetIcons() { Cache().byName.clear(); }
+
 HICON WINAPI LoadIcon(HINSTANCE inst, LPCSTR name) {
     if (!name) return 0;
     const std::string key = Key(inst, name);

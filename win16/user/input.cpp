@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "kernel/clock.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -186,8 +187,6 @@ bool TakeInput(HWND filter, UINT first, UINT last, bool remove, MSG* out) {
     return false;
 }
 
-bool HasInput() { return !State().events.empty(); }
-
 void ResetInput() { State() = InputState{}; }
 
 void ForgetInput(HWND hwnd) {
@@ -205,13 +204,13 @@ namespace w16::user {
 void InjectKey(UINT vk, bool down, char character) {
     InputState& s = State();
     s.physical[vk & 0xFF] = down;
-    s.events.push_back(RawEvent{true, vk, down, down ? character : char(0), 0, {}, Now()});
+    s.events.push_back(RawEvent{true, vk, down, down ? character : char(0), 0, {}, w16::kernel::Now()});
 }
 
 void InjectMouse(UINT message, POINT screen) {
     InputState& s = State();
     if (UINT b = ButtonKey(message)) s.physical[b] = IsPress(message);
-    s.events.push_back(RawEvent{false, 0, false, 0, message, screen, Now()});
+    s.events.push_back(RawEvent{false, 0, false, 0, message, screen, w16::kernel::Now()});
 }
 
 bool KeyDown(UINT vk) { return State().physical[vk & 0xFF]; }

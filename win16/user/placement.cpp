@@ -1,7 +1,7 @@
 // Showing, hiding, minimising, restoring and moving windows.
 #include <algorithm>
 
-#include "user/nc_internal.h"
+#include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

@@ -5,6 +5,7 @@
 
 #include "display/display.h"
 #include "kernel/trace.h"
+#include "kernel/clock.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -41,7 +42,7 @@ bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         return true;
     }
     if (q.quit && q.posted.empty()) {
-        *out = MSG{0, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, Now(), {}};
+        *out = MSG{0, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, w16::kernel::Now(), {}};
         GetCursorPos(&out->pt);
         if (remove) q.quit = false;
         return true;
@@ -49,7 +50,7 @@ bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     if (TakeInput(filter, first, last, remove, out)) return true;
     if (InRange(WM_PAINT, first, last)) {
         if (HWND h = NextWindowToPaint(filter)) {
-            *out = MSG{h, WM_PAINT, 0, 0, Now(), {}};
+            *out = MSG{h, WM_PAINT, 0, 0, w16::kernel::Now(), {}};
             GetCursorPos(&out->pt);
             return true;
         }
@@ -57,7 +58,7 @@ bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     if (InRange(WM_TIMER, first, last)) {
         DueTimer t{};
         if (TakeDueTimer(filter, remove, &t)) {
-            *out = MSG{t.hwnd, WM_TIMER, static_cast<WPARAM>(t.id), 0, Now(), {}};
+            *out = MSG{t.hwnd, WM_TIMER, static_cast<WPARAM>(t.id), 0, w16::kernel::Now(), {}};
             GetCursorPos(&out->pt);
             return true;
         }
@@ -70,14 +71,14 @@ bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
 // measured from now, unsigned, so a wait of up to 2^32 - 1 ms is exact.
 bool RunVirtualWait(HWND filter) {
     DWORD end = 0;
-    if (!PendingWait(&end)) return false;
+    if (!w16::kernel::PendingWait(&end)) return false;
     DWORD due = 0;
-    const DWORD now = Now();
+    const DWORD now = w16::kernel::Now();
     if (NextTimerDue(filter, &due) && (static_cast<int32_t>(due - now) <= 0 || due - now <= end - now)) {
-        if (static_cast<int32_t>(due - now) > 0) SetClock(due);
+        if (static_cast<int32_t>(due - now) > 0) w16::kernel::SetClock(due);
     } else {
-        SetClock(end);
-        EndWait();
+        w16::kernel::SetClock(end);
+        w16::kernel::EndWait();
     }
     return true;
 }
@@ -123,13 +124,13 @@ void WaitForMore(HWND filter) {
     }
     DWORD due = 0;
     const bool haveTimer = NextTimerDue(filter, &due);
-    if (IsVirtualTime() && haveTimer) {
-        SetClock(due);
+    if (w16::kernel::IsVirtualTime() && haveTimer) {
+        w16::kernel::SetClock(due);
         return;
     }
     long timeout = -1;
     if (haveTimer) {
-        int32_t left = static_cast<int32_t>(due - Now());
+        int32_t left = static_cast<int32_t>(due - w16::kernel::Now());
         timeout = left > 0 ? left : 0;
     }
     display::Event event;
@@ -152,11 +153,6 @@ void ResetQueue() {
     q.atFirstIdle.clear();
     q.quit = false;
     q.quitCode = 0;
-}
-
-bool HasReadyMessage() {
-    MSG m;
-    return Take(&m, 0, 0, 0, false);
 }
 
 }  // namespace w16::user::detail
@@ -199,7 +195,7 @@ BOOL WINAPI PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (hwnd && !Find(hwnd)) return FALSE;
-    MSG m{hwnd, msg, wParam, lParam, w16::user::Now(), {}};
+    MSG m{hwnd, msg, wParam, lParam, w16::kernel::Now(), {}};
     GetCursorPos(&m.pt);
     TheQueue().posted.push_back(m);
     W16_TRACE(Message, "post %04x msg=%04x wp=%04x lp=%08x", hwnd, msg, wParam, static_cast<unsigned>(lParam));
@@ -228,7 +224,7 @@ LONG WINAPI DispatchMessage(const MSG FAR* msg) {
     if (!msg) return 0;
     if (msg->message == WM_TIMER) {
         if (TIMERPROC proc = TimerProcedure(msg->hwnd, msg->wParam)) {
-            proc(msg->hwnd, WM_TIMER, msg->wParam, w16::user::Now());
+            proc(msg->hwnd, WM_TIMER, msg->wParam, w16::kernel::Now());
             return 0;
         }
     }

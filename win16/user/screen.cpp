@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "display/screen.h"
+#include "display/window_core.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

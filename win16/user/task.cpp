@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "display/display_loss.h"
+#include "kernel/clock.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/trace.h"
 #include "user/controls/control_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -37,6 +39,23 @@ void EndWindows() {
 
 void EndTask(int status) { throw TaskEnd{status}; }
 
+void EndOfTask() {
+    EndWindows();
+    display::SetLossHandler(nullptr);
+    detail::ResetEndOfSession();
+    detail::LeaveSession();
+    detail::ResetTimers();
+    detail::ResetQueue();
+    detail::ResetInput();
+    detail::ResetCursor();
+    SetIdleHook(nullptr);
+    // What a task made that Windows frees with it: the next task of the
+    // process (a test's) starts from none of it.
+    menu::ResetMenus();
+    detail::ResetClasses();
+    kernel::ResetClock();
+}
+
 int RunTask(WinMainFn winMain, const TaskStart& start) {
     const HINSTANCE instance = InstanceOf(getpid());
     kernel::SetModule(start.programHostPath, instance);
@@ -49,17 +68,7 @@ int RunTask(WinMainFn winMain, const TaskStart& start) {
     cmdLine.push_back(0);
     // Whatever way WinMain is left, the task ends as Windows ends one.
     struct Ending {
-        ~Ending() {
-            EndWindows();
-            display::SetLossHandler(nullptr);
-            detail::ResetEndOfSession();
-            detail::LeaveSession();
-            detail::ResetTimers();
-            detail::ResetQueue();
-            detail::ResetInput();
-            detail::ResetCursor();
-            SetIdleHook(nullptr);
-        }
+        ~Ending() { EndOfTask(); }
     };
     int status = 0;
     {

@@ -6,6 +6,7 @@
 
 #include "kernel/fault_point.h"
 #include "kernel/trace.h"
+#include "kernel/clock.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -44,7 +45,7 @@ const Timer* Earliest(HWND filter) {
 }  // namespace
 
 bool TakeDueTimer(HWND filter, bool take, DueTimer* out) {
-    const DWORD now = Now();
+    const DWORD now = w16::kernel::Now();
     Timer* best = nullptr;
     for (Timer& t : Table().timers) {
         if (filter && t.hwnd != filter) continue;
@@ -77,7 +78,7 @@ void ForgetTimers(HWND hwnd) { std::erase_if(Table().timers, [hwnd](const Timer&
 
 void ResetTimers() {
     Table().timers.clear();
-    w16::kernel::PointOf(w16::testing::Fault::SetTimer).Arm(0);
+    w16::kernel::PointOf(w16::kernel::Fault::SetTimer).Arm(0);
 }
 
 }  // namespace w16::user::detail
@@ -86,7 +87,7 @@ using namespace w16::user::detail;
 
 UINT WINAPI SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
     TimerTable& table = Table();
-    if (w16::kernel::PointOf(w16::testing::Fault::SetTimer).Fails()) {
+    if (w16::kernel::PointOf(w16::kernel::Fault::SetTimer).Fails()) {
         W16_TRACE(Timer, "SetTimer %04x id=%u fails (injected)", hwnd, id);
         return 0;
     }
@@ -101,7 +102,7 @@ UINT WINAPI SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
         id = table.nextFreeId++;
     }
     elapse = std::max<UINT>(elapse, 1);
-    const DWORD due = w16::user::Now() + elapse;
+    const DWORD due = w16::kernel::Now() + elapse;
     W16_TRACE(Timer, "SetTimer %04x id=%u every %u ms", hwnd, id, elapse);
     for (Timer& t : table.timers) {
         if (t.hwnd == hwnd && t.id == id) {

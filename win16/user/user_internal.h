@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gdi/gdi_internal.h"
-#include "w16/testing.h"
+#include "user/idle_input.h"
 
 namespace w16::user {
 
@@ -18,6 +18,10 @@ namespace w16::user {
 // WinMain, destroys the windows that still exist as Windows does at task end,
 // and makes the task's exit status `status`.
 [[noreturn]] void EndTask(int status);
+// What a task's end does: the windows left are destroyed, and every table of
+// the window core a task fills (timers, the queue, input, the cursor, the
+// session, menus and accelerators, classes) and the clock start afresh.
+void EndOfTask();
 
 // ---- End of session ----
 // WM_QUERYENDSESSION to every top-level window, topmost first, stopping at
@@ -88,6 +92,11 @@ template <class T>
 T* NewState(HWND hwnd, StateSlot slot = StateSlot::Class) {
     return static_cast<T*>(SetWindowState(hwnd, slot, std::make_unique<T>()));
 }
+
+// ---- Icons ----
+// LoadIcon's cache of the icons it made forgotten, for when GDI's objects
+// are (gdi::ResetObjects).
+void ForgetIcons();
 
 // ---- Cursor ----
 // "arrow", "wait", "ibeam" or "none": the cursor last set.

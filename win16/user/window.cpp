@@ -42,6 +42,10 @@ display::WindowState HostState(const Window& w) {
     s.iconic = w.iconic();
     s.caption = HasCaption(w) && !DrawsOwnFrame(w);
     s.enabled = w.enabled();
+    s.style = w.style;
+    s.owner = w.owner;
+    s.className = w.cls->name;
+    s.classIcon = w.cls->icon;
     return s;
 }
 

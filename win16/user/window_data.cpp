@@ -92,6 +92,7 @@ LONG WINAPI SetWindowLong(HWND hwnd, int index, LONG value) {
         // that keep the rest consistent; the other bits are the caller's.
         constexpr DWORD kept = WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE | WS_CHILD;
         w->style = (static_cast<DWORD>(value) & ~kept) | (w->style & kept);
+        if (!w->isChild()) NotifyHost(hwnd);
         break;
     }
     case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;

@@ -169,8 +169,6 @@ HDC WindowDc(HWND hwnd);
 // ---- Queue (queue.cpp) ----
 void ForgetPosted(HWND hwnd);     // drops what the queue keeps for a destroyed window
 void ResetQueue();
-// True when a message could be retrieved now (any window, any message).
-bool HasReadyMessage();
 
 // ---- Timers (timer.cpp) ----
 struct DueTimer {
@@ -186,18 +184,9 @@ bool NextTimerDue(HWND filter, DWORD* due);
 TIMERPROC TimerProcedure(HWND hwnd, UINT id);
 void ForgetTimers(HWND hwnd);
 void ResetTimers();
-// ---- Clock (clock.cpp) ----
-// Moves the virtual clock.
-void SetClock(DWORD ms);
-// A WaitVirtual in progress, and where it ends.
-bool PendingWait(DWORD* end);
-void EndWait();
-void ResetClock();
-
 // ---- Input (input.cpp) ----
 // Takes the next input event within the filter and turns it into a message.
 bool TakeInput(HWND filter, UINT first, UINT last, bool remove, MSG* out);
-bool HasInput();
 void ResetInput();
 void ForgetInput(HWND hwnd);      // capture and the last press
 UINT HitTest(HWND hwnd, POINT screen);
@@ -216,7 +205,7 @@ void ForgetFocus(HWND hwnd);
 // Takes focus and activation from a window that goes, with the messages.
 void Deactivate(HWND hwnd);
 
-// ---- Session (session.cpp) ----
+// ---- Single instance (single_instance.cpp) ----
 // Stand-ins for windows of other tasks, found through FindWindow.
 bool IsRemote(HWND hwnd);
 HWND FindRemoteWindow(LPCSTR className, LPCSTR windowName);

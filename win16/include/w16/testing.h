@@ -1,7 +1,11 @@
 // What tests reach the platform through: the in-process task driver, input as
 // the hardware would deliver it, virtual time, what the platform did for the
-// program (records), faults to inject into its calls, the pixels it drew and
-// the fonts with fixed metrics. Nothing in a program includes this.
+// program (records), faults to inject into its calls, the pixels it drew, the
+// fonts with fixed metrics and a fresh platform between tests. The clock,
+// input, records and faults live in headers of their own, which this one
+// gathers (tests have the platform's source folder on their include path).
+// Nothing in a program includes this; in the platform only the automation
+// code that implements it does.
 #pragma once
 
 #include <windows.h>
@@ -10,11 +14,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "kernel/clock.h"
+#include "kernel/fault_point.h"
+#include "kernel/records.h"
+#include "user/idle_input.h"
 
 namespace w16::automation {
 class Action;
@@ -74,28 +82,15 @@ private:
 };
 
 // ---- Faults ----
-// Each injectable call of the platform has one fault point.
-enum class Fault {
-    GlobalAlloc,      // a null handle
-    GlobalReAlloc,    // a null handle, the block unchanged
-    GlobalLock,       // a null address
-    SetTimer,         // 0, no timer
-    ListBoxStore,     // LB_ADDSTRING / LB_INSERTSTRING find no room: LB_ERRSPACE
-    DialogCreation,   // DialogBox gives -1, CreateDialog 0
-};
-inline constexpr std::array<Fault, 6> kAllFaults = {Fault::GlobalAlloc,  Fault::GlobalReAlloc, Fault::GlobalLock,
-                                                    Fault::SetTimer,     Fault::ListBoxStore,  Fault::DialogCreation};
+// Each injectable call of the platform has one fault point (kernel/fault_point.h).
+using kernel::Fault;
+using kernel::FaultReport;
+using kernel::kAllFaults;
 
 // The n-th call from now on (1 = the next) fails as the platform fails; 0
 // switches it off. Either way the point counts its calls from now on.
 void FailNth(Fault fault, int n);
 void ResetFaults();
-
-struct FaultReport {
-    int calls = 0;        // calls since the last FailNth
-    bool fired = false;   // one of them failed
-    std::string where;    // "GlobalLock call 3" when it fired
-};
 FaultReport Report(Fault fault);
 
 }  // namespace w16::testing
@@ -164,65 +159,24 @@ void SelectSystemFont(TestFont font);
 
 }  // namespace w16::testing
 
-// ---- Time, idle and input (the window core's; the automation uses them too) ----
-namespace w16::user {
+// ---- Between tests ----
+namespace w16::testing {
 
-// Milliseconds since the task started: virtual under a script or the test
-// driver (waiting is instant and exact), real otherwise.
-DWORD Now();
-void SetVirtualTime(bool on);
-bool IsVirtualTime();
-// Lets virtual time run to Now() + ms: the queue hands out every WM_TIMER that
-// falls due on the way, at its due time, before the idle hook runs again.
-void WaitVirtual(DWORD ms);
-// Moves virtual time on at once, as if the code running now had taken `ms`
-// (tests of what a slow handler leaves behind).
-void AdvanceClock(DWORD ms);
+// What a new process starts with, for the next test of the same program:
+// the windows left destroyed, every table of the platform empty (classes,
+// menus, accelerators, timers, the queue, input, GDI objects, global
+// memory, records),
+// the clock real and at 0, no fault armed, the headless display and the
+// font W16_FONT names. The test programs' main runs it after every test.
+void ResetPlatform();
 
-// Called on the task's thread when GetMessage/WaitMessage find nothing to
-// retrieve and (under virtual time) no wait is in progress: the script driver
-// and the test driver do their next step here. With no hook, real time sleeps
-// until the next timer or display event.
-using IdleHook = std::function<void()>;
-void SetIdleHook(IdleHook hook);
+}  // namespace w16::testing
 
-// Keys go to the focus window (Alt held: WM_SYSKEY*), the character is what
-// TranslateMessage makes of the key-down (0: none).
-void InjectKey(UINT vk, bool down, char character = 0);
-// WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, ... at a screen
-// point; the queue turns a second press within the double-click time and
-// distance into WM_LBUTTONDBLCLK for classes with CS_DBLCLKS.
-void InjectMouse(UINT message, POINT screen);
-// Modifier state the injected keys have left (for GetKeyState).
-bool KeyDown(UINT vk);
-
-}  // namespace w16::user
+// ---- Time, idle and input ----
+// The clock is the kernel's (kernel/clock.h: Now, SetVirtualTime, WaitVirtual,
+// AdvanceClock); the idle hook and injected input are the window core's
+// (user/idle_input.h: SetIdleHook, InjectKey, InjectMouse, KeyDown).
 
 // ---- Records: what the platform did on the program's behalf, in order ----
-namespace w16::records {
-
-struct MessageBoxRecord {
-    uint16_t owner;
-    std::string text;
-    std::optional<std::string> caption;  // nullopt when the program passed NULL
-    uint16_t flags;
-};
-
-struct HelpRecord {
-    std::string file;
-    uint16_t command;
-    uint32_t data;
-};
-
-struct ExecRecord {
-    std::string cmdline;
-    uint16_t show;
-    uint16_t result;
-};
-
-const std::vector<MessageBoxRecord>& MessageBoxes();
-const std::vector<HelpRecord>& HelpRequests();
-const std::vector<ExecRecord>& Execs();
-void Clear();
-
-}  // namespace w16::records
+// w16::records::MessageBoxes(), HelpRequests(), Execs() and Clear()
+// (kernel/records.h).

@@ -68,7 +68,6 @@ void DrawArrowGlyph(HDC dc, const RECT& box, Arrow direction, bool enabled);
 // Dialog manager services for the controls: a control that gains the focus
 // tells its dialog, which moves the default push button look.
 void ControlFocused(HWND control);
-bool IsDialogWindow(HWND hwnd);
 // Runs a modal loop for `dlg` (already shown) until EndDialog, destroys it and
 // returns its result; the windows in `reenable` (those disabled for it) are
 // enabled again before the dialog goes, so activation can return to them.

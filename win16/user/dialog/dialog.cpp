@@ -38,7 +38,7 @@ struct Dialog : w16::user::WindowState {
 
 Dialog* Get(HWND hwnd) { return w16::user::StateOf<Dialog>(hwnd); }
 
-bool CreationFails() { return kernel::PointOf(w16::testing::Fault::DialogCreation).Fails(); }
+bool CreationFails() { return kernel::PointOf(w16::kernel::Fault::DialogCreation).Fails(); }
 
 LRESULT CallProcedure(const kernel::Procedure& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (const auto* dlgProc = std::get_if<DLGPROC>(&proc)) return *dlgProc ? (*dlgProc)(hwnd, msg, wParam, lParam) : 0;
@@ -164,8 +164,6 @@ bool ResolveDialogProc(FARPROC procInstance, DialogProcedure* proc) {
 }  // namespace
 
 namespace detail {
-
-bool IsDialogWindow(HWND hwnd) { return Get(hwnd) != nullptr; }
 
 std::vector<HWND> DialogControls(HWND dlg) {
     std::vector<HWND> order;

@@ -48,6 +48,8 @@ int MenuItemState(HMENU menu, UINT id) {
 
 }  // namespace
 
+void w16::menu::detail::ResetAccelerators() { Tables() = AcceleratorTables{}; }
+
 HACCEL WINAPI LoadAccelerators(HINSTANCE, LPCSTR name) {
     if (!name) return 0;
     std::string key = IS_INTRESOURCE(name)

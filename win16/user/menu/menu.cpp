@@ -304,4 +304,9 @@ int FindItemByText(HMENU menu, std::string_view text) {
     return -1;
 }
 
+void ResetMenus() {
+    detail::Table() = detail::MenuTable{};
+    detail::ResetAccelerators();
+}
+
 }  // namespace w16::menu

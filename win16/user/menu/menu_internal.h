@@ -12,6 +12,10 @@
 
 namespace w16::menu {
 
+// Every menu and accelerator table gone, handles handed out from the first
+// again: the task's end.
+void ResetMenus();
+
 // Height of `menu` laid out as a menu bar `width` pixels wide (items wrap to
 // further rows as on the platform); 0 for no menu.
 int BarHeight(HMENU menu, int width);
@@ -54,6 +58,9 @@ void ForgetWindow(HWND hwnd);
 
 // Shared between the menu files; nothing outside them uses these.
 namespace w16::menu::detail {
+
+// Every accelerator table gone (accel.cpp).
+void ResetAccelerators();
 
 struct Item {
     std::string text;   // with '&' and "\t" as given; empty for a separator

@@ -2,7 +2,7 @@
 // the window's state and style make them, and opening it from its box or the
 // keyboard. A chosen item comes to the window as WM_SYSCOMMAND.
 #include "user/menu/menu_internal.h"
-#include "user/nc_internal.h"
+#include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

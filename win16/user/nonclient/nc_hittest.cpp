@@ -1,6 +1,6 @@
 // WM_NCHITTEST as DefWindowProc answers it: which part of the window a screen
 // point is on, every frame part by its own code.
-#include "user/nc_internal.h"
+#include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

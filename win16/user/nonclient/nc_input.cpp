@@ -3,7 +3,7 @@
 // button, a double click on the system-menu box closes, one on the caption
 // maximises or restores.
 #include "user/controls/control_internal.h"
-#include "user/nc_internal.h"
+#include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

@@ -3,7 +3,7 @@
 // title beneath it, wrapped at blanks to the cell's width.
 #include <algorithm>
 
-#include "user/nc_internal.h"
+#include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

@@ -1,11 +1,13 @@
 // The task's clock: real milliseconds, or virtual ones that only move when
-// the queue lets a wait run (scripts and tests: waiting is instant and exact).
+// the queue lets a wait run. GetTickCount is this clock, so it runs virtual
+// under a script or the test driver as the timers do.
+#include "kernel/clock.h"
+
+#include <windows.h>
+
 #include <chrono>
 
-#include "user/user_internal.h"
-#include "user/window_internal.h"
-
-namespace w16::user::detail {
+namespace w16::kernel {
 namespace {
 
 struct Clock {
@@ -22,6 +24,40 @@ Clock& TheClock() {
 }
 
 }  // namespace
+
+DWORD Now() {
+    Clock& c = TheClock();
+    if (c.virtualTime) return c.virtualNow;
+    auto elapsed = std::chrono::steady_clock::now() - c.start;
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void SetVirtualTime(bool on) {
+    Clock& c = TheClock();
+    if (on == c.virtualTime) return;
+    DWORD now = Now();
+    c.virtualTime = on;
+    if (on) {
+        c.virtualNow = now;
+    } else {
+        c.waiting = false;
+        c.start = std::chrono::steady_clock::now() - std::chrono::milliseconds(now);
+    }
+}
+
+bool IsVirtualTime() { return TheClock().virtualTime; }
+
+void WaitVirtual(DWORD ms) {
+    Clock& c = TheClock();
+    if (!c.virtualTime) return;
+    c.waiting = true;
+    c.waitEnd = c.virtualNow + ms;
+}
+
+void AdvanceClock(DWORD ms) {
+    Clock& c = TheClock();
+    if (c.virtualTime) c.virtualNow += ms;
+}
 
 void SetClock(DWORD ms) {
     Clock& c = TheClock();
@@ -44,42 +80,8 @@ void ResetClock() {
     c.start = std::chrono::steady_clock::now();
 }
 
-}  // namespace w16::user::detail
+}  // namespace w16::kernel
 
-namespace w16::user {
+DWORD WINAPI GetTickCount(void) { return w16::kernel::Now(); }
 
-DWORD Now() {
-    detail::Clock& c = detail::TheClock();
-    if (c.virtualTime) return c.virtualNow;
-    auto elapsed = std::chrono::steady_clock::now() - c.start;
-    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
-
-void SetVirtualTime(bool on) {
-    detail::Clock& c = detail::TheClock();
-    if (on == c.virtualTime) return;
-    DWORD now = Now();
-    c.virtualTime = on;
-    if (on) {
-        c.virtualNow = now;
-    } else {
-        c.waiting = false;
-        c.start = std::chrono::steady_clock::now() - std::chrono::milliseconds(now);
-    }
-}
-
-bool IsVirtualTime() { return detail::TheClock().virtualTime; }
-
-void WaitVirtual(DWORD ms) {
-    detail::Clock& c = detail::TheClock();
-    if (!c.virtualTime) return;
-    c.waiting = true;
-    c.waitEnd = c.virtualNow + ms;
-}
-
-void AdvanceClock(DWORD ms) {
-    detail::Clock& c = detail::TheClock();
-    if (c.virtualTime) c.virtualNow += ms;
-}
-
-}  // namespace w16::user
+DWORD WINAPI GetCurrentTime(void) { return w16::kernel::Now(); }

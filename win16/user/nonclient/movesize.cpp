@@ -4,7 +4,7 @@
 // WM_GETMINMAXINFO bounds the size and gives the maximised rectangle.
 #include <algorithm>
 
-#include "user/nc_internal.h"
+#include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 

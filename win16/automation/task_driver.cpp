@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "display/display.h"
+#include "kernel/clock.h"
 #include "user/user_internal.h"
 
 namespace w16::testing {
@@ -27,7 +28,7 @@ class WaitAction final : public automation::Action {
 public:
     explicit WaitAction(double seconds) : ms_(seconds <= 0 ? 0 : static_cast<DWORD>(seconds * 1000.0 + 0.5)) {}
     bool Step() override {
-        user::WaitVirtual(ms_);
+        kernel::WaitVirtual(ms_);
         return true;
     }
 
@@ -165,7 +166,7 @@ void Task::Start() {
     if (impl_->started) return;
     impl_->started = true;
     display::Select(display::CreateHeadless());
-    user::SetVirtualTime(true);
+    kernel::SetVirtualTime(true);
     impl_->thread = std::thread([this] { impl_->Main(); });
     impl_->RunTask();
     if (impl_->failure) {
