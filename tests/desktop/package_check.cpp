@@ -72,9 +72,8 @@ TEST_F(UnpackedPackage, EachEditionStartsFromItsEntryListsTheSampleNetworkAndKee
 
 // Without a display, and not asked to run headless, a start says so in one
 // line and ends with status 1 within a second, before it counts as the
-// running instance. Enable once the program refuses to start headless
-// unasked.
-TEST_F(UnpackedPackage, DISABLED_WithoutADisplayAStartSaysSoAndEndsAtOnce) {
+// running instance.
+TEST_F(UnpackedPackage, WithoutADisplayAStartSaysSoAndEndsAtOnce) {
     for (const Edition& edition : {kCorvale, kSpindar}) {
         SCOPED_TRACE(edition.folder);
         const auto start = std::chrono::steady_clock::now();
