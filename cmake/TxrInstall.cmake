@@ -31,6 +31,12 @@ target_compile_definitions(nwnet_config PRIVATE
 
 install(TARGETS NWNETAPI LIBRARY DESTINATION ${TXR_INSTALL_ROOT}/lib)
 
+# The viewer finds the site's viewer.cfg and vncpasswd the same way, from
+# PREFIX/TXR_INSTALL_ROOT/<edition>/viewer.exe.
+target_compile_definitions(viewer PRIVATE
+  VIEWER_INSTALL_ROOT="${TXR_INSTALL_ROOT}"
+  VIEWER_SYSCONFDIR_FROM_PREFIX="${TXR_SYSCONFDIR_FROM_PREFIX}")
+
 # The sample bindery, and a configuration that names it relative to itself,
 # so that an unpacked or moved tree still finds its own.
 install(FILES ${CMAKE_SOURCE_DIR}/examples/bindery.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvexremote)
