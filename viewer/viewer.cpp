@@ -32,10 +32,14 @@ constexpr int kFailed = 1;
 // The platform runs W16_SCRIPT before WinMain. A viewer started by a
 // scripted program inherits that program's script, which is not its own:
 // the viewer takes VIEWER_SCRIPT instead, and nothing else.
+// Its message boxes are host windows of their own: a program on the
+// virtual desktop is another process's screen, which the viewer cannot
+// join, and a second whole screen would cover it.
 __attribute__((constructor)) void TakeOwnScript() {
     const char* own = std::getenv("VIEWER_SCRIPT");
     if (own && *own) setenv("W16_SCRIPT", own, 1);
     else unsetenv("W16_SCRIPT");
+    setenv("W16_DESKTOP", "host", 1);
 }
 
 // Headless and unscripted, a message box could never be answered: the

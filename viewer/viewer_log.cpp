@@ -15,7 +15,8 @@ namespace viewer {
 bool AppendLogLine(const std::string& path, std::string_view line, std::string& why) {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
     if (!fd) {
-        why = std::strerror(errno);
+        // A FIFO nobody reads, or a device without a driver behind it.
+        why = errno == ENXIO ? "not a regular file" : std::strerror(errno);
         return false;
     }
     struct stat st {};
