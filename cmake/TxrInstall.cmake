@@ -111,3 +111,11 @@ txr_install_edition(corvale "Corvale Remote Support")
 txr_install_edition(spindar "Spindar Remote Support")
 
 include(TxrPackage)
+
+# The viewer's manual page, compressed as the launchers' are.
+set(TXR_VIEWER_PAGE ${CMAKE_BINARY_DIR}/install/tarvexremote-viewer.1)
+configure_file(${CMAKE_SOURCE_DIR}/viewer/tarvexremote-viewer.1 ${TXR_VIEWER_PAGE} COPYONLY)
+find_program(GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${TXR_VIEWER_PAGE}.gz COMMAND ${GZIP} -9nkf ${TXR_VIEWER_PAGE} DEPENDS ${TXR_VIEWER_PAGE} VERBATIM)
+add_custom_target(txr_manual_viewer ALL DEPENDS ${TXR_VIEWER_PAGE}.gz)
+install(FILES ${TXR_VIEWER_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
