@@ -57,15 +57,17 @@ std::string Describe(int status) {
 
 }  // namespace
 
-SessionEnd WatchSession(ClientProcess& client, const std::vector<std::string>& failures,
-                        const std::function<void()>& idle) {
+SessionEnd WatchSession(ClientProcess& client, const WatchRules& rules, const std::function<void()>& idle) {
+    const auto deadline = std::chrono::steady_clock::now() + rules.deadline;
+    bool connected = rules.connected.empty();
     LineReader reader;
     std::string last;
     bool outputEnded = false;
     auto failed = [&](const std::string& raw) {
         const std::string line = Tidy(raw);
         if (!line.empty()) last = line;
-        for (const auto& text : failures)
+        if (!connected && line.find(rules.connected) != std::string::npos) connected = true;
+        for (const auto& text : rules.failures)
             if (!text.empty() && line.find(text) != std::string::npos) return true;
         return false;
     };
@@ -90,6 +92,10 @@ SessionEnd WatchSession(ClientProcess& client, const std::vector<std::string>& f
             const bool clean = WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
             if (clean) return {SessionEnd::How::Closed, last};
             return {SessionEnd::How::Failed, last.empty() ? Describe(*status) : last + " (" + Describe(*status) + ")"};
+        }
+        if (!connected && std::chrono::steady_clock::now() >= deadline) {
+            client.Terminate();
+            return {SessionEnd::How::NoAnswer, last};
         }
         if (outputEnded) ::usleep(20000);
         idle();

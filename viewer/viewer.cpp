@@ -6,6 +6,7 @@
 //   0003 NNNNNNNN MMMMMMMMMMMM <46 option characters> FF 001000   (78, run together)
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,6 @@
 
 #include "client_command.h"
 #include "client_process.h"
-#include "connect_probe.h"
 #include "password_file.h"
 #include "rfb_address.h"
 #include "session_watch.h"
@@ -87,29 +87,6 @@ std::vector<std::string> Words(const char* cmdLine) {
 int OpenSession(const viewer::Settings& settings, const viewer::Station& station, const viewer::RfbAddress& address,
                 const std::string& passwordFile, bool audible) {
     const std::string where = address.HostForClient() + ":" + address.port;
-    if (settings.connectSeconds > 0) {
-        std::string detail;
-        switch (viewer::ProbeServer(address, std::chrono::seconds(settings.connectSeconds), detail)) {
-            case viewer::ProbeResult::Accepted: break;
-            case viewer::ProbeResult::Refused:
-                return Fail(station.name + ": " + where + " refused the connection",
-                            "The screen of " + station.name + " cannot be opened: its VNC server at " + where +
-                                " refused the connection.\n\nIs the VNC server running on the station?");
-            case viewer::ProbeResult::NoAnswer:
-                return Fail(station.name + ": " + where + " does not answer (" + detail + ")",
-                            station.name + " does not answer at " + where + " (" + detail +
-                                ").\n\nThe station may be switched off or out of reach.");
-            case viewer::ProbeResult::UnknownHost:
-                return Fail(station.name + ": host " + address.host + " is not known (" + detail + ")",
-                            "The screen of " + station.name + " cannot be opened: its host name " + address.host +
-                                " is not known (" + detail + ").");
-            case viewer::ProbeResult::Unreachable:
-                return Fail(station.name + ": " + where + " cannot be reached (" + detail + ")",
-                            "The screen of " + station.name + " cannot be opened: " + where + " cannot be reached (" +
-                                detail + ").");
-        }
-    }
-
     const auto command = viewer::ClientCommand(settings, {station.name, address, passwordFile, audible});
     viewer::ClientProcess client;
     if (const int error = client.Start(command); error != 0) {
@@ -123,7 +100,18 @@ int OpenSession(const viewer::Settings& settings, const viewer::Station& station
     }
     std::printf("viewer: %s at %s, client %s\n", station.name.c_str(), where.c_str(), settings.client.c_str());
     std::fflush(stdout);
-    const viewer::SessionEnd end = viewer::WatchSession(client, settings.failures, PumpMessages);
+    // No trial connection of our own first: a VNC server counts a
+    // connection closed before its handshake as a failed login, and soon
+    // refuses the desk altogether.
+    const viewer::WatchRules rules{settings.failures, settings.connectedText,
+                                   std::chrono::seconds(settings.connectSeconds)};
+    const viewer::SessionEnd end = viewer::WatchSession(client, rules, PumpMessages);
+    if (end.how == viewer::SessionEnd::How::NoAnswer)
+        return Fail(station.name + ": " + where + " does not answer (no connection within " +
+                        std::to_string(settings.connectSeconds) + " s)",
+                    station.name + " does not answer at " + where + ": no connection within " +
+                        std::to_string(settings.connectSeconds) +
+                        " seconds.\n\nThe station may be switched off or out of reach.");
     if (end.how == viewer::SessionEnd::How::Failed)
         return Fail(station.name + ": the session failed: " + end.line,
                     "The session with " + station.name + " (" + where + ") failed:\n\n" + end.line);

@@ -87,13 +87,15 @@ bool Apply(const std::string& key, const std::string& value, Settings& settings,
         // Each line adds a text; an empty one starts the list afresh.
         if (value.empty()) settings.failures.clear();
         else settings.failures.push_back(value);
+    } else if (key == "connected text") {
+        settings.connectedText = value;
     } else if (key == "password file") {
         settings.passwordFile = value;
     } else if (key == "connect timeout") {
-        int seconds = -1;
+        int seconds = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-        if (error != std::errc() || end != value.data() + value.size() || seconds < 0 || seconds > 600) {
-            problem = "connect timeout must be 0 to 600 seconds";
+        if (error != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > 600) {
+            problem = "connect timeout must be 1 to 600 seconds";
             return false;
         }
         settings.connectSeconds = seconds;

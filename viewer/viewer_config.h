@@ -28,11 +28,13 @@ struct Settings {
     std::vector<std::string> failures = {
         "Authentication failure", "unable to connect", "End of stream", "Connection reset",
         "No matching security types", "connection was dropped", "Server closed connection"};
+    // The text of the client's line that says the connection is up. Seen
+    // within `connectSeconds`, the session goes on; else the client is
+    // ended and the station said not to answer. Empty: no deadline.
+    std::string connectedText = "Connected to host";
     // The password file; empty: the user's vncpasswd, else the site's.
     std::string passwordFile;
-    // Seconds a station has to accept the connection before it is said
-    // not to answer; 0 leaves the trial to the client.
-    int connectSeconds = 5;
+    int connectSeconds = 10;
 };
 
 // The settings from the configuration files. A line that cannot be read is

@@ -11,6 +11,36 @@ namespace {
 
 constexpr const char* kPassword = "desk-pw1";
 
+// A loopback port whose one-place backlog is taken and never accepted: a
+// further connection's handshake is never answered.
+class FullListener {
+public:
+    FullListener() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd_, 0);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
+        port_ = ntohs(a.sin_port);
+        for (int& filler : fillers_) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        }
+    }
+    ~FullListener() {
+        for (int filler : fillers_) close(filler);
+        close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port_ = 0;
+    int fillers_[2] = {-1, -1};
+};
+
 class RemoteView : public ManagedDesktop {
 protected:
     void SetUp() override {
@@ -123,9 +153,11 @@ TEST_F(RemoteView, EachFailureIsAMessageBoxAndLeavesNothingRunning) {
     VncStation alpha;
     ASSERT_TRUE(alpha.Start(dir_, "alpha-desk", "#3366cc", dir_ / "server.pw"));
     const int closed = FreeLoopbackPort();
-    // Lines sort Alpha, Mike, Zulu.
+    FullListener silent;
+    // Lines sort Alpha, Mike, Silent, Zulu.
     WriteBindery({std::string(kAlpha.bindery) + " " + alpha.rfb(),
-                  std::string(kMike.bindery) + " rfb=127.0.0.1:" + std::to_string(closed), kZulu.bindery});
+                  std::string(kMike.bindery) + " rfb=127.0.0.1:" + std::to_string(closed),
+                  "XXSILENT 0458 00001A2B0000C04E12A14000 rfb=127.0.0.1:" + std::to_string(silent.port()), kZulu.bindery});
     const std::string window = StartProgram();
 
     struct Case {
@@ -145,8 +177,12 @@ TEST_F(RemoteView, EachFailureIsAMessageBoxAndLeavesNothingRunning) {
          },
          {"Return"}, "viewer: the VNC viewer txr-no-such-vnc-viewer is not installed"},
         {"closed port", [&] { fs::remove(Config() / "viewer.cfg"); }, {"Down", "Return"},
-         "viewer: XXMIKE: 127.0.0.1:" + std::to_string(closed) + " refused the connection"},
-        {"no RFB_ADDRESS", [] {}, {"Down", "Return"}, "viewer: XXZULU has no RFB_ADDRESS"},
+         "viewer: XXMIKE: the session failed: CConn: unable to connect to socket: Connection refused"},
+        {"a server that does not answer", [&] { std::ofstream(Config() / "viewer.cfg") << "connect timeout = 2\n"; },
+         {"Down", "Return"}, "viewer: XXSILENT: 127.0.0.1:" + std::to_string(silent.port()) +
+         " does not answer (no connection within 2 s)"},
+        {"no RFB_ADDRESS", [&] { fs::remove(Config() / "viewer.cfg"); }, {"Down", "Return"},
+         "viewer: XXZULU has no RFB_ADDRESS"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

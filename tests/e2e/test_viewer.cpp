@@ -101,7 +101,7 @@ protected:
             {"W16_DISPLAY", "headless"},
             {"W16_SESSION", dir_ + "/session"},
             {"NWNET_BINDERY", folder_.File("bindery.txt")},
-            {"VIEWER_SCRIPT", folder_.Write("script.txt", "dump " + dump + "\nkey RETURN\n")},
+            {"VIEWER_SCRIPT", folder_.Write("script.txt", "dump " + dump + "\nkey RETURN\nkey RETURN\n")},
         };
         for (auto& [k, v] : extra) {
             if (v.empty()) env.erase(k);
@@ -213,12 +213,8 @@ TEST_F(ViewerTest, ALogThatCannotTakeTheLineIsToldAndAFifoDoesNotBlock) {
 }
 
 TEST_F(ViewerTest, EachFailureBeforeTheSessionIsABoxAndALine) {
-    const int closed = Listener(false).port();  // nobody listens there once it has gone
-    Listener open(false), full(true);
+    Listener open(false);
     Bindery("LISTED 0458 00001A2B0000C04E129F4000\n"
-            "CLOSED 0458 00001A2B0000C04E12A04000 rfb=127.0.0.1:" + std::to_string(closed) + "\n"
-            "SILENT 0458 00001A2B0000C04E12A14000 rfb=127.0.0.1:" + std::to_string(full.port()) + "\n"
-            "NOHOST 0458 00001A2B0000C04E12A24000 rfb=no-such-host.invalid:5900\n"
             "OPEN   0458 00001A2B0000C04E12A34000 rfb=127.0.0.1:" + std::to_string(open.port()) + "\n");
     const std::string noClient = "client = txr-no-such-vnc-viewer\n";
     const std::string notExecutable = "client = " + folder_.Write("client.txt", "#!/bin/sh\n") + "\n";
@@ -227,11 +223,6 @@ TEST_F(ViewerTest, EachFailureBeforeTheSessionIsABoxAndALine) {
     } cases[] = {
         {"0000C04E12FF", "", "no station with the address 00001A2B:0000C04E12FF", "No remote station has the address"},
         {"0000C04E129F", "", "LISTED has no RFB_ADDRESS", "no remote-view address (RFB_ADDRESS)"},
-        {"0000C04E12A0", "", "CLOSED: 127.0.0.1:" + std::to_string(closed) + " refused the connection",
-         "refused the connection"},
-        {"0000C04E12A1", "connect timeout = 1\n", "SILENT: 127.0.0.1:" + std::to_string(full.port()) +
-         " does not answer (no answer within 1000 ms)", "SILENT does not answer"},
-        {"0000C04E12A2", "", "NOHOST: host no-such-host.invalid is not known", "is not known"},
         {"0000C04E12A3", noClient, "the VNC viewer txr-no-such-vnc-viewer is not installed", "tigervnc-viewer"},
         {"0000C04E12A3", notExecutable, "the VNC viewer " + folder_.File("client.txt") + " cannot be started: Permission denied",
          "cannot be started"},
@@ -241,9 +232,8 @@ TEST_F(ViewerTest, EachFailureBeforeTheSessionIsABoxAndALine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         Settings(c.settings);
-        const auto start = std::chrono::steady_clock::now();
         Outcome run = Run({Argument("00001A2B" + c.node)}, {{"PATH", "/usr/bin:/bin"}});
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find("viewer: " + c.line), std::string::npos) << run.err;
         ASSERT_TRUE(run.box.is_object()) << run.err;
         EXPECT_NE(run.box["text"].get<std::string>().find(c.box), std::string::npos) << run.box;
