@@ -191,7 +191,11 @@ int main(int argc, char** argv) {
             const pid_t pid = start();
             const Window w = screen.WaitColour(before, colour, 20s);
             const double ms = Ms(Clock::now() - t0);
-            if (!w) return -1;
+            if (!w) {
+                if (pid > 0) kill(pid, SIGTERM);
+                EndProcess(pid);
+                return -1;
+            }
             end(w, pid);
             return ms;
         };
@@ -204,6 +208,8 @@ int main(int argc, char** argv) {
         const double b = once([&] { return Spawn({vncviewer, address}); }, closeWindow);
         if (a < 0 || b < 0) {
             std::fprintf(stderr, "txr_viewbench: run %d showed no frame (program %.1f, floor %.1f)\n", run, a, b);
+            kill(desk, SIGTERM);
+            EndProcess(desk);
             return 1;
         }
         ours.push_back(a);
