@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client_command.h"
@@ -35,7 +36,7 @@ constexpr int kFailed = 1;
 // Its message boxes are host windows of their own: a program on the
 // virtual desktop is another process's screen, which the viewer cannot
 // join, and a second whole screen would cover it.
-__attribute__((constructor)) void TakeOwnScript() {
+__attribute__((constructor)) void PreparePlatform() {
     const char* own = std::getenv("VIEWER_SCRIPT");
     if (own && *own) setenv("W16_SCRIPT", own, 1);
     else unsetenv("W16_SCRIPT");
