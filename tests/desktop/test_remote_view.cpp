@@ -88,9 +88,15 @@ protected:
     // password file).
     std::vector<std::string> Leftovers() {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::ifstream in(entry.path() / "cmdline");
-            std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            // A process may end while it is read: what could be read counts.
+            const int fd = open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            std::string cmdline;
+            char chunk[4096];
+            for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) cmdline.append(chunk, static_cast<size_t>(n));
+            close(fd);
             std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
             if (cmdline.find(dir_.string()) == std::string::npos) continue;
             if (cmdline.find("viewer.exe") != std::string::npos || cmdline.find("xtigervncviewer") != std::string::npos)
