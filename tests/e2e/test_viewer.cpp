@@ -91,7 +91,8 @@ protected:
 
     // Runs the viewer with `args` headless; with a box, its script dumps the
     // state and presses Enter on it.
-    Outcome Run(const std::vector<std::string>& args, std::map<std::string, std::string> extra = {}) {
+    Outcome Run(const std::vector<std::string>& args, std::map<std::string, std::string> extra = {},
+                const std::string& viewer = VIEWER_EXE) {
         const std::string dump = folder_.File("state.json");
         fs::remove(dump);
         std::map<std::string, std::string> env = {
@@ -109,7 +110,7 @@ protected:
         }
         std::vector<std::string> envStrings;
         for (auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-        std::vector<std::string> words{VIEWER_EXE};
+        std::vector<std::string> words{viewer};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv, envp;
         for (auto& w : words) argv.push_back(w.data());
@@ -295,6 +296,56 @@ TEST_F(ViewerTest, TheClientGetsItsWordsFromTheTemplates) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(folder_.Read("argv.txt"), "[--pw]\n[" + (Config() / "vncpasswd").string() + "]\n[--bell]\n" + at);
     EXPECT_TRUE(run.box.is_null()) << "a session that ends well shows nothing";
+}
+
+// Installed, the viewer reads the site's settings and password file under
+// the install's configuration folder, found from its own place; the user's
+// settings come after the site's. A site's password file may be shared with
+// a group, not with everyone.
+TEST_F(ViewerTest, AnInstalledViewerTakesTheSitesSettingsThenTheUsers) {
+    const fs::path prefix = fs::path(dir_) / "prefix";
+    const fs::path edition = prefix / VIEWER_INSTALL_ROOT / "corvale";
+    const fs::path site = (prefix / VIEWER_SYSCONFDIR_FROM_PREFIX / "tarvexremote").lexically_normal();
+    fs::create_directories(edition);
+    fs::create_directories(prefix / VIEWER_INSTALL_ROOT / "lib");
+    fs::create_directories(site);
+    fs::copy_file(VIEWER_EXE, edition / "viewer.exe");
+    const fs::path library = NWNET_LIBRARY;
+    for (const auto& entry : fs::directory_iterator(library.parent_path()))
+        if (entry.path().filename().string().rfind("libNWNETAPI.so", 0) == 0)
+            fs::copy(entry.path(), prefix / VIEWER_INSTALL_ROOT / "lib" / entry.path().filename());
+
+    Listener open(false);
+    Bindery("OPEN 0458 00001A2B0000C04E12A34000 rfb=127.0.0.1:" + std::to_string(open.port()) + "\n");
+    const std::string record = folder_.File("argv.txt");
+    const std::string client = folder_.Write("client.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " + record + "\n");
+    ASSERT_EQ(chmod(client.c_str(), 0700), 0);
+    std::ofstream(site / "viewer.cfg") << "client = " << client << "\narguments = site %port%\n";
+    std::ofstream(site / "vncpasswd") << "12345678";
+    ASSERT_EQ(chmod((site / "vncpasswd").c_str(), 0640), 0);
+    const std::string installed = (edition / "viewer.exe").string();
+    const std::string port = std::to_string(open.port());
+
+    Outcome run = Run({Argument("00001A2B0000C04E12A3")}, {}, installed);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(folder_.Read("argv.txt"), "[-passwd]\n[" + (site / "vncpasswd").string() + "]\n[site]\n[" + port + "]\n");
+
+    Settings("arguments = user %port%\n");
+    run = Run({Argument("00001A2B0000C04E12A3")}, {}, installed);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(folder_.Read("argv.txt"), "[-passwd]\n[" + (site / "vncpasswd").string() + "]\n[user]\n[" + port + "]\n");
+
+    ASSERT_EQ(chmod((site / "vncpasswd").c_str(), 0644), 0);
+    run = Run({Argument("00001A2B0000C04E12A3")}, {}, installed);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("can be read by other users (mode 0644); make it private with chmod 640"), std::string::npos)
+        << run.err;
+
+    // The build tree's viewer has no site.
+    Settings("");
+    run = Run({Argument("00001A2B0000C04E12A3")}, {{"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(folder_.Read("argv.txt"), "[-passwd]\n[" + (site / "vncpasswd").string() + "]\n[user]\n[" + port + "]\n")
+        << "the build tree's viewer ran the site's client";
 }
 
 // A viewer started by a scripted program must not run that program's
