@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,12 @@ int OpenSession(const viewer::Settings& settings, const viewer::Station& station
                     station.name + " does not answer at " + where + ": no connection within " +
                         std::to_string(settings.connectSeconds) +
                         " seconds.\n\nThe station may be switched off or out of reach.");
+    if (end.how == viewer::SessionEnd::How::Failed) {
+        // A desk that is shutting down ends the client and the viewer
+        // together; the viewer then ends here, with nothing to say.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PumpMessages();
+    }
     if (end.how == viewer::SessionEnd::How::Failed)
         return Fail(station.name + ": the session failed: " + end.line,
                     "The session with " + station.name + " (" + where + ") failed:\n\n" + end.line);
