@@ -34,6 +34,12 @@ target_compile_definitions(nwnet_config PRIVATE
 
 install(TARGETS NWNETAPI LIBRARY DESTINATION ${TXR_INSTALL_ROOT}/lib)
 
+# The viewer finds the site's viewer.cfg and vncpasswd the same way, from
+# PREFIX/TXR_INSTALL_ROOT/<edition>/viewer.exe.
+target_compile_definitions(viewer PRIVATE
+  VIEWER_INSTALL_ROOT="${TXR_INSTALL_ROOT}"
+  VIEWER_SYSCONFDIR_FROM_PREFIX="${TXR_SYSCONFDIR_FROM_PREFIX}")
+
 # The sample bindery, and a configuration that names it by its full path,
 # which is known only when installing (--prefix).
 install(FILES ${CMAKE_SOURCE_DIR}/examples/bindery.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvexremote)
@@ -138,3 +144,10 @@ if(NOT TARGET uninstall)
   add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P ${CMAKE_BINARY_DIR}/TxrUninstall.cmake VERBATIM)
 endif()
 
+# The viewer's manual page, compressed as the launchers' are.
+set(TXR_VIEWER_PAGE ${CMAKE_BINARY_DIR}/install/tarvexremote-viewer.1)
+configure_file(${CMAKE_SOURCE_DIR}/viewer/tarvexremote-viewer.1 ${TXR_VIEWER_PAGE} COPYONLY)
+find_program(GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${TXR_VIEWER_PAGE}.gz COMMAND ${GZIP} -9nkf ${TXR_VIEWER_PAGE} DEPENDS ${TXR_VIEWER_PAGE} VERBATIM)
+add_custom_target(txr_manual_viewer ALL DEPENDS ${TXR_VIEWER_PAGE}.gz)
+install(FILES ${TXR_VIEWER_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

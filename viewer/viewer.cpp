@@ -1,57 +1,193 @@
-// viewer.exe stand-in: checks the one argument the station list builds,
-// prints what it decodes, and appends the argument to $VIEWER_LOG.
+// viewer.exe: opens the chosen station's screen. It checks the one argument
+// the station list builds, finds the station with that address in the
+// bindery, and hands the session to the configured VNC client; every
+// failure is a message box and one line on stderr.
 //
 //   0003 NNNNNNNN MMMMMMMMMMMM <46 option characters> FF 001000   (78, run together)
-#include <fcntl.h>
-#include <unistd.h>
+#include <windows.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
-#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "client_command.h"
+#include "client_process.h"
+#include "password_file.h"
+#include "rfb_address.h"
+#include "session_watch.h"
+#include "station_lookup.h"
 #include "viewer_argument.h"
+#include "viewer_config.h"
+#include "viewer_log.h"
 
 namespace {
 
-bool AppendToLog(const char* path, std::string_view argument) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::string line(argument);
-    line.push_back('\n');
-    // One write with O_APPEND: lines of viewers started together do not mix.
-    bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    ok = (::close(fd) == 0) && ok;
-    return ok;
+constexpr const char* kCaption = "Remote View";
+constexpr int kMalformed = 2;
+constexpr int kFailed = 1;
+
+// The platform runs W16_SCRIPT before WinMain. A viewer started by a
+// scripted program inherits that program's script, which is not its own:
+// the viewer takes VIEWER_SCRIPT instead, and nothing else.
+// Its message boxes are host windows of their own: a program on the
+// virtual desktop is another process's screen, which the viewer cannot
+// join, and a second whole screen would cover it.
+__attribute__((constructor)) void PreparePlatform() {
+    const char* own = std::getenv("VIEWER_SCRIPT");
+    if (own && *own) setenv("W16_SCRIPT", own, 1);
+    else unsetenv("W16_SCRIPT");
+    setenv("W16_DESKTOP", "host", 1);
+}
+
+// Headless and unscripted, a message box could never be answered: the
+// line on stderr is all there is.
+bool CanShowBoxes() {
+    const char* display = std::getenv("W16_DISPLAY");
+    const bool anyScreen = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool headless = display ? std::strcmp(display, "headless") == 0 : !anyScreen;
+    return !headless || std::getenv("W16_SCRIPT");
+}
+
+void Tell(const std::string& line, const std::string& box, UINT icon = MB_ICONSTOP) {
+    std::fprintf(stderr, "viewer: %s\n", line.c_str());
+    std::fflush(stderr);
+    if (CanShowBoxes()) MessageBox(0, box.c_str(), kCaption, MB_OK | icon | MB_TASKMODAL);
+}
+
+int Fail(const std::string& line, const std::string& box) {
+    Tell(line, box);
+    return kFailed;
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+std::vector<std::string> Words(const char* cmdLine) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* p = cmdLine ? cmdLine : ""; ; ++p) {
+        if (*p == ' ' || *p == '\t' || *p == 0) {
+            if (!word.empty()) words.push_back(std::exchange(word, {}));
+            if (*p == 0) break;
+        } else {
+            word += *p;
+        }
+    }
+    return words;
+}
+
+int OpenSession(const viewer::Settings& settings, const viewer::Station& station, const viewer::RfbAddress& address,
+                const std::string& passwordFile, bool audible) {
+    const std::string where = address.HostForClient() + ":" + address.port;
+    const auto command = viewer::ClientCommand(settings, {station.name, address, passwordFile, audible});
+    viewer::ClientProcess client;
+    if (const int error = client.Start(command); error != 0) {
+        if (error == ENOENT)
+            return Fail("the VNC viewer " + settings.client + " is not installed",
+                        "The VNC viewer \"" + settings.client +
+                            "\" is not installed.\n\nInstall the package tigervnc-viewer, or name another VNC "
+                            "viewer in viewer.cfg.");
+        return Fail("the VNC viewer " + settings.client + " cannot be started: " + std::strerror(error),
+                    "The VNC viewer \"" + settings.client + "\" cannot be started: " + std::strerror(error) + ".");
+    }
+    std::printf("viewer: %s at %s, client %s\n", station.name.c_str(), where.c_str(), settings.client.c_str());
+    std::fflush(stdout);
+    // No trial connection of our own first: a VNC server counts a
+    // connection closed before its handshake as a failed login, and soon
+    // refuses the desk altogether.
+    const viewer::WatchRules rules{settings.failures, settings.connectedText,
+                                   std::chrono::seconds(settings.connectSeconds)};
+    const viewer::SessionEnd end = viewer::WatchSession(client, rules, PumpMessages);
+    if (end.how == viewer::SessionEnd::How::NoAnswer)
+        return Fail(station.name + ": " + where + " does not answer (no connection within " +
+                        std::to_string(settings.connectSeconds) + " s)",
+                    station.name + " does not answer at " + where + ": no connection within " +
+                        std::to_string(settings.connectSeconds) +
+                        " seconds.\n\nThe station may be switched off or out of reach.");
+    if (end.how == viewer::SessionEnd::How::Failed) {
+        // A desk that is shutting down ends the client and the viewer
+        // together; the viewer then ends here, with nothing to say.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PumpMessages();
+    }
+    if (end.how == viewer::SessionEnd::How::Failed)
+        return Fail(station.name + ": the session failed: " + end.line,
+                    "The session with " + station.name + " (" + where + ") failed:\n\n" + end.line);
+    return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "viewer: expected one argument of %zu characters, got %d arguments\n",
-                     viewer::kArgumentLength, argc - 1);
-        return 2;
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
+    const std::vector<std::string> words = Words(lpCmdLine);
+    if (words.size() != 1) {
+        Tell("expected one argument of " + std::to_string(viewer::kArgumentLength) + " characters, got " +
+                 std::to_string(words.size()) + " arguments",
+             "The viewer was started with " + std::to_string(words.size()) +
+                 " arguments; it expects the one argument the station list gives it.");
+        return kMalformed;
     }
-    std::string_view argument = argv[1];
+    const std::string& argument = words[0];
     std::string problem;
-    auto decoded = viewer::Decode(argument, problem);
+    const auto decoded = viewer::Decode(argument, problem);
     if (!decoded) {
-        std::fprintf(stderr, "viewer: malformed argument: %s\n", problem.c_str());
-        return 2;
+        Tell("malformed argument: " + problem, "The viewer cannot read its argument: " + problem + ".");
+        return kMalformed;
     }
-    std::printf("viewer: network %s node %s audible indicator %s\n", decoded->network.c_str(),
-                decoded->node.c_str(), decoded->audible ? "on" : "off");
+    std::printf("viewer: network %s node %s audible indicator %s\n", decoded->network.c_str(), decoded->node.c_str(),
+                decoded->audible ? "on" : "off");
     std::fflush(stdout);
 
+    // The argument as given records what has no counterpart in a VNC
+    // session: the option texts and the flag bits other than 0x40.
     if (const char* log = std::getenv("VIEWER_LOG"); log && *log) {
-        if (!AppendToLog(log, argument)) {
-            std::fprintf(stderr, "viewer: cannot append to %s: %s\n", log, std::strerror(errno));
-            return 1;
-        }
+        std::string why;
+        if (!viewer::AppendLogLine(log, argument, why))
+            return Fail(std::string("cannot append to ") + log + ": " + why,
+                        std::string("Cannot append to the viewer log ") + log + ": " + why + ".");
     }
-    return 0;
+
+    viewer::Settings settings;
+    std::vector<std::string> warnings;
+    std::string why;
+    if (!viewer::LoadSettings(settings, warnings, why))
+        return Fail("cannot read the settings " + why, "Cannot read the viewer settings " + why + ".");
+    if (!warnings.empty()) {
+        std::string all;
+        for (const auto& w : warnings) all += w + "\n";
+        all.pop_back();
+        Tell("settings: " + all, "The viewer settings have lines it skipped:\n\n" + all, MB_ICONEXCLAMATION);
+    }
+
+    const std::string address = decoded->network + ":" + decoded->node;
+    const auto station = viewer::FindStation(decoded->network, decoded->node);
+    if (!station)
+        return Fail("no station with the address " + address,
+                    "No remote station has the address " + address +
+                        " in the bindery.\n\nIt may have left the network; update the list.");
+    if (station->rfbAddress.empty())
+        return Fail(station->name + " has no RFB_ADDRESS",
+                    station->name + " has no remote-view address (RFB_ADDRESS) in the bindery, so its screen "
+                                    "cannot be opened.");
+    const auto rfb = viewer::ParseRfbAddress(station->rfbAddress);
+    if (!rfb)
+        return Fail(station->name + ": RFB_ADDRESS " + station->rfbAddress + " is not HOST:PORT",
+                    "The remote-view address of " + station->name + " (" + station->rfbAddress +
+                        ") is not HOST:PORT.");
+
+    const viewer::PasswordFile password = viewer::FindPasswordFile(settings.passwordFile);
+    if (!password.refused.empty())
+        return Fail("password file " + password.path + " " + password.refused,
+                    "The password file " + password.path + " " + password.refused + ".\n\nIt is not used.");
+    return OpenSession(settings, *station, *rfb, password.path, decoded->audible);
 }

@@ -103,6 +103,10 @@ TEST_F(VirtualDesktop, MouseAndKeysGoToTheWindowUnderThePoint) {
     Click(window, zulu.x * kScale, zulu.y * kScale, 2);
     ASSERT_TRUE(ViewerLogHas(1));
     EXPECT_EQ(ViewerLog()[0], ViewerArgument(kZulu, "1D"));
+    // The viewer says Zulu has no remote-view address; its box goes first.
+    const std::string box = WaitWindow("Remote View");
+    ASSERT_FALSE(box.empty());
+    Keys(box, {"Return"});
 
     Click(window, mike.x * kScale, mike.y * kScale);
     Keys(window, {"Return"});
