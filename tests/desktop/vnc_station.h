@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "process.h"
+
 // A loopback port nobody listens on at the time of asking.
 inline int FreeLoopbackPort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -28,21 +30,16 @@ inline bool MakePasswordFile(const fs::path& file, const std::string& password) 
     if (pipe2(in, O_CLOEXEC) != 0) return false;
     fs::remove(file);  // a file there keeps its mode
     const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    char name[] = "vncpasswd", flag[] = "-f";
-    char* argv[] = {name, flag, nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "vncpasswd", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    txrtest::Redirects redirects;
+    redirects.out = out;
+    redirects.in = in[0];
+    const pid_t pid = txrtest::Spawn({"vncpasswd", "-f"}, txrtest::Environment(), redirects);
     close(in[0]);
     close(out);
     const std::string line = password + "\n";
     const bool written = write(in[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
     close(in[1]);
-    if (rc != 0) return false;
+    if (pid < 0) return false;
     return WaitExit(pid, 10s) == 0 && written && fs::file_size(file) == 8;
 }
 

@@ -46,6 +46,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     Redirect(&actions, redirects.out, 1);
     Redirect(&actions, redirects.err, 2);
     if (redirects.fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, redirects.fd3, 3);
+    if (redirects.in >= 0) posix_spawn_file_actions_adddup2(&actions, redirects.in, 0);
     pid_t pid = -1;
     const int failed = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

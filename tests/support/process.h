@@ -25,11 +25,13 @@ inline constexpr int kInheritStderr = kInherit;
 inline constexpr int kDiscardStderr = kDiscard;
 
 // Where the child's output goes: a descriptor of ours, or kInherit/kDiscard.
-// `fd3`, when given, is handed on as the child's descriptor 3.
+// `fd3`, when given, is handed on as the child's descriptor 3; `in`, when
+// given, is its standard input.
 struct Redirects {
     int out = kInherit;
     int err = kInherit;
     int fd3 = -1;
+    int in = -1;
 };
 
 // Starts `argv` (argv[0] looked up on PATH when it names no folder) with
