@@ -241,6 +241,12 @@ void BinderySource::ReadConfig(std::ostream& messages) {
     if (config_ && config_->bindery.empty()) noBindery_ = config_->file + " names no bindery";
 }
 
+const DirectoryConfig* BinderySource::Directory(std::ostream& messages) {
+    if (Variable("NWNET_BINDERY")) return nullptr;
+    if (!configRead_) ReadConfig(messages);
+    return config_ && config_->directory ? &*config_->directory : nullptr;
+}
+
 std::string BinderySource::Path(std::ostream& messages) {
     if (const char* variable = Variable("NWNET_BINDERY")) return variable;
     if (!configRead_) ReadConfig(messages);
