@@ -164,6 +164,8 @@ Config ParseConfig(std::string_view text, const std::string& fileName, std::ostr
     auto warn = [&](long line, const std::string& why) {
         warnings << "nwnet: " << fileName << ":" << line << ": " << why << "; line ignored\n";
     };
+    // Editors on other systems begin UTF-8 files with a byte order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     long lineNo = 0;
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());

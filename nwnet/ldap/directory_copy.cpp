@@ -82,7 +82,7 @@ private:
         for (;;) {
             LDAPControl* page = nullptr;
             if (ldap_create_page_control(ld, kPageSize, cookie, 0, &page) != LDAP_SUCCESS) {
-                result.error = "cannot make a paged search";
+                result.error = shared_->config.uri + ": cannot make a paged search";
                 break;
             }
             ber_bvfree(cookie);
@@ -94,7 +94,7 @@ private:
                                                &timeout, 0, &message);
             ldap_control_free(page);
             if (code != LDAP_SUCCESS) {
-                result.error = "search under " + shared_->config.base + " failed (" + ResultText(ld, code) + ")";
+                result.error = shared_->config.uri + ": search under " + shared_->config.base + " failed (" + ResultText(ld, code) + ")";
                 ldap_msgfree(message);
                 break;
             }
