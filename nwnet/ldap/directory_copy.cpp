@@ -1,17 +1,24 @@
-// The copy's thread: a paged search of every nwBinderyObject under the base
-// each poll interval, published when it differs from the last. While the
-// server does not answer, the last copy stays; that is said once on stderr,
-// and once more when the server answers again.
+// The copy's thread. Each poll interval it reads the contextCSN that slapd's
+// syncprov overlay keeps on the database's suffix: one small search, which
+// changes with every add, modify and delete (dds expiry too) but not with a
+// station's TTL refresh. Only when it changed, or once a minute, or where the
+// server keeps none, does the thread walk all nwBinderyObject entries under
+// the base (a paged search) and publish them if they differ. While the server
+// does not answer, the last copy stays; that is said once on stderr, and once
+// more when the server answers again.
 #include "directory_copy.h"
 
 #include <signal.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "ldap_entries.h"
 #include "ldap_session.h"
@@ -32,6 +39,8 @@ struct DirectoryCopy::Shared {
 namespace {
 
 constexpr int kPageSize = 1000;
+// However still the mark, the whole walk is made this often.
+constexpr std::chrono::seconds kFullWalkInterval{60};
 constexpr const char* kFilter = "(objectClass=nwBinderyObject)";
 
 // What one walk through the server's entries found.
@@ -48,17 +57,16 @@ public:
     void Run() {
         while (!Stopped()) {
             std::string why;
-            if (!session_) session_ = OpenSession(shared_->config, why);
-            if (session_) {
-                SearchResult result = SearchAll();
-                if (result.error.empty()) {
-                    Publish(std::move(result));
-                } else {
-                    why = result.error;
-                    session_.reset();
-                }
+            if (!session_) {
+                session_ = OpenSession(shared_->config, why);
+                changeDn_.reset();
+                lastMark_.clear();
             }
-            if (!why.empty()) Failed(why);
+            if (session_) Poll(why);
+            if (!why.empty()) {
+                session_.reset();
+                Failed(why);
+            }
             Sleep();
         }
     }
@@ -72,6 +80,90 @@ private:
     void Sleep() {
         std::unique_lock lock(shared_->mutex);
         shared_->changed.wait_for(lock, kPollInterval, [&] { return shared_->stop; });
+    }
+
+    // One poll: the change mark, and the whole walk when it moved.
+    void Poll(std::string& why) {
+        const auto now = std::chrono::steady_clock::now();
+        std::string mark;
+        if (!ChangeMark(mark, why)) return;
+        const bool due = now - lastWalk_ >= kFullWalkInterval;
+        if (!mark.empty() && mark == lastMark_ && !due) {
+            Answered();
+            return;
+        }
+        SearchResult result = SearchAll();
+        if (!result.error.empty()) {
+            why = result.error;
+            return;
+        }
+        lastMark_ = mark;  // read before the walk: a change during it is seen next time
+        lastWalk_ = now;
+        Publish(std::move(result));
+    }
+
+    // The contextCSN values of the database that holds the base, or empty
+    // where the server keeps none. False and `why` when the server fails.
+    bool ChangeMark(std::string& mark, std::string& why) {
+        LDAP* ld = session_.get();
+        const auto now = std::chrono::steady_clock::now();
+        if (!changeDn_ || (changeDn_->empty() && now - lastLookForMark_ >= kFullWalkInterval)) {
+            lastLookForMark_ = now;
+            changeDn_ = std::string();
+            // The base, then each of its parents: the suffix holds the mark.
+            LDAPDN dn = nullptr;
+            if (ldap_str2dn(shared_->config.base.c_str(), &dn, LDAP_DN_FORMAT_LDAP) != LDAP_SUCCESS) return true;
+            for (int k = 0; dn[k]; ++k) {
+                char* text = nullptr;
+                if (ldap_dn2str(&dn[k], &text, LDAP_DN_FORMAT_LDAPV3) != LDAP_SUCCESS) break;
+                const std::string candidate = text;
+                ldap_memfree(text);
+                std::string found;
+                const int code = ReadMark(candidate, found);
+                if (code == LDAP_SUCCESS && !found.empty()) {
+                    changeDn_ = candidate;
+                    mark = found;
+                    break;
+                }
+                if (code != LDAP_SUCCESS && code != LDAP_NO_SUCH_OBJECT && code != LDAP_INSUFFICIENT_ACCESS) {
+                    ldap_dnfree(dn);
+                    changeDn_.reset();
+                    why = shared_->config.uri + ": cannot read " + candidate + " (" + ResultText(ld, code) + ")";
+                    return false;
+                }
+            }
+            ldap_dnfree(dn);
+            return true;
+        }
+        if (changeDn_->empty()) return true;
+        const int code = ReadMark(*changeDn_, mark);
+        if (code != LDAP_SUCCESS) {
+            why = shared_->config.uri + ": cannot read " + *changeDn_ + " (" + ResultText(ld, code) + ")";
+            return false;
+        }
+        return true;
+    }
+
+    int ReadMark(const std::string& dn, std::string& mark) {
+        LDAP* ld = session_.get();
+        timeval timeout{static_cast<time_t>(kNetworkTimeout.count()), 0};
+        const char* attributes[] = {"contextCSN", nullptr};
+        LDAPMessage* message = nullptr;
+        const int code = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_BASE, "(objectClass=*)",
+                                           const_cast<char**>(attributes), 0, nullptr, nullptr, &timeout, 1, &message);
+        if (code == LDAP_SUCCESS) {
+            if (LDAPMessage* entry = ldap_first_entry(ld, message)) {
+                if (berval** values = ldap_get_values_len(ld, entry, "contextCSN")) {
+                    std::vector<std::string> csns;
+                    for (berval** v = values; *v; ++v) csns.emplace_back((*v)->bv_val, (*v)->bv_len);
+                    ldap_value_free_len(values);
+                    std::sort(csns.begin(), csns.end());  // one a provider, in no set order
+                    for (const auto& csn : csns) mark += csn + "\n";
+                }
+            }
+        }
+        ldap_msgfree(message);
+        return code;
     }
 
     SearchResult SearchAll() {
@@ -137,11 +229,16 @@ private:
         ++result.objects;
     }
 
-    void Publish(SearchResult result) {
+    // The server answered a poll: an outage, if there was one, is over.
+    void Answered() {
         if (outage_) {
             std::cerr << "nwnet: " << shared_->config.uri << ": the directory server answers again; the bindery is current\n";
             outage_ = false;
         }
+    }
+
+    void Publish(SearchResult result) {
+        Answered();
         objects_ = result.objects;
         std::lock_guard lock(shared_->mutex);
         if (!shared_->latest.text || *shared_->latest.text != result.text) {
@@ -173,6 +270,9 @@ private:
 
     std::shared_ptr<DirectoryCopy::Shared> shared_;
     Session session_;
+    std::optional<std::string> changeDn_;  // where the mark is; empty: nowhere; nullopt: not looked for
+    std::string lastMark_;                 // at the last walk
+    std::chrono::steady_clock::time_point lastWalk_{}, lastLookForMark_{};
     bool outage_ = false;
     size_t objects_ = 0;
     std::set<std::string> warned_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bindery_file.h"
+#include "ldap_charset.h"
 
 namespace nwnet::ldap {
 namespace {
@@ -58,10 +59,12 @@ const char* const kEntryAttributes[] = {"cn", "nwObjectType", "nwNetAddress", "n
 
 std::string EntryLine(LDAP* ld, LDAPMessage* entry, std::string& problem, std::string& remark) {
     bool many = false;
-    const std::optional<std::string> name = OneValue(ld, entry, "cn", many);
-    if (!name) return problem = "no cn", std::string();
+    const std::optional<std::string> utf8Name = OneValue(ld, entry, "cn", many);
+    if (!utf8Name) return problem = "no cn", std::string();
     if (many) return problem = "more than one cn", std::string();
-    if (const char* why = NameProblem(*name)) return problem = why, std::string();
+    std::string name;
+    if (!Utf8ToWindows1252(*utf8Name, name)) return problem = "cn holds a character Windows-1252 lacks", std::string();
+    if (const char* why = NameProblem(name)) return problem = why, std::string();
 
     const std::optional<std::string> typeText = OneValue(ld, entry, "nwObjectType", many);
     if (!typeText) return problem = "no nwObjectType", std::string();
@@ -72,7 +75,7 @@ std::string EntryLine(LDAP* ld, LDAPMessage* entry, std::string& problem, std::s
 
     char typeHex[8];
     std::snprintf(typeHex, sizeof typeHex, "%04X", type);
-    std::string line = *name + " " + typeHex;
+    std::string line = name + " " + typeHex;
     const std::optional<std::string> address = OneValue(ld, entry, "nwNetAddress", many);
     if (address) {
         if (address->size() % 2 != 0 || address->empty() || !IsHex(*address))

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ldap_charset.h"
 #include "ldap_escape.h"
 #include "ldap_session.h"
 #include "station_directory.h"
@@ -105,7 +106,7 @@ public:
         timeval timeout{static_cast<time_t>(ldap::kNetworkTimeout.count()), 0};
         const char* noAttributes[] = {LDAP_NO_ATTRS, nullptr};
         // The entry at the DN, and only when it is this station's object.
-        const std::string filter = "(&(objectClass=nwBinderyObject)(cn=" + ldap::FilterValue(entry.name) +
+        const std::string filter = "(&(objectClass=nwBinderyObject)(cn=" + ldap::FilterValue(ldap::Windows1252ToUtf8(entry.name)) +
                                    ")(nwObjectType=" + std::to_string(entry.type) + "))";
         const int code = ldap_search_ext_s(session_.get(), dn.c_str(), LDAP_SCOPE_BASE, filter.c_str(),
                                            const_cast<char**>(noAttributes), 1, nullptr, nullptr, &timeout, 1, &found);
@@ -130,7 +131,10 @@ public:
     std::string Where() const override { return config_.uri + " (" + config_.base + ")"; }
 
 private:
-    std::string Dn(const StationEntry& entry) const { return "cn=" + ldap::DnValue(entry.name) + "," + config_.base; }
+    // The entry's name is the bindery's, in Windows-1252; the directory's is UTF-8.
+    std::string Dn(const StationEntry& entry) const {
+        return "cn=" + ldap::DnValue(ldap::Windows1252ToUtf8(entry.name)) + "," + config_.base;
+    }
 
     // After a failure the session is made again on the next call.
     bool Connected(std::string& error) {
@@ -150,7 +154,7 @@ private:
         std::vector<std::string> classes{"nwBinderyObject"};
         if (dynamic) classes.push_back("dynamicObject");
         mods.Add("objectClass", classes);
-        mods.Add("cn", {entry.name});
+        mods.Add("cn", {ldap::Windows1252ToUtf8(entry.name)});
         mods.Add("nwObjectType", {std::to_string(entry.type)});
         if (!entry.netAddress.empty()) mods.Add("nwNetAddress", {Hex(entry.netAddress)});
         if (!entry.rfbAddress.empty()) mods.Add("nwRfbAddress", {entry.rfbAddress});

@@ -15,7 +15,7 @@ namespace nwnettest {
 
 struct SlapdOptions {
     bool dds = true;            // dynamic objects (the dds overlay), expired within a second or two
-    bool provider = false;      // the syncprov overlay, for consumers to replicate from
+    bool provider = true;       // the syncprov overlay: the contextCSN readers watch, and consumers replicate from
     std::string consumerOf;     // ldap://... of a provider to replicate from (syncrepl refreshAndPersist)
     std::string providerPassword;  // the provider's AdminPassword(), for a consumer
 };

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "ldap_charset.h"
 #include "ldap_escape.h"
 #include "slapd_fixture.h"
 #include "station_directory.h"
@@ -134,11 +135,14 @@ TEST_F(LdapBindery, ObjectsAndTheirPropertiesReadThroughTheProgramsCalls) {
     ASSERT_EQ(server_.AddObject("ABODDHEX", 0x0458, "ABC"), "");              // not whole bytes: skipped
     ASSERT_EQ(server_.AddObject("ABBADRFB", 0x0458, "00000001", "nohost"), "");  // stands, without RFB_ADDRESS
     ASSERT_EQ(server_.AddObject("ABHUGETYPE", 70000, "00000001"), "");
+    ASSERT_EQ(server_.AddObject("AB\xC3\x84RZTIN", 0x0458, "00000002"), "");    // UTF-8 in, Windows-1252 out
+    ASSERT_EQ(server_.AddObject("AB\xE2\x9C\x93", 0x0458, "00000003"), "");      // no Windows-1252 form
     CaughtStderr said(server_.Folder().File("stderr"));
     UseServer();
 
     const std::vector<Listed> expected = {
-        {"ABFRONTDESK", 0x0458}, {"XXPRINTER", 0x0003}, {"ABNOADDRESS", 0x0458}, {"ABBADRFB", 0x0458}};
+        {"ABFRONTDESK", 0x0458}, {"XXPRINTER", 0x0003}, {"ABNOADDRESS", 0x0458}, {"ABBADRFB", 0x0458},
+        {"AB\xC4RZTIN", 0x0458}};
     EXPECT_EQ(Scan(), expected);
     int32_t id = -1;
     char name[64];
@@ -163,6 +167,7 @@ TEST_F(LdapBindery, ObjectsAndTheirPropertiesReadThroughTheProgramsCalls) {
     EXPECT_EQ(said.Count("cn=ABODDHEX,dc=nw,dc=test: nwNetAddress is not an even number"), 1u) << said.Text();
     EXPECT_EQ(said.Count("cn=ABBADRFB,dc=nw,dc=test: nwRfbAddress"), 1u) << said.Text();
     EXPECT_EQ(said.Count("cn=ABHUGETYPE,dc=nw,dc=test: nwObjectType is not a number"), 1u) << said.Text();
+    EXPECT_EQ(said.Count("cn holds a character Windows-1252 lacks"), 1u) << said.Text();
 }
 
 TEST_F(LdapBindery, StationsAnnouncedRefreshedAndWithdrawnAsDynamicObjects) {
@@ -171,7 +176,7 @@ TEST_F(LdapBindery, StationsAnnouncedRefreshedAndWithdrawnAsDynamicObjects) {
     auto directory = nwnet::OpenLdapStationDirectory(Directory(), error);
     ASSERT_TRUE(directory) << error;
     // Names with what LDAP filters and DNs give meaning to.
-    const std::vector<std::string> names = {"ABDESK", "AB*(x)\\", "AB,cn=admin", "AB+x=y;\"<>", "#AB ", "ABé"};
+    const std::vector<std::string> names = {"ABDESK", "AB*(x)\\", "AB,cn=admin", "AB+x=y;\"<>", "#AB ", "AB\xE9"};
     std::vector<nwnet::StationEntry> entries;
     for (const std::string& name : names) {
         nwnet::StationEntry entry;
@@ -183,7 +188,7 @@ TEST_F(LdapBindery, StationsAnnouncedRefreshedAndWithdrawnAsDynamicObjects) {
     }
     // A name the bindery can hold is listed exactly; the others (a blank, a
     // leading '#') are in the directory but no bindery object.
-    const std::vector<std::string> listed = {"ABDESK", "AB*(x)\\", "AB,cn=admin", "AB+x=y;\"<>", "ABé"};
+    const std::vector<std::string> listed = {"ABDESK", "AB*(x)\\", "AB,cn=admin", "AB+x=y;\"<>", "AB\xE9"};
     ASSERT_TRUE(Within(5s, [&] { return Names() == listed; })) << ::testing::PrintToString(Names());
     uint8_t value[128];
     ASSERT_EQ(ReadPropertyValue("AB*(x)\\", 0x0458, "RFB_ADDRESS", 1, value, nullptr, nullptr), NW_SUCCESSFUL);
@@ -297,6 +302,31 @@ TEST(LdapEscape, FilterAndDnValuesCannotChangeTheirMeaning) {
     }
     EXPECT_EQ(nwnet::ldap::FilterValue(std::string("a\0b", 3)), "a\\00b");
     EXPECT_EQ(nwnet::ldap::DnValue(std::string("a\0b", 3)), "a\\00b");
+}
+
+// Without dds, and without syncprov's contextCSN: the reader walks the
+// entries at every poll.
+TEST(LdapCharset, NamesGoBetweenUtf8AndWindows1252) {
+    struct Case {
+        const char* utf8;
+        const char* windows1252;  // null: none
+    } cases[] = {
+        {"ABDESK", "ABDESK"},
+        {"\xC3\x84\xC3\xA9\xC3\xBF", "\xC4\xE9\xFF"},       // Latin-1's own
+        {"\xE2\x82\xAC\xC5\xA0\xE2\x84\xA2", "\x80\x8A\x99"},  // the code page's 0x80-0x9F
+        {"\xC2\x81", "\x81"},                               // undefined there: kept as the C1 character
+        {"\xE2\x9C\x93", nullptr},                          // no form in Windows-1252
+        {"\xC3", nullptr},                                  // cut short
+        {"\xC0\xAE", nullptr},                              // overlong
+        {"\xE9", nullptr},                                  // not UTF-8
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(nwnet::ldap::Utf8ToWindows1252(c.utf8, out), c.windows1252 != nullptr) << c.utf8;
+        if (!c.windows1252) continue;
+        EXPECT_EQ(out, c.windows1252);
+        EXPECT_EQ(nwnet::ldap::Windows1252ToUtf8(c.windows1252), c.utf8);
+    }
 }
 
 TEST(LdapWithoutDds, StationsAreAddedAndDeletedPlainly) {
