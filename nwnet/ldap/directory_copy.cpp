@@ -1,11 +1,14 @@
-// The copy's thread. Each poll interval it reads the contextCSN that slapd's
-// syncprov overlay keeps on the database's suffix: one small search, which
-// changes with every add, modify and delete (dds expiry too) but not with a
-// station's TTL refresh. Only when it changed, or once a minute, or where the
-// server keeps none, does the thread walk all nwBinderyObject entries under
-// the base (a paged search) and publish them if they differ. While the server
-// does not answer, the last copy stays; that is said once on stderr, and once
-// more when the server answers again.
+// The copy's thread. Where the server runs slapd's syncprov overlay, a
+// content synchronization (RFC 4533 refreshAndPersist, sync_search.cpp) on a
+// connection of its own sends the entries once and then each change as it
+// happens, and a small search on a second connection each second tells
+// whether the server still answers. Elsewhere the thread polls: each second
+// it reads the contextCSN of the base's suffix where the server keeps one
+// (it moves with every add, modify and delete, dds expiry too, but not with
+// a TTL refresh) and walks the entries (a paged search) only when it moved,
+// once a minute, or, where there is no such mark, at every poll. While the
+// server does not answer, the last copy stays; that is said once on stderr,
+// and once more when the server answers again.
 #include "directory_copy.h"
 
 #include <signal.h>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -22,6 +26,7 @@
 
 #include "ldap_entries.h"
 #include "ldap_session.h"
+#include "sync_search.h"
 
 namespace nwnet::ldap {
 
@@ -61,13 +66,23 @@ public:
                 session_ = OpenSession(shared_->config, why);
                 changeDn_.reset();
                 lastMark_.clear();
+                trySync_ = true;
             }
-            if (session_) Poll(why);
+            if (session_ && !sync_ && trySync_) StartSync(why);
+            if (session_ && why.empty()) {
+                if (sync_)
+                    SyncRound(why);
+                else
+                    Poll(why);
+            }
             if (!why.empty()) {
+                sync_.reset();
+                syncSession_.reset();
                 session_.reset();
                 Failed(why);
             }
-            Sleep();
+            // A sync round has already waited for changes.
+            if (!sync_) Sleep();
         }
     }
 
@@ -80,6 +95,55 @@ private:
     void Sleep() {
         std::unique_lock lock(shared_->mutex);
         shared_->changed.wait_for(lock, kPollInterval, [&] { return shared_->stop; });
+    }
+
+    void StartSync(std::string& why) {
+        syncSession_ = OpenSession(shared_->config, why);
+        if (!syncSession_) return;
+        sync_ = std::make_unique<SyncSearch>();
+        switch (sync_->Start(syncSession_.get(), shared_->config.base, kFilter, why)) {
+        case SyncSearch::Started::Running:
+            return;
+        case SyncSearch::Started::Unsupported:
+            trySync_ = false;  // polled, until the next connection
+            break;
+        case SyncSearch::Started::Failed:
+            why = shared_->config.uri + ": " + why;
+            break;
+        }
+        sync_.reset();
+        syncSession_.reset();
+    }
+
+    // Changes for up to a poll interval, then whether the server answers.
+    void SyncRound(std::string& why) {
+        bool changed = false;
+        const auto lineOf = [this](LDAP* ld, LDAPMessage* entry) { return LineOf(ld, entry); };
+        if (!sync_->Receive(kPollInterval, lineOf, changed, why)) {
+            if (sync_->EndedWith() != 0 && !sync_->Refreshed()) {
+                // Refused before it was complete (a size limit for this
+                // reader, say): this connection polls instead.
+                if (!toldNoSync_)
+                    std::cerr << "nwnet: " << shared_->config.uri << ": " << why << "; polling instead\n";
+                toldNoSync_ = true;
+                why.clear();
+                trySync_ = false;
+                sync_.reset();
+                syncSession_.reset();
+                return;
+            }
+            why = shared_->config.uri + ": " + why;
+            return;
+        }
+        if (changed) Publish({sync_->Text(), sync_->Objects(), {}});
+        std::string ignored;
+        const int code = ReadMark(shared_->config.base, ignored);
+        if (code != LDAP_SUCCESS) {
+            why = shared_->config.uri + ": cannot read " + shared_->config.base + " (" +
+                  ResultText(session_.get(), code) + ")";
+            return;
+        }
+        if (sync_->Refreshed()) Answered();
     }
 
     // One poll: the change mark, and the whole walk when it moved.
@@ -211,6 +275,15 @@ private:
     }
 
     void AddEntry(LDAP* ld, LDAPMessage* entry, SearchResult& result) {
+        const std::string line = LineOf(ld, entry);
+        if (line.empty()) return;
+        result.text += line;
+        result.text += '\n';
+        ++result.objects;
+    }
+
+    // The entry's bindery line, or empty; what is wrong with it said once.
+    std::string LineOf(LDAP* ld, LDAPMessage* entry) {
         std::string problem, remark;
         const std::string line = EntryLine(ld, entry, problem, remark);
         if (!problem.empty() || !remark.empty()) {
@@ -223,10 +296,7 @@ private:
                 std::cerr << "nwnet: " << shared_->config.uri << ": " << name << ": " << what
                           << (problem.empty() ? "; the object has no RFB_ADDRESS\n" : "; entry skipped\n");
         }
-        if (line.empty()) return;
-        result.text += line;
-        result.text += '\n';
-        ++result.objects;
+        return line;
     }
 
     // The server answered a poll: an outage, if there was one, is over.
@@ -269,7 +339,11 @@ private:
     }
 
     std::shared_ptr<DirectoryCopy::Shared> shared_;
-    Session session_;
+    Session session_;               // polls, and tells whether the server answers
+    Session syncSession_;           // carries the sync search
+    std::unique_ptr<SyncSearch> sync_;
+    bool trySync_ = true;
+    bool toldNoSync_ = false;
     std::optional<std::string> changeDn_;  // where the mark is; empty: nowhere; nullopt: not looked for
     std::string lastMark_;                 // at the last walk
     std::chrono::steady_clock::time_point lastWalk_{}, lastLookForMark_{};

@@ -84,6 +84,7 @@ Slapd::Slapd(SlapdOptions options) : options_(std::move(options)), folder_("nwne
     passwordFile_ = folder_.Write("admin.password", password_ + "\n");
     chmod(passwordFile_.c_str(), 0600);
     std::filesystem::create_directories(folder_.File("db"));
+    if (options_.tls) MakeCertificates();
     WriteSlapdConf();
     // The suffix's own entry, written before the server first starts;
     // a consumer receives it from its provider.
@@ -96,6 +97,22 @@ Slapd::Slapd(SlapdOptions options) : options_(std::move(options)), folder_("nwne
 
 Slapd::~Slapd() { Kill(); }
 
+// A CA and a server certificate for 127.0.0.1 that it signed, valid a day.
+bool Slapd::MakeCertificates() {
+    const std::string log = folder_.File("openssl.log");
+    folder_.Write("server.ext", "subjectAltName = IP:127.0.0.1\n");
+    return Run({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                "/CN=nwnet test CA", "-keyout", folder_.File("ca.key"), "-out", folder_.File("ca.crt")},
+               log) == 0 &&
+           Run({"/usr/bin/openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                folder_.File("server.key"), "-out", folder_.File("server.csr")},
+               log) == 0 &&
+           Run({"/usr/bin/openssl", "x509", "-req", "-in", folder_.File("server.csr"), "-CA", folder_.File("ca.crt"),
+                "-CAkey", folder_.File("ca.key"), "-CAcreateserial", "-days", "1", "-extfile",
+                folder_.File("server.ext"), "-out", folder_.File("server.crt")},
+               log) == 0;
+}
+
 void Slapd::WriteSlapdConf() {
     std::string conf = "include /etc/ldap/schema/core.schema\n"
                        "include " TXR_SOURCE_DIR "/nwnet/ldap/nwnet.schema\n"
@@ -105,6 +122,9 @@ void Slapd::WriteSlapdConf() {
     if (options_.provider) conf += "moduleload syncprov\n";
     // Readers page through thousands of stations; a site sets this per reader.
     conf += "sizelimit unlimited\n";
+    if (options_.tls)
+        conf += "TLSCACertificateFile " + CaFile() + "\nTLSCertificateFile " + folder_.File("server.crt") +
+                "\nTLSCertificateKeyFile " + folder_.File("server.key") + "\n";
     conf += "database mdb\nsuffix \"dc=nw,dc=test\"\nrootdn \"cn=admin,dc=nw,dc=test\"\n";
     conf += "rootpw " + password_ + "\n";
     conf += "directory " + folder_.File("db") + "\nmaxsize 268435456\n";

@@ -18,6 +18,7 @@ struct SlapdOptions {
     bool provider = true;       // the syncprov overlay: the contextCSN readers watch, and consumers replicate from
     std::string consumerOf;     // ldap://... of a provider to replicate from (syncrepl refreshAndPersist)
     std::string providerPassword;  // the provider's AdminPassword(), for a consumer
+    bool tls = false;           // StartTLS with a certificate for 127.0.0.1 from a CA of the test's own
 };
 
 class Slapd {
@@ -42,6 +43,8 @@ public:
     // A file holding the administrator's password, readable by its owner alone.
     const std::string& AdminPasswordFile() const { return passwordFile_; }
     const txrtest::TempFolder& Folder() const { return folder_; }
+    // The test CA's certificate, with `tls`.
+    std::string CaFile() const { return folder_.File("ca.crt"); }
 
     // Administration as the rootdn, through libldap: "" on success, else why.
     std::string AddObject(const std::string& name, int type, const std::string& hexAddress = "",
@@ -54,6 +57,7 @@ public:
 
 private:
     void WriteSlapdConf();
+    bool MakeCertificates();
 
     SlapdOptions options_;
     txrtest::TempFolder folder_;

@@ -282,6 +282,31 @@ TEST_F(LdapBindery, APasswordFileOthersMayReadIsRefused) {
     EXPECT_EQ(error.find(server_.AdminPassword()), std::string::npos);
 }
 
+// StartTLS verifies the server's certificate: against the system's CA
+// store, which does not know the test's CA, it is refused; against that CA
+// (LDAPTLS_CACERT) it is read.
+TEST(LdapTls, TheServersCertificateIsVerified) {
+    nwnettest::Slapd server({.dds = false, .provider = false, .consumerOf = "", .providerPassword = "", .tls = true});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    ASSERT_EQ(server.AddObject("ABSECURE", 0x0458, "00000001"), "");
+    nwnet::DirectoryConfig config;
+    config.uri = server.Uri();
+    config.base = nwnettest::Slapd::kSuffix;
+    config.bindDn = nwnettest::Slapd::kAdmin;
+    config.bindPasswordFile = server.AdminPasswordFile();
+    config.startTls = true;
+    unsetenv("LDAPTLS_CACERT");
+    EXPECT_FALSE(nwnet::OpenLdapStationDirectory(config, error));
+    EXPECT_NE(error.find("StartTLS failed"), std::string::npos) << error;
+
+    setenv("LDAPTLS_CACERT", server.CaFile().c_str(), 1);
+    EXPECT_TRUE(nwnet::OpenLdapStationDirectory(config, error)) << error;
+    unsetenv("NWNET_BINDERY");
+    setenv("NWNET_CONFIG", server.WriteConfig("starttls = yes\n").c_str(), 1);
+    EXPECT_TRUE(Within(4s, [&] { return Lists("ABSECURE"); }));
+}
+
 TEST(LdapEscape, FilterAndDnValuesCannotChangeTheirMeaning) {
     struct Case {
         const char* value;
@@ -330,7 +355,7 @@ TEST(LdapCharset, NamesGoBetweenUtf8AndWindows1252) {
 }
 
 TEST(LdapWithoutDds, StationsAreAddedAndDeletedPlainly) {
-    nwnettest::Slapd server({.dds = false, .provider = false, .consumerOf = "", .providerPassword = ""});
+    nwnettest::Slapd server({.dds = false, .provider = false, .consumerOf = "", .providerPassword = "", .tls = false});
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     unsetenv("NWNET_BINDERY");
@@ -359,12 +384,13 @@ TEST(LdapWithoutDds, StationsAreAddedAndDeletedPlainly) {
 }
 
 TEST(LdapReplication, AStationAnnouncedAtTheProviderIsListedFromTheConsumerWithinTwoSeconds) {
-    nwnettest::Slapd provider({.dds = true, .provider = true, .consumerOf = "", .providerPassword = ""});
+    nwnettest::Slapd provider({.dds = true, .provider = true, .consumerOf = "", .providerPassword = "", .tls = false});
     std::string error;
     ASSERT_TRUE(provider.Start(error)) << error;
-    // The consumer keeps dynamic objects with dds switched off (dds-state FALSE).
-    nwnettest::Slapd consumer({.dds = true, .provider = false, .consumerOf = provider.Uri(),
-                                .providerPassword = provider.AdminPassword()});
+    // The consumer keeps dynamic objects with dds switched off (dds-state FALSE),
+    // and runs syncprov too, for the desks that read it.
+    nwnettest::Slapd consumer({.dds = true, .provider = true, .consumerOf = provider.Uri(),
+                                .providerPassword = provider.AdminPassword(), .tls = false});
     ASSERT_TRUE(consumer.Start(error)) << error;
     unsetenv("NWNET_BINDERY");
     setenv("NWNET_CONFIG", consumer.WriteConfig().c_str(), 1);
