@@ -60,6 +60,25 @@ bool SetTls(LDAP* ld, std::string& error) {
 
 }  // namespace
 
+PipeGuard::PipeGuard() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &saved_);
+    wasBlocked_ = sigismember(&saved_, SIGPIPE) == 1;
+}
+
+PipeGuard::~PipeGuard() {
+    if (wasBlocked_) return;
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
 std::string ResultText(LDAP* ld, int code) {
     std::string text = ldap_err2string(code);
     char* diagnostic = nullptr;

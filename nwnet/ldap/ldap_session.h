@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ldap.h>
+#include <signal.h>
 
 #include <chrono>
 #include <memory>
@@ -28,6 +29,22 @@ Session OpenSession(const DirectoryConfig& config, std::string& error);
 // The bind password from `file`: refused unless it is a regular file that
 // the user owns and nobody else may read or write. Null and, in `error`, why.
 bool ReadBindPassword(const std::string& file, std::string& password, std::string& error);
+
+// While it lives, a write to a server that has gone fails in this thread
+// instead of raising SIGPIPE, which would end the process (txr-station, say,
+// before it could withdraw its station); a SIGPIPE that came meanwhile is
+// taken, so none is left pending.
+class PipeGuard {
+public:
+    PipeGuard();
+    ~PipeGuard();
+    PipeGuard(const PipeGuard&) = delete;
+    PipeGuard& operator=(const PipeGuard&) = delete;
+
+private:
+    sigset_t saved_;
+    bool wasBlocked_ = false;
+};
 
 // Text of an LDAP result code, with the server's diagnostic when it gave one.
 std::string ResultText(LDAP* ld, int code);

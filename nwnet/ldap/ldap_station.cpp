@@ -68,6 +68,7 @@ public:
         : config_(config), session_(std::move(session)) {}
 
     bool Announce(const StationEntry& entry, std::chrono::seconds ttl, std::string& error) override {
+        const ldap::PipeGuard pipeGuard;
         if (!Connected(error)) return false;
         const std::string dn = Dn(entry);
         // A station that announces again replaces its entry: the old one may
@@ -89,6 +90,7 @@ public:
     }
 
     bool Refresh(const StationEntry& entry, std::chrono::seconds ttl, std::string& error) override {
+        const ldap::PipeGuard pipeGuard;
         if (!Connected(error)) return false;
         const std::string dn = Dn(entry);
         if (dynamic_) {
@@ -121,6 +123,7 @@ public:
     }
 
     bool Withdraw(const StationEntry& entry, std::string& error) override {
+        const ldap::PipeGuard pipeGuard;
         if (!Connected(error)) return false;
         const std::string dn = Dn(entry);
         const int code = ldap_delete_ext_s(session_.get(), dn.c_str(), nullptr, nullptr);
@@ -181,6 +184,7 @@ private:
 }  // namespace
 
 std::unique_ptr<StationDirectory> OpenLdapStationDirectory(const DirectoryConfig& config, std::string& error) {
+    const ldap::PipeGuard pipeGuard;
     ldap::Session session = ldap::OpenSession(config, error);
     if (!session) return nullptr;
     return std::make_unique<LdapStationDirectory>(config, std::move(session));

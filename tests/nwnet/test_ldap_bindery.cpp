@@ -255,6 +255,27 @@ TEST_F(LdapBindery, AScanNeverWaitsForAStoppedOrKilledServer) {
     EXPECT_EQ(said.Count("answers again"), 1u) << said.Text();
 }
 
+// A station whose server dies is told so (no SIGPIPE ends it) and carries on
+// when the server is back.
+TEST_F(LdapBindery, AStationOutlivesItsServer) {
+    std::string error;
+    auto directory = nwnet::OpenLdapStationDirectory(Directory(), error);
+    ASSERT_TRUE(directory) << error;
+    nwnet::StationEntry entry;
+    entry.name = "ABSURVIVOR";
+    entry.netAddress = {0, 0, 0, 1};
+    ASSERT_TRUE(directory->Announce(entry, 60s, error)) << error;
+    server_.Kill();
+    EXPECT_FALSE(directory->Refresh(entry, 60s, error));
+    EXPECT_NE(error.find(server_.Uri()), std::string::npos) << error;
+    EXPECT_FALSE(directory->Refresh(entry, 60s, error));
+    ASSERT_TRUE(server_.Start(error)) << error;
+    EXPECT_TRUE(directory->Refresh(entry, 60s, error)) << error;
+    ASSERT_TRUE(directory->Withdraw(entry, error)) << error;
+    UseServer();
+    EXPECT_TRUE(Names().empty());
+}
+
 TEST_F(LdapBindery, BadCredentialsAreSaidOnceAndNeverShown) {
     ASSERT_EQ(server_.AddObject("ABSECRET", 0x0458, "00000001"), "");
     const std::string wrong = server_.Folder().Write("wrong.password", "not-the-password-4711\n");
