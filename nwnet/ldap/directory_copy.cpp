@@ -13,7 +13,6 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <iostream>
 #include <memory>
@@ -22,8 +21,8 @@
 #include <set>
 #include <thread>
 #include <utility>
-#include <vector>
 
+#include "directory_poll.h"
 #include "ldap_entries.h"
 #include "ldap_session.h"
 #include "sync_search.h"
@@ -43,17 +42,8 @@ struct DirectoryCopy::Shared {
 
 namespace {
 
-constexpr int kPageSize = 1000;
 // However still the mark, the whole walk is made this often.
 constexpr std::chrono::seconds kFullWalkInterval{60};
-constexpr const char* kFilter = "(objectClass=nwBinderyObject)";
-
-// What one walk through the server's entries found.
-struct SearchResult {
-    std::string text;
-    size_t objects = 0;
-    std::string error;  // empty when the search succeeded
-};
 
 class CopyThread {
 public:
@@ -101,7 +91,7 @@ private:
         syncSession_ = OpenSession(shared_->config, why);
         if (!syncSession_) return;
         sync_ = std::make_unique<SyncSearch>();
-        switch (sync_->Start(syncSession_.get(), shared_->config.base, kFilter, why)) {
+        switch (sync_->Start(syncSession_.get(), shared_->config.base, kBinderyFilter, why)) {
         case SyncSearch::Started::Running:
             return;
         case SyncSearch::Started::Unsupported:
@@ -118,8 +108,7 @@ private:
     // Changes for up to a poll interval, then whether the server answers.
     void SyncRound(std::string& why) {
         bool changed = false;
-        const auto lineOf = [this](LDAP* ld, LDAPMessage* entry) { return LineOf(ld, entry); };
-        if (!sync_->Receive(kPollInterval, lineOf, changed, why)) {
+        if (!sync_->Receive(kPollInterval, LineFunction(), changed, why)) {
             if (sync_->EndedWith() != 0 && !sync_->Refreshed()) {
                 // Refused before it was complete (a size limit for this
                 // reader, say): this connection polls instead.
@@ -137,7 +126,7 @@ private:
         }
         if (changed) Publish({sync_->Text(), sync_->Objects(), {}});
         std::string ignored;
-        const int code = ReadMark(shared_->config.base, ignored);
+        const int code = ReadChangeMark(session_.get(), shared_->config.base, ignored);
         if (code != LDAP_SUCCESS) {
             why = shared_->config.uri + ": cannot read " + shared_->config.base + " (" +
                   ResultText(session_.get(), code) + ")";
@@ -156,7 +145,7 @@ private:
             Answered();
             return;
         }
-        SearchResult result = SearchAll();
+        Walk result = WalkEntries(session_.get(), shared_->config, LineFunction());
         if (!result.error.empty()) {
             why = result.error;
             return;
@@ -183,7 +172,7 @@ private:
                 const std::string candidate = text;
                 ldap_memfree(text);
                 std::string found;
-                const int code = ReadMark(candidate, found);
+                const int code = ReadChangeMark(session_.get(), candidate, found);
                 if (code == LDAP_SUCCESS && !found.empty()) {
                     changeDn_ = candidate;
                     mark = found;
@@ -200,7 +189,7 @@ private:
             return true;
         }
         if (changeDn_->empty()) return true;
-        const int code = ReadMark(*changeDn_, mark);
+        const int code = ReadChangeMark(session_.get(), *changeDn_, mark);
         if (code != LDAP_SUCCESS) {
             why = shared_->config.uri + ": cannot read " + *changeDn_ + " (" + ResultText(ld, code) + ")";
             return false;
@@ -208,78 +197,8 @@ private:
         return true;
     }
 
-    int ReadMark(const std::string& dn, std::string& mark) {
-        LDAP* ld = session_.get();
-        timeval timeout{static_cast<time_t>(kNetworkTimeout.count()), 0};
-        const char* attributes[] = {"contextCSN", nullptr};
-        LDAPMessage* message = nullptr;
-        const int code = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_BASE, "(objectClass=*)",
-                                           const_cast<char**>(attributes), 0, nullptr, nullptr, &timeout, 1, &message);
-        if (code == LDAP_SUCCESS) {
-            if (LDAPMessage* entry = ldap_first_entry(ld, message)) {
-                if (berval** values = ldap_get_values_len(ld, entry, "contextCSN")) {
-                    std::vector<std::string> csns;
-                    for (berval** v = values; *v; ++v) csns.emplace_back((*v)->bv_val, (*v)->bv_len);
-                    ldap_value_free_len(values);
-                    std::sort(csns.begin(), csns.end());  // one a provider, in no set order
-                    for (const auto& csn : csns) mark += csn + "\n";
-                }
-            }
-        }
-        ldap_msgfree(message);
-        return code;
-    }
-
-    SearchResult SearchAll() {
-        SearchResult result;
-        LDAP* ld = session_.get();
-        berval* cookie = nullptr;
-        timeval timeout{static_cast<time_t>(kNetworkTimeout.count()), 0};
-        for (;;) {
-            LDAPControl* page = nullptr;
-            if (ldap_create_page_control(ld, kPageSize, cookie, 0, &page) != LDAP_SUCCESS) {
-                result.error = shared_->config.uri + ": cannot make a paged search";
-                break;
-            }
-            ber_bvfree(cookie);
-            cookie = nullptr;
-            LDAPControl* controls[] = {page, nullptr};
-            LDAPMessage* message = nullptr;
-            const int code = ldap_search_ext_s(ld, shared_->config.base.c_str(), LDAP_SCOPE_SUBTREE, kFilter,
-                                               const_cast<char**>(kEntryAttributes), 0, controls, nullptr,
-                                               &timeout, 0, &message);
-            ldap_control_free(page);
-            if (code != LDAP_SUCCESS) {
-                result.error = shared_->config.uri + ": search under " + shared_->config.base + " failed (" + ResultText(ld, code) + ")";
-                ldap_msgfree(message);
-                break;
-            }
-            for (LDAPMessage* entry = ldap_first_entry(ld, message); entry; entry = ldap_next_entry(ld, entry))
-                AddEntry(ld, entry, result);
-            LDAPControl** answered = nullptr;
-            int resultCode = LDAP_SUCCESS;
-            ldap_parse_result(ld, message, &resultCode, nullptr, nullptr, nullptr, &answered, 0);
-            ldap_msgfree(message);
-            if (LDAPControl* response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, answered, nullptr)) {
-                ber_int_t estimate = 0;
-                berval next{0, nullptr};
-                if (ldap_parse_pageresponse_control(ld, response, &estimate, &next) == LDAP_SUCCESS && next.bv_len)
-                    cookie = ber_bvdup(&next);
-                ber_memfree(next.bv_val);
-            }
-            ldap_controls_free(answered);
-            if (!cookie) break;  // the last page, or a server without paging
-        }
-        ber_bvfree(cookie);
-        return result;
-    }
-
-    void AddEntry(LDAP* ld, LDAPMessage* entry, SearchResult& result) {
-        const std::string line = LineOf(ld, entry);
-        if (line.empty()) return;
-        result.text += line;
-        result.text += '\n';
-        ++result.objects;
+    LineOfEntry LineFunction() {
+        return [this](LDAP* ld, LDAPMessage* entry) { return LineOf(ld, entry); };
     }
 
     // The entry's bindery line, or empty; what is wrong with it said once.
@@ -307,7 +226,7 @@ private:
         }
     }
 
-    void Publish(SearchResult result) {
+    void Publish(Walk result) {
         Answered();
         objects_ = result.objects;
         std::lock_guard lock(shared_->mutex);

@@ -4,9 +4,17 @@
 
 #include <ldap.h>
 
+#include <functional>
 #include <string>
 
 namespace nwnet::ldap {
+
+// Every bindery object under a base.
+inline constexpr const char* kBinderyFilter = "(objectClass=nwBinderyObject)";
+
+// An entry's bindery line, or empty when it makes no object (the caller
+// says why).
+using LineOfEntry = std::function<std::string(LDAP*, LDAPMessage*)>;
 
 // The attributes a bindery entry is read from.
 extern const char* const kEntryAttributes[];

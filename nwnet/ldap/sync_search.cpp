@@ -32,8 +32,7 @@ SyncSearch::Started SyncSearch::Start(LDAP* ld, const std::string& base, const c
     }
     LDAPControl control{const_cast<char*>(LDAP_CONTROL_SYNC), value, 1};
     LDAPControl* controls[] = {&control, nullptr};
-    static const char* const attributes[] = {"cn", "nwObjectType", "nwNetAddress", "nwRfbAddress", nullptr};
-    const int code = ldap_search_ext(ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter, const_cast<char**>(attributes), 0,
+    const int code = ldap_search_ext(ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter, const_cast<char**>(kEntryAttributes), 0,
                                      controls, nullptr, nullptr, 0, &msgid_);
     if (code != LDAP_SUCCESS) {
         error = "cannot start the sync search (" + ResultText(ld, code) + ")";

@@ -8,9 +8,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
+
+#include "ldap_entries.h"
 
 namespace nwnet::ldap {
 
@@ -21,8 +22,7 @@ public:
     SyncSearch(const SyncSearch&) = delete;
     SyncSearch& operator=(const SyncSearch&) = delete;
 
-    // An entry's bindery line, or empty when it makes no object.
-    using LineOf = std::function<std::string(LDAP*, LDAPMessage*)>;
+    using LineOf = LineOfEntry;
 
     enum class Started { Running, Unsupported, Failed };
     // Sends the search on `ld`, which the sync then owns the replies of.

@@ -121,7 +121,10 @@ void Slapd::WriteSlapdConf() {
     if (options_.dds) conf += "moduleload dds\n";
     if (options_.provider) conf += "moduleload syncprov\n";
     // Readers page through thousands of stations; a site sets this per reader.
-    conf += "sizelimit unlimited\n";
+    if (options_.sizeLimit > 0)
+        conf += "sizelimit " + std::to_string(options_.sizeLimit) + "\n";
+    else
+        conf += "sizelimit unlimited\n";
     if (options_.tls)
         conf += "TLSCACertificateFile " + CaFile() + "\nTLSCertificateFile " + folder_.File("server.crt") +
                 "\nTLSCertificateKeyFile " + folder_.File("server.key") + "\n";
@@ -129,6 +132,7 @@ void Slapd::WriteSlapdConf() {
     conf += "rootpw " + password_ + "\n";
     conf += "directory " + folder_.File("db") + "\nmaxsize 268435456\n";
     conf += "index objectClass eq\nindex entryCSN,entryUUID eq\n";
+    if (options_.sizeLimit > 0) conf += "limits * size.pr=unlimited size.prtotal=unlimited\n";
     if (!options_.consumerOf.empty())
         conf += "syncrepl rid=001 provider=" + options_.consumerOf +
                 " type=refreshAndPersist retry=\"1 +\" searchbase=\"dc=nw,dc=test\" bindmethod=simple"

@@ -19,6 +19,7 @@ struct SlapdOptions {
     std::string consumerOf;     // ldap://... of a provider to replicate from (syncrepl refreshAndPersist)
     std::string providerPassword;  // the provider's AdminPassword(), for a consumer
     bool tls = false;           // StartTLS with a certificate for 127.0.0.1 from a CA of the test's own
+    int sizeLimit = 0;          // entries a plain search may return (0: any); paged searches are not limited
 };
 
 class Slapd {

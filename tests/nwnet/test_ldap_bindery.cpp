@@ -307,7 +307,7 @@ TEST_F(LdapBindery, APasswordFileOthersMayReadIsRefused) {
 // store, which does not know the test's CA, it is refused; against that CA
 // (LDAPTLS_CACERT) it is read.
 TEST(LdapTls, TheServersCertificateIsVerified) {
-    nwnettest::Slapd server({.dds = false, .provider = false, .consumerOf = "", .providerPassword = "", .tls = true});
+    nwnettest::Slapd server({.dds = false, .provider = false, .consumerOf = "", .providerPassword = "", .tls = true, .sizeLimit = 0});
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     ASSERT_EQ(server.AddObject("ABSECURE", 0x0458, "00000001"), "");
@@ -350,6 +350,27 @@ TEST(LdapEscape, FilterAndDnValuesCannotChangeTheirMeaning) {
     EXPECT_EQ(nwnet::ldap::DnValue(std::string("a\0b", 3)), "a\\00b");
 }
 
+// A server whose size limit ends the synchronization before it is complete
+// is polled instead, the walk paged past the limit and made again when
+// syncprov's contextCSN moves.
+TEST(LdapPolled, ASyncCutShortBecomesAPollThatFollowsTheChangeMark) {
+    nwnettest::Slapd server(
+        {.dds = true, .provider = true, .consumerOf = "", .providerPassword = "", .tls = false, .sizeLimit = 3});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    for (int k = 0; k < 5; ++k) ASSERT_EQ(server.AddObject("ABLIMITED" + std::to_string(k), 0x0458, "00000001"), "");
+    CaughtStderr said(server.Folder().File("stderr"));
+    unsetenv("NWNET_BINDERY");
+    setenv("NWNET_CONFIG", server.WriteConfig().c_str(), 1);
+    EXPECT_TRUE(Within(4s, [&] { return Names().size() == 5; })) << ::testing::PrintToString(Names());
+    ASSERT_EQ(server.AddObject("ABLATE", 0x0458, "00000001"), "");
+    EXPECT_TRUE(Within(4s, [&] { return Lists("ABLATE"); }));
+    ASSERT_EQ(server.Delete("cn=ABLIMITED0,dc=nw,dc=test"), "");
+    EXPECT_TRUE(Within(4s, [&] { return !Lists("ABLIMITED0"); }));
+    EXPECT_EQ(Names().size(), 5u);
+    EXPECT_EQ(said.Count("Size limit exceeded); polling instead"), 1u) << said.Text();
+}
+
 // Without dds, and without syncprov's contextCSN: the reader walks the
 // entries at every poll.
 TEST(LdapCharset, NamesGoBetweenUtf8AndWindows1252) {
@@ -376,7 +397,7 @@ TEST(LdapCharset, NamesGoBetweenUtf8AndWindows1252) {
 }
 
 TEST(LdapWithoutDds, StationsAreAddedAndDeletedPlainly) {
-    nwnettest::Slapd server({.dds = false, .provider = false, .consumerOf = "", .providerPassword = "", .tls = false});
+    nwnettest::Slapd server({.dds = false, .provider = false, .consumerOf = "", .providerPassword = "", .tls = false, .sizeLimit = 0});
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     unsetenv("NWNET_BINDERY");
@@ -405,13 +426,14 @@ TEST(LdapWithoutDds, StationsAreAddedAndDeletedPlainly) {
 }
 
 TEST(LdapReplication, AStationAnnouncedAtTheProviderIsListedFromTheConsumerWithinTwoSeconds) {
-    nwnettest::Slapd provider({.dds = true, .provider = true, .consumerOf = "", .providerPassword = "", .tls = false});
+    nwnettest::Slapd provider({.dds = true, .provider = true, .consumerOf = "", .providerPassword = "", .tls = false, .sizeLimit = 0});
     std::string error;
     ASSERT_TRUE(provider.Start(error)) << error;
     // The consumer keeps dynamic objects with dds switched off (dds-state FALSE),
     // and runs syncprov too, for the desks that read it.
     nwnettest::Slapd consumer({.dds = true, .provider = true, .consumerOf = provider.Uri(),
-                                .providerPassword = provider.AdminPassword(), .tls = false});
+                                .providerPassword = provider.AdminPassword(), .tls = false,
+                                .sizeLimit = 0});
     ASSERT_TRUE(consumer.Start(error)) << error;
     unsetenv("NWNET_BINDERY");
     setenv("NWNET_CONFIG", consumer.WriteConfig().c_str(), 1);
