@@ -59,7 +59,9 @@ std::string RandomPassword() {
     return out;
 }
 
-int Run(const std::vector<std::string>& argv, const std::string& log) {
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& log) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -77,8 +79,6 @@ int Run(const std::vector<std::string>& argv, const std::string& log) {
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
-
 Slapd::Slapd(SlapdOptions options) : options_(std::move(options)), folder_("nwnet-slapd") {
     password_ = RandomPassword();
     passwordFile_ = folder_.Write("admin.password", password_ + "\n");
@@ -90,7 +90,7 @@ Slapd::Slapd(SlapdOptions options) : options_(std::move(options)), folder_("nwne
     // a consumer receives it from its provider.
     if (options_.consumerOf.empty()) {
         folder_.Write("base.ldif", "dn: dc=nw,dc=test\nobjectClass: dcObject\nobjectClass: organization\ndc: nw\no: nw\n");
-        Run({"/usr/sbin/slapadd", "-f", folder_.File("slapd.conf"), "-l", folder_.File("base.ldif")},
+        RunProgram({"/usr/sbin/slapadd", "-f", folder_.File("slapd.conf"), "-l", folder_.File("base.ldif")},
             folder_.File("slapd.log"));
     }
 }
@@ -101,13 +101,13 @@ Slapd::~Slapd() { Kill(); }
 bool Slapd::MakeCertificates() {
     const std::string log = folder_.File("openssl.log");
     folder_.Write("server.ext", "subjectAltName = IP:127.0.0.1\n");
-    return Run({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+    return RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
                 "/CN=nwnet test CA", "-keyout", folder_.File("ca.key"), "-out", folder_.File("ca.crt")},
                log) == 0 &&
-           Run({"/usr/bin/openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+           RunProgram({"/usr/bin/openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
                 folder_.File("server.key"), "-out", folder_.File("server.csr")},
                log) == 0 &&
-           Run({"/usr/bin/openssl", "x509", "-req", "-in", folder_.File("server.csr"), "-CA", folder_.File("ca.crt"),
+           RunProgram({"/usr/bin/openssl", "x509", "-req", "-in", folder_.File("server.csr"), "-CA", folder_.File("ca.crt"),
                 "-CAkey", folder_.File("ca.key"), "-CAcreateserial", "-days", "1", "-extfile",
                 folder_.File("server.ext"), "-out", folder_.File("server.crt")},
                log) == 0;

@@ -22,6 +22,10 @@ struct SlapdOptions {
     int sizeLimit = 0;          // entries a plain search may return (0: any); paged searches are not limited
 };
 
+// Runs `argv` (a full path first) to its end, its output appended to `log`;
+// its exit status, or -1.
+int RunProgram(const std::vector<std::string>& argv, const std::string& log);
+
 class Slapd {
 public:
     static constexpr const char* kSuffix = "dc=nw,dc=test";

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -326,6 +327,37 @@ TEST(LdapTls, TheServersCertificateIsVerified) {
     unsetenv("NWNET_BINDERY");
     setenv("NWNET_CONFIG", server.WriteConfig("starttls = yes\n").c_str(), 1);
     EXPECT_TRUE(Within(4s, [&] { return Lists("ABSECURE"); }));
+}
+
+// The tests load the slapd.conf form; the cn=config form must say the same
+// and load too.
+TEST(LdapSchema, TheCnConfigFormLoadsIntoAConfigurationDatabase) {
+    txrtest::TempFolder folder("nwnet-schema");
+    const std::string config = folder.File("slapd.d");
+    std::filesystem::create_directories(config);
+    const std::string ldif = folder.Write("config.ldif",
+                                          "dn: cn=config\nobjectClass: olcGlobal\ncn: config\n\n"
+                                          "dn: cn=schema,cn=config\nobjectClass: olcSchemaConfig\ncn: schema\n\n"
+                                          "include: file:///etc/ldap/schema/core.ldif\n"
+                                          "include: file://" TXR_SOURCE_DIR "/nwnet/ldap/nwnet.ldif\n");
+    const std::string log = folder.File("log");
+    ASSERT_EQ(nwnettest::RunProgram({"/usr/sbin/slapadd", "-n", "0", "-F", config, "-l", ldif}, log), 0)
+        << folder.Read("log");
+    ASSERT_EQ(nwnettest::RunProgram({"/usr/sbin/slaptest", "-F", config}, log), 0) << folder.Read("log");
+    std::string loaded = folder.Read("slapd.d/cn=config/cn=schema/cn={1}nwnet.ldif");
+    // Unfolded: LDIF continues a long line on the next, after one blank.
+    for (size_t at; (at = loaded.find("\n ")) != std::string::npos;) loaded.erase(at, 2);
+    for (const char* name : {"'nwObjectType'", "'nwNetAddress'", "'nwRfbAddress'", "'nwBinderyObject'"})
+        EXPECT_NE(loaded.find(name), std::string::npos) << name;
+    // The same definitions as the slapd.conf form, OID for OID.
+    std::ifstream in(TXR_SOURCE_DIR "/nwnet/ldap/nwnet.schema");
+    const std::string schema{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* oid : {"213402075220614623750945153180820031825.1.1 ", "213402075220614623750945153180820031825.1.2 ",
+                            "213402075220614623750945153180820031825.1.3 ", "213402075220614623750945153180820031825.2.1 "}) {
+        const std::string spaced(oid), lined = std::string(oid, spaced.size() - 1) + "\n";
+        EXPECT_NE(schema.find(lined), std::string::npos) << oid;
+        EXPECT_NE(loaded.find(spaced), std::string::npos) << oid;
+    }
 }
 
 TEST(LdapEscape, FilterAndDnValuesCannotChangeTheirMeaning) {
