@@ -108,6 +108,10 @@ private:
 // warning on `warnings` (when given) that names `sourceName` and the line.
 Bindery ParseBindery(std::string_view text, const std::string& sourceName, std::ostream* warnings);
 Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostream& warnings);
+// The same over `size` bytes of `text` (a buffer of `capacity`), which the
+// result keeps; `into` gives the room of its tables.
+Bindery ParseBinderyText(std::unique_ptr<char[]> text, size_t capacity, size_t size, const std::string& sourceName,
+                         std::ostream* warnings, Bindery into = {});
 
 // What a load found out about the file, besides its objects.
 struct LoadResult {

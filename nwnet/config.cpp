@@ -169,6 +169,8 @@ Config ParseConfig(std::string_view text, const std::string& fileName, std::ostr
     auto warn = [&](long line, const std::string& why) {
         warnings << "nwnet: " << fileName << ":" << line << ": " << why << "; line ignored\n";
     };
+    // Editors on other systems begin UTF-8 files with a byte order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     long lineNo = 0;
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());
@@ -244,6 +246,12 @@ void BinderySource::ReadConfig(std::ostream& messages) {
     configRead_ = true;
     config_ = FindConfig(messages, noBindery_);
     if (config_ && config_->bindery.empty()) noBindery_ = config_->file + " names no bindery";
+}
+
+const DirectoryConfig* BinderySource::Directory(std::ostream& messages) {
+    if (Variable("NWNET_BINDERY")) return nullptr;
+    if (!configRead_) ReadConfig(messages);
+    return config_ && config_->directory ? &*config_->directory : nullptr;
 }
 
 std::string BinderySource::Path(std::ostream& messages) {

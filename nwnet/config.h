@@ -48,6 +48,9 @@ std::vector<std::string> ConfigCandidates();
 // once per process on `messages`, naming the file looked for.
 class BinderySource {
 public:
+    // The directory server a scan that starts now reads, when the
+    // configuration names one and NWNET_BINDERY does not override it.
+    const DirectoryConfig* Directory(std::ostream& messages);
     // The bindery file for a scan that starts now; empty when there is none.
     std::string Path(std::ostream& messages);
     // The file Path() gave could not be read.

@@ -1,17 +1,19 @@
-// The two bindery calls of NWNETAPI over the bindery file named by
-// NWNET_BINDERY or the client's configuration file. A scan that starts from
-// object ID -1 takes a fresh snapshot of the file; the rest of that scan, and
-// property reads, use the snapshot.
+// The two bindery calls of NWNETAPI over the bindery that NWNET_BINDERY or
+// the client's configuration names: a text file, or a directory server. A
+// scan that starts from object ID -1 takes a fresh snapshot; the rest of that
+// scan, and property reads, use the snapshot.
 #include "nwnetapi.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "bindery_backend.h"
 #include "bindery_file.h"
 #include "config.h"
 
@@ -21,19 +23,27 @@ struct BinderyState {
     std::mutex mutex;
     std::optional<nwnet::Bindery> snapshot;
     nwnet::BinderySource source;
-    std::string stamp;          // of the file last read, whose warnings are given
+    std::unique_ptr<nwnet::BinderyBackend> file, directory;
+    const nwnet::BinderyBackend* madeBy = nullptr;  // of the snapshot
     size_t lastFound = 0;       // index of the object the scan gave last
     uint32_t lastFoundId = 0;
 
+    nwnet::BinderyBackend& Backend() {
+        if (const nwnet::DirectoryConfig* server = source.Directory(std::cerr)) {
+            if (!directory) directory = nwnet::OpenDirectoryBackend(*server);
+            return *directory;
+        }
+        if (!file) file = nwnet::OpenFileBackend(source);
+        return *file;
+    }
+
     const nwnet::Bindery& Refresh() {
-        const std::string path = source.Path(std::cerr);
+        nwnet::BinderyBackend& backend = Backend();
         // The old snapshot's storage is read into: no scan is still using it.
-        nwnet::LoadResult loaded =
-            nwnet::LoadBindery(path, stamp, std::cerr, snapshot ? std::move(*snapshot) : nwnet::Bindery());
-        stamp = loaded.stamp;
-        if (!loaded.unreadable.empty()) source.Unreadable(path, loaded.unreadable, std::cerr);
+        nwnet::Bindery last = snapshot ? std::move(*snapshot) : nwnet::Bindery();
+        snapshot = backend.Snapshot(std::move(last), madeBy == &backend, std::cerr);
+        madeBy = &backend;
         lastFoundId = 0;
-        snapshot = std::move(loaded.bindery);
         return *snapshot;
     }
     const nwnet::Bindery& Current() { return snapshot ? *snapshot : Refresh(); }

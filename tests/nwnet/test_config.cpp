@@ -137,6 +137,19 @@ TEST_F(ConfigTest, ARelativeBinderyIsFoundBesideTheConfiguration) {
     EXPECT_TRUE(child.passed) << child.said;
 }
 
+TEST_F(ConfigTest, AByteOrderMarkBeforeTheFirstSettingIsSkipped) {
+    Bindery("stations.txt", "MARKED");
+    // Saved by an editor that marks UTF-8: the mark would otherwise make the
+    // first key unknown, and the bindery with it.
+    const fs::path config = Write("net.cfg", "\xEF\xBB\xBF" "bindery = stations.txt\n");
+    const ChildResult child = InChild([&] {
+        setenv("NWNET_CONFIG", config.c_str(), 1);
+        return ScanNames() == std::vector<std::string>{"MARKED"};
+    });
+    EXPECT_TRUE(child.passed) << child.said;
+    EXPECT_EQ(child.said, "");
+}
+
 TEST_F(ConfigTest, BadLinesAreOneWarningEachAndTheRestIsUsed) {
     Bindery("a#b.txt", "HASHNAME");
     const fs::path config = Write("net.cfg",
