@@ -37,10 +37,13 @@ constexpr int kFailed = 1;
 // Its message boxes are host windows of their own: a program on the
 // virtual desktop is another process's screen, which the viewer cannot
 // join, and a second whole screen would cover it.
+// The program's picture file (W16_PRESENT_PNG, for its tests) is not the
+// viewer's either: its boxes would be written over the program's picture.
 __attribute__((constructor)) void PreparePlatform() {
     const char* own = std::getenv("VIEWER_SCRIPT");
     if (own && *own) setenv("W16_SCRIPT", own, 1);
     else unsetenv("W16_SCRIPT");
+    unsetenv("W16_PRESENT_PNG");
     setenv("W16_DESKTOP", "host", 1);
 }
 

@@ -30,7 +30,8 @@ void Desktop::TearDown() {
     for (pid_t pid : programs_) Stop(pid);
     Stop(windowManager_);
     Stop(xserver_);
-    if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
+    std::error_code ignored;  // a viewer the program started may still be writing there
+    if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_, ignored);
     else if (!dir_.empty()) std::fprintf(stderr, "kept %s\n", dir_.c_str());
 }
 
