@@ -17,11 +17,19 @@ int main(int argc, char** argv) {
     if (one || GTEST_FLAG_GET(filter) != "*" || GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     std::vector<std::string> names;
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    // Which tests run is settled only inside RUN_ALL_TESTS: here every test
+    // but the disabled ones, as an unfiltered run has it.
+    auto disabled = [](const char* name) { return std::string(name).rfind("DISABLED_", 0) == 0; };
     for (int s = 0; s < unit.total_test_suite_count(); ++s) {
         const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+        if (disabled(suite.name())) continue;
         for (int t = 0; t < suite.total_test_count(); ++t)
-            if (suite.GetTestInfo(t)->should_run())
+            if (!disabled(suite.GetTestInfo(t)->name()))
                 names.push_back(std::string(suite.name()) + "." + suite.GetTestInfo(t)->name());
+    }
+    if (names.empty()) {
+        std::fprintf(stderr, "no test to run\n");
+        return 1;
     }
     const std::vector<std::string> env = txrtest::EnvironmentWith({{"TXR_TEST_CHILD", "1"}});
     int passed = 0, failed = 0;
