@@ -291,6 +291,25 @@ TEST_F(MenuTrack, TheSystemMenuIsTheFirstItemOfTheBarsRound) {
     };
     EXPECT_EQ(gLog, expected);
 
+    // The selected box is drawn inverted, and drawn again as it was when left.
+    auto boxPixels = [&] {
+        std::vector<uint32_t> pixels;
+        task->Call([&] {
+            const w16::testing::SurfaceView surface = w16::testing::SurfaceOf(gMain);
+            for (int y = 6; y < 20; y += 3)
+                for (int x = 6; x < 20; x += 3) pixels.push_back(surface.at(x, y));
+        });
+        return pixels;
+    };
+    const std::vector<uint32_t> plain = boxPixels();
+    task->Key("F10");
+    task->Key("LEFT");
+    const std::vector<uint32_t> selected = boxPixels();
+    ASSERT_EQ(selected.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(selected[i] & 0xFFFFFF, ~plain[i] & 0xFFFFFF) << i;
+    task->Key("ESCAPE");
+    EXPECT_EQ(boxPixels(), plain);
+
     struct Case {
         std::vector<std::string> keys;
         int barItem;    // selected on the bar afterwards
