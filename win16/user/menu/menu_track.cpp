@@ -317,12 +317,11 @@ void OnNavigationKey(UINT vk) {
     Tracker& t = State();
     const Menu* bar = Find(t.bar);
     const int barCount = bar ? static_cast<int>(bar->items.size()) : 0;
-    auto barStep = [](int delta) { return BarStep(delta); };
 
     if (t.levels.empty()) {
         switch (vk) {
-        case VK_LEFT: SelectBar(barStep(-1), false, false); break;
-        case VK_RIGHT: SelectBar(barStep(1), false, false); break;
+        case VK_LEFT: SelectBar(BarStep(-1), false, false); break;
+        case VK_RIGHT: SelectBar(BarStep(1), false, false); break;
         case VK_HOME: SelectBar(0, false, false); break;
         case VK_END: SelectBar(barCount - 1, false, false); break;
         case VK_UP:
@@ -347,10 +346,10 @@ void OnNavigationKey(UINT vk) {
     case VK_END: SelectInLevel(deepest, Step(*menu, 0, -1)); break;
     case VK_LEFT:
         if (deepest > 0) CloseLevelsFrom(deepest);
-        else SelectBar(barStep(-1), true, true);
+        else SelectBar(BarStep(-1), true, true);
         break;
     case VK_RIGHT:
-        if (!OpenSubmenu(deepest, true)) SelectBar(barStep(1), true, true);
+        if (!OpenSubmenu(deepest, true)) SelectBar(BarStep(1), true, true);
         break;
     case VK_RETURN:
         if (level.selected >= 0) Execute(level.menu, level.selected, deepest, false);
