@@ -151,6 +151,27 @@ TEST_P(Edition, DialogPathsUnderAScript) {
     EXPECT_NE(ini.find("UpdateState=0"), std::string::npos) << ini;
 }
 
+// The menu keys of Windows 3.1: Alt+Space opens the system menu on its first
+// item, and Left and Right go round it and the bar (system menu, File ... Help,
+// system menu); Right on an item without a sub-menu drops the next one open.
+TEST_P(Edition, TheMenuKeysGoRoundTheSystemMenuAndTheBar) {
+    const std::string d = folder_.path() + "/";
+    ASSERT_EQ(Run("key ALT+SPACE\ndump " + d + "1.json\n"
+                  "key RIGHT\ndump " + d + "2.json\n"
+                  "key LEFT LEFT\ndump " + d + "3.json\n"
+                  "key RIGHT\ndump " + d + "4.json\n"
+                  "key ESCAPE\ndump " + d + "5.json\n"
+                  "key RIGHT DOWN RETURN\n"),   // File, Exit
+              0);
+    const json system = {{"bar", "system"}, {"popups", {{{"selected", 0}, {"text", "&Restore"}}}}};
+    EXPECT_EQ(Dump("1.json")["menutracking"], system);
+    EXPECT_EQ(Dump("2.json")["menutracking"], (json{{"bar", 0}, {"popups", {{{"selected", 0}, {"text", "E&xit"}}}}}));
+    EXPECT_EQ(Dump("3.json")["menutracking"],
+              (json{{"bar", 4}, {"popups", {{{"selected", 0}, {"text", "Help on &Topic...\tF1"}}}}}));
+    EXPECT_EQ(Dump("4.json")["menutracking"], system);
+    EXPECT_EQ(Dump("5.json")["menutracking"], (json{{"bar", "system"}, {"popups", json::array()}}));
+}
+
 // Close from the system menu, by Alt+Space and C, and by a double click on the
 // system-menu box: the program's own shutdown runs and writes its settings.
 TEST_P(Edition, CloseFromTheSystemMenuEndsTheProgramWithItsSettingsWritten) {

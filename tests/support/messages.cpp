@@ -28,8 +28,15 @@ bool IsQuery(UINT msg) {
     }
 }
 
+std::vector<WINDOWPOS>& Positions() {
+    static std::vector<WINDOWPOS> positions;
+    return positions;
+}
+
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Log().push_back(Entry{hwnd, msg, wParam, lParam});
+    if (msg == WM_WINDOWPOSCHANGING || msg == WM_WINDOWPOSCHANGED)
+        if (auto* pos = static_cast<const WINDOWPOS*>(PointerFromLParam(lParam))) Positions().push_back(*pos);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 

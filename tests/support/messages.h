@@ -30,6 +30,10 @@ std::vector<Entry> TakeLog();
 // what happens, not these.
 bool IsQuery(UINT msg);
 
+// The WINDOWPOS of each WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED recorded,
+// as the procedure was given it.
+std::vector<WINDOWPOS>& Positions();
+
 // Records every message and passes it to DefWindowProc.
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

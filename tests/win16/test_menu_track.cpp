@@ -23,6 +23,7 @@ struct Logged {
 
 // State of the little program below; the test reads it between steps.
 std::vector<Logged> gLog;
+bool gLogSelect = false;   // WM_MENUSELECT and WM_SYSCOMMAND go into the log too
 int gTicks = 0;
 bool gDestroyOnTick = false;
 HWND gMain = 0;
@@ -34,6 +35,10 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
         gLog.push_back({msg, wParam, lParam});
         return 0;
+    case WM_MENUSELECT:
+    case WM_SYSCOMMAND:
+        if (gLogSelect) gLog.push_back({msg, wParam, lParam});
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_TIMER:
         ++gTicks;
         if (gDestroyOnTick) DestroyWindow(hwnd);
@@ -99,6 +104,7 @@ class MenuTrack : public ::testing::Test {
 protected:
     void SetUp() override {
         gLog.clear();
+        gLogSelect = false;
         gDestroyOnTick = false;
         task = std::make_unique<w16::testing::Task>(txrtest::ProgramMain<gProgram>);
         task->Start();
@@ -223,6 +229,7 @@ TEST_F(MenuTrack, KeyboardSelectsTheBarMovesAndChooses) {
     // Up and Down skip the separator and wrap; Enter on a disabled item does nothing.
     gLog.clear();
     task->Key("F10");
+    task->Key("LEFT");   // the system menu, before File
     task->Key("LEFT");   // wraps to Help
     task->Key("LEFT");   // Configure
     task->Key("DOWN");   // opens it: UpdateInterval...
@@ -241,10 +248,98 @@ TEST_F(MenuTrack, KeyboardSelectsTheBarMovesAndChooses) {
     EXPECT_EQ(w16::menu::OpenPopup(0), 0);
     task->Key("LEFT");
     task->Key("DOWN");
+    task->Key("LEFT");   // the system menu, open
     task->Key("LEFT");   // wraps to Help, open
     EXPECT_EQ(w16::menu::OpenPopup(0), GetSubMenu(bar, 4));
     task->Key("RETURN");
     EXPECT_EQ(Commands(), std::vector<UINT>{4002});
+}
+
+// The system menu takes part in the round of the bar: Alt+Space opens it on
+// its first item (greyed Restore: selected, not chosen), Right drops File open,
+// Left from File and Right from Help come back to it.
+TEST_F(MenuTrack, TheSystemMenuIsTheFirstItemOfTheBarsRound) {
+    HMENU system = 0, file = GetSubMenu(bar, 0), help = GetSubMenu(bar, 4);
+    task->Call([&] { system = GetSystemMenu(gMain, FALSE); });
+    ASSERT_NE(system, 0);
+    gLogSelect = true;
+    task->Key("ALT+SPACE");
+    ASSERT_TRUE(w16::menu::IsTracking());
+    EXPECT_EQ(w16::menu::TrackedBarItem(), w16::menu::kSystemBox);
+    EXPECT_EQ(w16::menu::OpenPopup(0), system);
+    EXPECT_EQ(w16::menu::SelectedInPopup(0), 0);
+    task->Key("RETURN");   // Restore is greyed: nothing
+    EXPECT_TRUE(w16::menu::IsTracking());
+    task->Key("RIGHT");
+    EXPECT_EQ(w16::menu::TrackedBarItem(), 0);
+    EXPECT_EQ(w16::menu::OpenPopup(0), file);
+    EXPECT_EQ(w16::menu::SelectedInPopup(0), 0);
+    task->Key("RETURN");
+    EXPECT_FALSE(w16::menu::IsTracking());
+    const UINT sys = MF_SYSMENU | MF_HILITE;
+    const std::vector<Logged> expected = {
+        {WM_SYSCOMMAND, SC_KEYMENU, ' '},
+        {WM_INITMENU, system, 0},
+        {WM_MENUSELECT, system, MAKELONG(MF_POPUP | sys, system)},
+        {WM_INITMENUPOPUP, system, MAKELONG(0, 1)},
+        {WM_MENUSELECT, SC_RESTORE, MAKELONG(MF_GRAYED | sys, system)},
+        {WM_MENUSELECT, file, MAKELONG(MF_POPUP | MF_HILITE, bar)},
+        {WM_INITMENUPOPUP, file, MAKELONG(0, 0)},
+        {WM_MENUSELECT, 4003, MAKELONG(MF_HILITE, file)},
+        {WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0)},
+        {WM_COMMAND, 4003, 0},
+    };
+    EXPECT_EQ(gLog, expected);
+
+    // The selected box is drawn inverted, and drawn again as it was when left.
+    auto boxPixels = [&] {
+        std::vector<uint32_t> pixels;
+        task->Call([&] {
+            const w16::testing::SurfaceView surface = w16::testing::SurfaceOf(gMain);
+            for (int y = 6; y < 20; y += 3)
+                for (int x = 6; x < 20; x += 3) pixels.push_back(surface.at(x, y));
+        });
+        return pixels;
+    };
+    const std::vector<uint32_t> plain = boxPixels();
+    task->Key("F10");
+    task->Key("LEFT");
+    const std::vector<uint32_t> selected = boxPixels();
+    ASSERT_EQ(selected.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(selected[i] & 0xFFFFFF, ~plain[i] & 0xFFFFFF) << i;
+    task->Key("ESCAPE");
+    EXPECT_EQ(boxPixels(), plain);
+
+    struct Case {
+        std::vector<std::string> keys;
+        int barItem;    // selected on the bar afterwards
+        HMENU open;     // the popup open then, or 0
+    } cases[] = {
+        {{"F10", "LEFT"}, w16::menu::kSystemBox, 0},         // selected, not open: its box shows it
+        {{"F10", "LEFT", "LEFT"}, 4, 0},
+        {{"F10", "LEFT", "RIGHT"}, 0, 0},
+        {{"F10", "DOWN", "LEFT"}, w16::menu::kSystemBox, system},
+        {{"F10", "DOWN", "LEFT", "LEFT"}, 4, help},
+        {{"ALT+H", "RIGHT"}, w16::menu::kSystemBox, system},  // an item without a sub-menu: on to the next
+        {{"ALT+SPACE", "LEFT"}, 4, help},
+        {{"ALT+SPACE", "ESCAPE"}, w16::menu::kSystemBox, 0},  // back to the bar, the box selected
+        {{"ALT+SPACE", "ESCAPE", "RIGHT"}, 0, 0},
+        {{"ALT+F", "UP", "RIGHT", "RIGHT"}, 1, 0},            // Recent's own item first, then on to View!
+    };
+    for (const Case& c : cases) {
+        for (const std::string& key : c.keys) task->Key(key);
+        EXPECT_EQ(w16::menu::TrackedBarItem(), c.barItem) << c.keys.front() << " ... " << c.keys.back();
+        EXPECT_EQ(w16::menu::OpenPopup(0), c.open) << c.keys.front() << " ... " << c.keys.back();
+        task->Call([&] {
+            EXPECT_EQ(w16::user::detail::SystemBoxSelected(gMain), c.barItem == w16::menu::kSystemBox);
+        });
+        while (w16::menu::IsTracking()) task->Key("ESCAPE");
+    }
+    gLog.clear();
+    task->Key("ALT+SPACE");
+    task->Key("N");   // Minimize, from the system menu reached by the keys: a WM_SYSCOMMAND
+    ASSERT_FALSE(gLog.empty());
+    EXPECT_EQ(gLog.back(), (Logged{WM_SYSCOMMAND, SC_MINIMIZE, 0}));
 }
 
 TEST_F(MenuTrack, EscapeBacksOutOneLevelAndAltLeaves) {

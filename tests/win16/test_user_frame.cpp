@@ -254,26 +254,32 @@ TEST_F(FrameTest, CreateShowPaintMaximiseAndCloseSendTheNonClientMessagesInOrder
     HWND h = CreateWindow("All", "Seq", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, 0, 0, 0, nullptr);
     EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}));
     ShowWindow(h, SW_SHOWNORMAL);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SHOWWINDOW, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE, WM_MOVE}));
+    // Every change of place, size or visibility is WM_WINDOWPOSCHANGING and
+    // WM_WINDOWPOSCHANGED, of which DefWindowProc makes WM_MOVE and WM_SIZE.
+    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
+                                                          WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
     Pump();
     EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
     MoveWindow(h, 20, 10, 300, 200, TRUE);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_NCCALCSIZE, WM_MOVE}));
+    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE}));
     MoveWindow(h, 20, 10, 310, 200, TRUE);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_NCCALCSIZE, WM_SIZE}));
+    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}));
     Pump();
     EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
     SendMessage(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_GETMINMAXINFO, WM_NCCALCSIZE, WM_MOVE, WM_SIZE}));
+    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED,
+                                                          WM_MOVE, WM_SIZE}));
     SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_NCCALCSIZE, WM_MOVE, WM_SIZE}));
+    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
     SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_KILLFOCUS, WM_SIZE}));   // an icon has no focus
+    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_WINDOWPOSCHANGING, WM_KILLFOCUS, WM_WINDOWPOSCHANGED, WM_MOVE,
+                                                          WM_SIZE}));   // to the icon's place; an icon has no focus
     SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_QUERYOPEN, WM_NCCALCSIZE, WM_MOVE, WM_SIZE, WM_SETFOCUS}));
+    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_QUERYOPEN, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE,
+                                                          WM_SIZE, WM_SETFOCUS}));
     SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_KILLFOCUS, WM_NCACTIVATE, WM_ACTIVATE,
-                                              WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_WINDOWPOSCHANGING, WM_KILLFOCUS, WM_NCACTIVATE,
+                                                          WM_ACTIVATE, WM_WINDOWPOSCHANGED, WM_DESTROY, WM_NCDESTROY}));
 }
 
 TEST_F(FrameTest, AProgramsOwnHitTestAndBoundsAreObeyed) {

@@ -199,7 +199,8 @@ TEST_F(PaintTest, AHiddenWindowGetsNoPaintUntilShown) {
     EXPECT_TRUE(Messages(p).empty());
     ShowWindow(p, SW_SHOW);
     Pump();
-    EXPECT_EQ(Messages(p), (std::vector<UINT>{WM_SHOWWINDOW, WM_SIZE, WM_MOVE, WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
+    EXPECT_EQ(Messages(p), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE, WM_PAINT,
+                                              WM_NCPAINT, WM_ERASEBKGND}));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Window life cycle as message sequences: create, show, move and size,
 // destroy; plus the window data that subclassing and the program rely on.
+#include <algorithm>
+
 #include "w16/testing.h"
 #include "messages.h"
 
 #include "user/user_internal.h"
+#include "user/window_internal.h"
 
 using namespace txrtest;
 
@@ -34,6 +37,7 @@ protected:
         Register("Rec");
         Register("RecChild");
         Log().clear();
+        Positions().clear();
     }
 };
 
@@ -50,14 +54,18 @@ TEST_F(WindowTest, CreateSendsNcCreateAndCreateInsideTheCallAndTheFirstShowSends
     EXPECT_EQ(client.right, 300 - 8);
     EXPECT_EQ(client.bottom, 200 - 8 - 19);
 
-    // Children created now are laid out by the WM_SIZE of the first show.
+    // Children created now are laid out by the WM_SIZE of the first show. The
+    // show's WM_WINDOWPOSCHANGED comes after the activation it brings; the
+    // first activation of the task is WM_ACTIVATEAPP's.
     ShowWindow(h, SW_SHOWNORMAL);
     std::vector<Entry> log = Log();
-    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE, WM_MOVE}));
-    ASSERT_EQ(log.size(), 6u);
-    EXPECT_EQ(log[4].wParam, SIZE_RESTORED);
-    EXPECT_EQ(log[4].lParam, MAKELONG(292, 173));
-    EXPECT_EQ(log[5].lParam, MAKELONG(14, 43));
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
+                                              WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
+    ASSERT_EQ(log.size(), 9u);
+    EXPECT_EQ(log[2].wParam, TRUE);
+    EXPECT_EQ(log[7].wParam, SIZE_RESTORED);
+    EXPECT_EQ(log[7].lParam, MAKELONG(292, 173));
+    EXPECT_EQ(log[8].lParam, MAKELONG(14, 43));
     ShowWindow(h, SW_HIDE);
     Log().clear();
     ShowWindow(h, SW_SHOWNORMAL);
@@ -68,7 +76,8 @@ TEST_F(WindowTest, AWindowCreatedVisibleHearsItsSizeInsideCreateWindow) {
     HWND top = CreateWindow("Rec", "", WS_POPUP, 0, 0, 200, 200, 0, 0, 0, nullptr);
     Log().clear();
     HWND c = CreateWindow("RecChild", nullptr, WS_CHILD | WS_VISIBLE, 5, 5, 40, 30, top, 1, 0, nullptr);
-    EXPECT_EQ(Messages(c), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SHOWWINDOW, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(Messages(c), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
+                                              WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
 }
 
 TEST_F(WindowTest, CreateFailsWhenCreateReturnsMinusOne) {
@@ -124,7 +133,8 @@ TEST_F(WindowTest, ShowActivatesFocusesAndPaintsThroughTheQueue) {
     HWND h = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 150, 0, 0, 0, nullptr);
     Log().clear();
     EXPECT_FALSE(ShowWindow(h, SW_SHOWNORMAL));
-    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
+                                              WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
     EXPECT_EQ(GetActiveWindow(), h);
     EXPECT_EQ(GetFocus(), h);
     Pump();
@@ -139,31 +149,132 @@ TEST_F(WindowTest, ShowActivatesFocusesAndPaintsThroughTheQueue) {
     EXPECT_EQ(s.at(4 + 10, 23 + 10), w16::testing::PixelOf(GetSysColor(COLOR_WINDOW)));
 }
 
+// MoveWindow is WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED, with SWP_NOMOVE
+// and SWP_NOSIZE for what stays; DefWindowProc makes WM_MOVE and WM_SIZE of
+// the second.
 TEST_F(WindowTest, MoveWindowSendsMoveAndSizeOnlyForWhatChanged) {
     HWND top = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
     HWND c = CreateWindow("RecChild", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, top, 1, 0, nullptr);
     Log().clear();
+    Positions().clear();
     struct Case {
         int x, y, w, h;
         std::vector<UINT> expected;
         LPARAM sizeParam;
+        UINT unchanged;   // SWP_NOMOVE and SWP_NOSIZE in WM_WINDOWPOSCHANGED
     } cases[] = {
-        {0, 0, 0, 0, {}, 0},
-        {0, 20, 100, 50, {WM_MOVE, WM_SIZE}, MAKELONG(100, 50)},
-        {5, 20, 100, 50, {WM_MOVE}, 0},
-        {5, 20, 120, 50, {WM_SIZE}, MAKELONG(120, 50)},
-        {5, 20, 120, -30, {WM_SIZE}, MAKELONG(120, 0)},   // a negative height is an empty window
+        {0, 0, 0, 0, {}, 0, SWP_NOMOVE | SWP_NOSIZE},
+        {0, 20, 100, 50, {WM_MOVE, WM_SIZE}, MAKELONG(100, 50), 0},
+        {5, 20, 100, 50, {WM_MOVE}, 0, SWP_NOSIZE},
+        {5, 20, 120, 50, {WM_SIZE}, MAKELONG(120, 50), SWP_NOMOVE},
+        {5, 20, 120, -30, {WM_SIZE}, MAKELONG(120, 0), SWP_NOMOVE},   // a negative height is an empty window
     };
     for (const Case& k : cases) {
         MoveWindow(c, k.x, k.y, k.w, k.h, TRUE);
         std::vector<Entry> log = Log();
-        EXPECT_EQ(Messages(c), k.expected) << k.x << "," << k.y << " " << k.w << "x" << k.h;
+        std::vector<UINT> expected{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED};
+        expected.insert(expected.end(), k.expected.begin(), k.expected.end());
+        EXPECT_EQ(Messages(c), expected) << k.x << "," << k.y << " " << k.w << "x" << k.h;
         for (const Entry& e : log) {
             if (e.msg == WM_SIZE) {
                 EXPECT_EQ(e.lParam, k.sizeParam);
             }
         }
+        ASSERT_EQ(Positions().size(), 2u);
+        EXPECT_EQ(Positions()[1].flags & (SWP_NOMOVE | SWP_NOSIZE), k.unchanged);
+        EXPECT_EQ(Positions()[1].x, k.x);
+        EXPECT_EQ(Positions()[1].cy, std::max(0, k.h));
+        Positions().clear();
     }
+}
+
+// What a procedure does with WM_WINDOWPOSCHANGING counts: here it keeps the
+// window 100 pixels wide. One that handles WM_WINDOWPOSCHANGED itself, without
+// DefWindowProc, hears no WM_MOVE or WM_SIZE.
+LRESULT CALLBACK NarrowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_WINDOWPOSCHANGING) static_cast<WINDOWPOS*>(PointerFromLParam(lParam))->cx = 100;
+    if (msg == WM_WINDOWPOSCHANGED) {
+        Log().push_back(Entry{hwnd, msg, wParam, lParam});
+        return 0;
+    }
+    return RecordingProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(WindowTest, WindowPosChangingMayChangeThePlaceAndDefWindowProcSendsMoveAndSize) {
+    Register("Narrow", NarrowProc);
+    HWND h = CreateWindow("Narrow", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
+    Log().clear();
+    MoveWindow(h, 10, 10, 250, 200, TRUE);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, 100);
+    EXPECT_EQ(r.bottom - r.top, 200);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
+}
+
+// Showing, hiding and raising a window is a WINDOWPOS change too.
+TEST_F(WindowTest, ShowHideAndRaiseSendWindowPosChanges) {
+    HWND one = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    HWND two = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 200, 0, 0, 0, nullptr);
+    Log().clear();
+    Positions().clear();
+    ShowWindow(one, SW_HIDE);
+    EXPECT_EQ(Messages(one), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
+    ASSERT_EQ(Positions().size(), 2u);
+    EXPECT_EQ(Positions()[1].flags & (SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER),
+              static_cast<UINT>(SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER));
+    ShowWindow(one, SW_SHOWNA);
+    EXPECT_EQ(Messages(one), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
+    ASSERT_EQ(Positions().size(), 4u);
+    EXPECT_TRUE(Positions()[3].flags & SWP_SHOWWINDOW);
+    Positions().clear();
+    BringWindowToTop(one);   // from under two: a z-order change, then its activation
+    EXPECT_TRUE(SequenceIs(TakeLog(), {{one, WM_WINDOWPOSCHANGING},
+                                       {one, WM_WINDOWPOSCHANGED},
+                                       {two, WM_NCACTIVATE},
+                                       {two, WM_ACTIVATE},
+                                       {one, WM_NCACTIVATE},
+                                       {one, WM_ACTIVATE},
+                                       {two, WM_KILLFOCUS},
+                                       {one, WM_SETFOCUS}}));
+    ASSERT_EQ(Positions().size(), 2u);
+    EXPECT_EQ(Positions()[1].flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER), static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(Positions()[1].hwndInsertAfter, HWND_TOP);
+    EXPECT_EQ(GetTopWindow(0), one);
+    EXPECT_EQ(GetWindow(one, GW_HWNDNEXT), two);
+    BringWindowToTop(one);   // already on top: nothing moves
+    for (UINT m : Messages(one)) EXPECT_NE(m, static_cast<UINT>(WM_WINDOWPOSCHANGING));
+}
+
+// WM_ACTIVATEAPP: once as the task first activates, to each of its top-level
+// windows; FALSE when the host gives the keyboard to another program, TRUE
+// when it comes back; not as the activation moves between the task's windows.
+TEST_F(WindowTest, ActivateAppComesWhenActivationMovesBetweenTasks) {
+    HWND hidden = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    HWND one = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, 0, 0, 0, nullptr);
+    HWND two = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 200, 0, 0, 0, nullptr);
+    auto appMessages = [] {
+        std::vector<std::pair<HWND, WPARAM>> seen;
+        for (const Entry& e : TakeLog())
+            if (e.msg == WM_ACTIVATEAPP) seen.emplace_back(e.hwnd, e.wParam);
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    std::vector<std::pair<HWND, WPARAM>> expected{{hidden, TRUE}, {one, TRUE}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(appMessages(), expected) << "two did not exist yet";
+    Log().clear();
+    SetActiveWindow(one);
+    EXPECT_TRUE(appMessages().empty());
+    w16::user::detail::DeactivatedByHost();
+    expected = {{hidden, FALSE}, {one, FALSE}, {two, FALSE}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(appMessages(), expected);
+    EXPECT_EQ(GetActiveWindow(), one) << "the task's own active window stays";
+    w16::user::detail::ActivatedByHost(one);
+    expected = {{hidden, TRUE}, {one, TRUE}, {two, TRUE}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(appMessages(), expected);
 }
 
 TEST_F(WindowTest, DestroySendsDestroyParentFirstAndNcDestroyLast) {
@@ -194,9 +305,11 @@ TEST_F(WindowTest, DestroyingTheActiveWindowDeactivatesItFirstAndTakesOwnedPopup
     DestroyWindow(top);
     EXPECT_TRUE(SequenceIs(TakeLog(), {{popup, WM_DESTROY},
                                        {popup, WM_NCDESTROY},
+                                       {top, WM_WINDOWPOSCHANGING},   // hidden first
                                        {top, WM_KILLFOCUS},
                                        {top, WM_NCACTIVATE},
                                        {top, WM_ACTIVATE},
+                                       {top, WM_WINDOWPOSCHANGED},
                                        {top, WM_DESTROY},
                                        {top, WM_NCDESTROY}}));
     EXPECT_EQ(GetActiveWindow(), 0);
@@ -227,7 +340,13 @@ TEST_F(WindowTest, MinimiseAndRestoreReportTheStateInWmSize) {
     Log().clear();
     ShowWindow(h, SW_MINIMIZE);
     std::vector<Entry> log = Log();
-    ASSERT_FALSE(log.empty());
+    // To the icon's place: WM_MOVE there, then WM_SIZE with the new state.
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_KILLFOCUS, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+    RECT icon;
+    GetWindowRect(h, &icon);
+    EXPECT_EQ(icon.bottom, 480) << "the icon's cell lies along the bottom of the screen";
+    EXPECT_EQ(log[3].lParam, MAKELONG(icon.left, icon.top));
     EXPECT_EQ(log.back().msg, WM_SIZE);
     EXPECT_EQ(log.back().wParam, SIZE_MINIMIZED);
     Log().clear();
@@ -299,6 +418,8 @@ TEST_F(WindowTest, ActivationMovesBetweenTopLevelWindows) {
     const std::vector<Entry> log = TakeLog();
     EXPECT_TRUE(SequenceIs(log, {{two, WM_NCACTIVATE},
                                  {two, WM_ACTIVATE, kCheckWParam, WA_INACTIVE},
+                                 {one, WM_WINDOWPOSCHANGING},   // raised above two
+                                 {one, WM_WINDOWPOSCHANGED},
                                  {one, WM_NCACTIVATE},
                                  {one, WM_ACTIVATE, kCheckWParam, WA_ACTIVE},
                                  {two, WM_KILLFOCUS},

@@ -10,6 +10,7 @@
 #include "kernel/safe_file.h"
 #include "w16/resources.h"
 #include "user/controls/control_internal.h"
+#include "user/menu/menu_internal.h"
 #include "user/user_internal.h"
 #include "automation/actions.h"
 
@@ -77,6 +78,21 @@ json Menu(HMENU menu) {
         items.push_back(std::move(item));
     }
     return items;
+}
+
+// The menu being used now: the selected bar item ("system" for the system
+// menu) and each open popup, outermost first, with its selected item.
+json Tracking() {
+    if (!menu::IsTracking()) return nullptr;
+    const int bar = menu::TrackedBarItem();
+    json popups = json::array();
+    for (int level = 0; HMENU m = menu::OpenPopup(level); ++level) {
+        const int selected = menu::SelectedInPopup(level);
+        char text[256] = {};
+        if (selected >= 0) GetMenuString(m, static_cast<UINT>(selected), text, sizeof text, MF_BYPOSITION);
+        popups.push_back({{"selected", selected}, {"text", Utf8(text)}});
+    }
+    return {{"bar", bar == menu::kSystemBox ? json("system") : json(bar)}, {"popups", std::move(popups)}};
 }
 
 int Int16(LRESULT value) { return static_cast<int16_t>(LOWORD(value)); }
@@ -221,6 +237,7 @@ json OrderedState() {
         {"active", GetActiveWindow()},
         {"focus", GetFocus()},
         {"windows", std::move(windows)},
+        {"menutracking", Tracking()},
         {"messageboxes", std::move(boxes)},
         {"help", std::move(help)},
         {"exec", std::move(exec)},

@@ -162,6 +162,9 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_GETMINMAXINFO:
         return 0;
+    case WM_WINDOWPOSCHANGED:
+        if (auto* pos = static_cast<const WINDOWPOS*>(PointerFromLParam(lParam))) MoveAndSizeFromPosition(hwnd, *pos);
+        return 0;
     case WM_QUERYOPEN:
         return TRUE;
     case WM_SETCURSOR:

@@ -9,6 +9,7 @@ namespace {
 struct FocusState {
     HWND focus = 0;
     HWND active = 0;
+    bool taskActive = false;   // the task has the activation among the host's programs
 };
 
 FocusState& State() {
@@ -24,12 +25,24 @@ void SetActive(FocusState& s, HWND hwnd) {
     display::Current().Activated(hwnd);
 }
 
+// WM_ACTIVATEAPP to every top-level window of the task, as the activation
+// comes to it from another program or leaves it for one.
+void TellTaskActivation(FocusState& s, bool active) {
+    if (s.taskActive == active) return;
+    s.taskActive = active;
+    const std::vector<HWND> windows = TopLevels();   // a procedure may create or destroy some
+    for (HWND h : windows)
+        if (Find(h)) SendMessage(h, WM_ACTIVATEAPP, active, 0);
+}
+
 bool CanActivate(HWND hwnd) {
     Window* w = Find(hwnd);
     return w && !w->isChild() && !w->destroying && w->visible() && w->enabled();
 }
 
 }  // namespace
+
+void ResetTaskActivation() { State().taskActive = false; }
 
 void ForgetFocus(HWND hwnd) {
     FocusState& s = State();
@@ -70,12 +83,16 @@ void ActivatedByHost(HWND hwnd) {
                 target = h;
                 break;
             }
-    if (Window* w = Find(target); w && !w->isChild() && w->enabled()) SetActiveWindow(target);
+    Window* w = Find(target);
+    if (!w || w->isChild() || !w->enabled()) return;
+    if (target == State().active) TellTaskActivation(State(), true);   // back from another program
+    else SetActiveWindow(target);
 }
 
 void DeactivatedByHost() {
     // As when another application activates: menus and captures end.
     if (HWND active = GetActiveWindow()) SendMessage(active, WM_CANCELMODE, 0, 0);
+    TellTaskActivation(State(), false);
 }
 
 }  // namespace w16::user::detail
@@ -115,6 +132,9 @@ HWND WINAPI SetActiveWindow(HWND hwnd) {
     SetActive(s, hwnd && Find(hwnd) ? hwnd : 0);
     if (!s.active) return old;
     RaiseTopLevel(hwnd);
+    if (!Find(hwnd)) return old;
+    TellTaskActivation(s, true);
+    if (!Find(hwnd) || s.active != hwnd) return old;
     SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
     SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, MAKELONG(old, IsIconic(hwnd)));
     if (Window* n = Find(hwnd)) n->ncDirty = true;

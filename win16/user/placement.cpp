@@ -1,5 +1,6 @@
 // Showing, hiding, minimising, restoring and moving windows.
 #include <algorithm>
+#include <optional>
 
 #include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
@@ -8,27 +9,20 @@
 namespace w16::user::detail {
 namespace {
 
-void SendSize(HWND hwnd, WPARAM kind) {
-    Window* w = Find(hwnd);
-    if (!w) return;
-    w->sizePending = false;
-    const RECT& c = w->layout.client;
-    SendMessage(hwnd, WM_SIZE, kind, kind == SIZE_MINIMIZED ? 0 : MAKELONG(c.right - c.left, c.bottom - c.top));
-}
-
-void SendMove(HWND hwnd) {
-    Window* w = Find(hwnd);
-    if (!w) return;
-    POINT o{w->rect.left + w->layout.client.left, w->rect.top + w->layout.client.top};
-    SendMessage(hwnd, WM_MOVE, 0, MAKELONG(o.x, o.y));
-}
-
-// Puts the window at `rect`; WM_MOVE and WM_SIZE as the change needs.
-void Place(HWND hwnd, RECT rect, bool repaint, WPARAM sizeKind, bool stateChanged = false) {
+// Puts the window at `rect`, which its procedure may change in
+// WM_WINDOWPOSCHANGING; WM_WINDOWPOSCHANGED says what changed, and
+// DefWindowProc makes WM_MOVE and WM_SIZE of it. A change of state (minimised,
+// maximised, restored) is a new size even when the rectangle stays.
+void Place(HWND hwnd, RECT rect, bool repaint, bool stateChanged = false) {
     Window* w = Find(hwnd);
     if (!w) return;
     rect.right = std::max(rect.right, rect.left);
     rect.bottom = std::max(rect.bottom, rect.top);
+    WINDOWPOS pos{hwnd, HWND_TOP, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                  static_cast<UINT>(SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW))};
+    if (!SendPositionChanging(&pos)) return;
+    w = Find(hwnd);
+    rect = RECT{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
     const RECT old = w->rect;
     const RECT oldClient = w->layout.client;
     w->rect = rect;
@@ -47,8 +41,8 @@ void Place(HWND hwnd, RECT rect, bool repaint, WPARAM sizeKind, bool stateChange
         InvalidateWhole(hwnd, true);
         if (w->isChild()) InvalidateInParent(hwnd, old);
     }
-    if (moved) SendMove(hwnd);
-    if (sized || stateChanged) SendSize(hwnd, sizeKind);
+    pos.flags |= (moved ? 0 : SWP_NOMOVE) | (sized || frameSized || stateChanged ? 0 : SWP_NOSIZE);
+    SendPositionChanged(pos);
 }
 
 // A dialog, a message box or another owned or popup window first shows
@@ -67,24 +61,32 @@ void KeepOnScreen(Window& w) {
     w.normalRect = w.rect;
 }
 
-void Show(HWND hwnd) {
+// Shows the window. Its WM_WINDOWPOSCHANGED is the caller's to send, after
+// the activation the show brings, as on the platform: the returned position.
+std::optional<WINDOWPOS> Show(HWND hwnd) {
     Window* w = Find(hwnd);
-    if (!w || w->visible()) return;
+    if (!w || w->visible()) return std::nullopt;
     if (!w->isChild() && w->sizePending && (w->owner || (w->style & WS_POPUP))) KeepOnScreen(*w);
     SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    WINDOWPOS pos = PositionOf(hwnd, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!Find(hwnd) || !SendPositionChanging(&pos)) return std::nullopt;
     w = Find(hwnd);
-    if (!w) return;
     w->style |= WS_VISIBLE;
     InvalidateWhole(hwnd, true);
     if (!w->isChild()) NotifyHost(hwnd);
+    return pos;
+}
+
+void Shown(const std::optional<WINDOWPOS>& pos) {
+    if (pos) SendPositionChanged(*pos);
 }
 
 // The first show tells the window its size and place.
 void SendPendingSizeMove(HWND hwnd) {
     Window* w = Find(hwnd);
     if (!w || !w->sizePending || !w->visible()) return;
-    SendSize(hwnd, w->iconic() ? SIZE_MINIMIZED : ((w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED));
-    SendMove(hwnd);
+    SendSizeMessage(hwnd);
+    SendMoveMessage(hwnd);
 }
 
 bool Activates(int cmd) {
@@ -106,34 +108,43 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
     case SW_HIDE: {
         if (!wasVisible) return FALSE;
         SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
+        WINDOWPOS pos = PositionOf(hwnd, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!Find(hwnd) || !SendPositionChanging(&pos)) return TRUE;
         w = Find(hwnd);
-        if (!w) return TRUE;
         const bool wasActive = GetActiveWindow() == hwnd;
         const HWND owner = w->owner;
         Deactivate(hwnd);
         w = Find(hwnd);
         if (!w) return TRUE;
         w->style &= ~WS_VISIBLE;
-        if (w->isChild()) {
-            InvalidateInParent(hwnd, w->rect);
-        } else {
-            NotifyHost(hwnd);
-            if (wasActive) ActivateAfterLoss(owner);
-        }
+        const bool child = w->isChild();
+        if (child) InvalidateInParent(hwnd, w->rect);
+        else NotifyHost(hwnd);
+        SendPositionChanged(pos);
+        if (wasActive && !child) ActivateAfterLoss(owner);
         return TRUE;
     }
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE: {
-        Show(hwnd);
+        Shown(Show(hwnd));
         w = Find(hwnd);
         if (!w) return wasVisible;
         if (!w->iconic()) {
-            if (!(w->style & WS_MAXIMIZE)) w->normalRect = w->rect;
-            w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+            // The window goes to its icon's place: WM_MOVE there, then WM_SIZE.
+            const RECT before = w->rect;
+            WINDOWPOS pos = PositionOf(hwnd, SWP_NOZORDER | SWP_NOACTIVATE);
             if (!w->isChild() && DrawsOwnFrame(*w)) {
                 // The icon keeps its cell from one minimise to the next.
                 if (IsRectEmpty(&w->iconRect)) w->iconRect = IconCell(hwnd);
+                const RECT& cell = w->iconRect;
+                pos = WINDOWPOS{hwnd, HWND_TOP, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, pos.flags};
+            }
+            if (!SendPositionChanging(&pos)) return wasVisible;
+            w = Find(hwnd);
+            if (!(w->style & WS_MAXIMIZE)) w->normalRect = w->rect;
+            w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+            if (!w->isChild() && DrawsOwnFrame(*w)) {
                 w->rect = w->iconRect;
                 w->update.clear();
                 ComputeLayout(*w);
@@ -143,8 +154,13 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
             const HWND focus = GetFocus();
             if (focus == hwnd || IsDescendant(hwnd, focus)) SetFocus(0);
             NotifyHost(hwnd);
-            SendSize(hwnd, SIZE_MINIMIZED);
+            if (Find(hwnd)) {
+                if (before.left == w->rect.left && before.top == w->rect.top) pos.flags |= SWP_NOMOVE;
+                SendPositionChanged(pos);
+            }
         }
+        w = Find(hwnd);
+        if (!w) return wasVisible;
         if (cmdShow == SW_SHOWMINIMIZED && !w->isChild()) SetActiveWindow(hwnd);
         SendPendingSizeMove(hwnd);
         return wasVisible;
@@ -156,10 +172,11 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
             const MINMAXINFO mm = w16::user::AskMinMaxInfo(hwnd);
             if (!Find(hwnd)) return wasVisible;
             Place(hwnd, RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + mm.ptMaxSize.x,
-                             mm.ptMaxPosition.y + mm.ptMaxSize.y}, true, SIZE_MAXIMIZED, true);
+                             mm.ptMaxPosition.y + mm.ptMaxSize.y}, true, true);
         }
-        Show(hwnd);
+        const std::optional<WINDOWPOS> shown = Show(hwnd);
         if (Find(hwnd) && !Find(hwnd)->isChild()) SetActiveWindow(hwnd);
+        Shown(shown);
         SendPendingSizeMove(hwnd);
         return wasVisible;
     }
@@ -169,17 +186,18 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         const bool restore = cmdShow == SW_RESTORE || cmdShow == SW_SHOWNORMAL;
         if (restore && (w->iconic() || (w->style & WS_MAXIMIZE))) {
             w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-            Place(hwnd, w->normalRect, true, SIZE_RESTORED, true);
+            Place(hwnd, w->normalRect, true, true);
             if (Window* r = Find(hwnd)) {
                 InvalidateWhole(hwnd, true);
                 if (!r->isChild()) NotifyHost(hwnd);
             }
         }
-        Show(hwnd);
+        const std::optional<WINDOWPOS> shown = Show(hwnd);
         w = Find(hwnd);
         if (w && !w->isChild() && Activates(cmdShow)) SetActiveWindow(hwnd);
         // An active icon had no focus; restored, the window takes it back.
         if (restore && Find(hwnd) && GetActiveWindow() == hwnd && !GetFocus()) SetFocus(hwnd);
+        Shown(shown);
         SendPendingSizeMove(hwnd);
         return wasVisible;
     }
@@ -196,7 +214,7 @@ void WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repa
         if (w->iconic()) return;
     }
     w->normalRect = r;
-    Place(hwnd, r, repaint != FALSE, SIZE_RESTORED);
+    Place(hwnd, r, repaint != FALSE);
 }
 
 BOOL WINAPI BringWindowToTop(HWND hwnd) {

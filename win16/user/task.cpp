@@ -48,6 +48,7 @@ void EndOfTask() {
     detail::ResetQueue();
     detail::ResetInput();
     detail::ResetCursor();
+    detail::ResetTaskActivation();
     SetIdleHook(nullptr);
     // What a task made that Windows frees with it: the next task of the
     // process (a test's) starts from none of it.

@@ -68,6 +68,10 @@ void RaiseTopLevel(HWND hwnd) {
         display::Current().Raise(hwnd);
         return;
     }
+    WINDOWPOS pos = PositionOf(hwnd, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!SendPositionChanging(&pos)) return;
+    it = std::find(list.begin(), list.end(), hwnd);
+    if (it == list.end()) return;
     list.erase(it);
     list.insert(list.begin(), hwnd);
     // Owned windows stay above their owner.
@@ -79,6 +83,7 @@ void RaiseTopLevel(HWND hwnd) {
         list.insert(list.begin(), *o);
     }
     display::Current().Raise(hwnd);
+    SendPositionChanged(pos);
 }
 
 static void Collect(HWND hwnd, std::vector<HWND>& out) {
@@ -359,6 +364,10 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     if (!w) return TRUE;
     const bool wasActive = GetActiveWindow() == hwnd;
     const HWND owner = w->owner;
+    // A shown window is hidden first, as a position change of its own.
+    const bool shown = w->visible();
+    WINDOWPOS hide = PositionOf(hwnd, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (shown && !SendPositionChanging(&hide)) return TRUE;
     Deactivate(hwnd);
     w = Find(hwnd);
     if (!w) return TRUE;
@@ -367,6 +376,8 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
         if (w->isChild()) InvalidateInParent(hwnd, w->rect);
         else NotifyHost(hwnd);
     }
+    if (shown) SendPositionChanged(hide);
+    if (!Find(hwnd)) return TRUE;
     for (HWND h : [&] { std::vector<HWND> all; Collect(hwnd, all); return all; }())
         if (Window* d = Find(h)) d->destroying = true;
 

@@ -112,6 +112,19 @@ bool IsShown(const Window& w);
 // Tells the host display what changed about a top-level window.
 void NotifyHost(HWND hwnd);
 
+// ---- Position changes (windowpos.cpp) ----
+// The window's place and size now, as a WINDOWPOS with `flags`.
+WINDOWPOS PositionOf(HWND hwnd, UINT flags);
+// WM_WINDOWPOSCHANGING: the procedure may change the place and size in `pos`.
+// False when the window went meanwhile.
+bool SendPositionChanging(WINDOWPOS* pos);
+void SendPositionChanged(const WINDOWPOS& pos);
+// WM_SIZE with the window's state and client size, WM_MOVE with its client origin.
+void SendSizeMessage(HWND hwnd);
+void SendMoveMessage(HWND hwnd);
+// DefWindowProc's WM_WINDOWPOSCHANGED: WM_MOVE and WM_SIZE for what changed.
+void MoveAndSizeFromPosition(HWND hwnd, const WINDOWPOS& pos);
+
 // ---- The system menu (menu/sysmenu.cpp) ----
 // The items of the default system menu for this window's style.
 HMENU CreateDefaultSystemMenu(const Window& w);
@@ -202,6 +215,8 @@ void ActivatedByHost(HWND hwnd);
 void DeactivatedByHost();
 void ActivateAfterLoss(HWND lost);
 void ForgetFocus(HWND hwnd);
+// The task's end: the next task's first activation is WM_ACTIVATEAPP's again.
+void ResetTaskActivation();
 // Takes focus and activation from a window that goes, with the messages.
 void Deactivate(HWND hwnd);
 

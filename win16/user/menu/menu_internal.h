@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "user/help/help_text.h"
+#include "user/nonclient/nc_internal.h"
 
 namespace w16::menu {
 
@@ -33,15 +34,20 @@ void BarDrawnOver(HMENU menu);
 void TrackMouse(HWND hwnd, POINT screen);
 // SC_KEYMENU: Alt or F10 alone (`key` 0), or Alt with a mnemonic letter.
 void TrackKeyboard(HWND hwnd, char key);
-// The system menu `menu` of `owner`, opened at `at` (screen): a choice is
-// posted as WM_SYSCOMMAND. True when a press on `anchor` (the system-menu
-// box, screen coordinates) closed it.
-bool TrackSystemPopup(HWND owner, HMENU menu, POINT at, const RECT& anchor, bool selectFirst);
+// The system menu of `owner` opened from its place: a choice is posted as
+// WM_SYSCOMMAND, and Left and Right go on to the window's bar. True when a
+// press on the system-menu box closed it. A temporary menu is destroyed.
+bool TrackSystemPopup(HWND owner, const user::detail::SystemMenuPlace& place, bool selectFirst);
 // True while a menu of this task is being tracked.
 bool IsTracking();
 // WM_CANCELMODE reached DefWindowProc: tracking ends without a choice.
 void CancelTracking();
 
+// Automation: the bar item the tracking selects now (-1: none, kSystemBox:
+// the system menu), and the selected item of the open popup at `level` (-1).
+constexpr int kSystemBox = -2;
+int TrackedBarItem();
+int SelectedInPopup(int level);
 // Automation: the position of an item that is on screen now (a bar item of a
 // window, or an item of a popup that is open), in screen coordinates.
 bool ItemScreenRect(HMENU menu, int position, RECT* rect);

@@ -9,6 +9,7 @@
 
 #include "kernel/trace.h"
 #include "user/menu/menu_internal.h"
+#include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 
 namespace w16::menu::detail {
@@ -34,10 +35,16 @@ struct Tracker {
     bool done = false;
     bool haveChoice = false;
     UINT chosen = 0;
-    bool system = false;          // the system menu: the choice is a WM_SYSCOMMAND
+    bool chosenSystem = false;    // chosen from the system menu: a WM_SYSCOMMAND
+    HMENU sysMenu = 0;            // the owner's system menu, first in the keyboard's round of the bar
+    bool sysTemporary = false;    // made for this tracking only
+    POINT sysAt{};                // where its popup opens (screen)
     RECT anchor{};                // the system-menu box (screen); a press there closes
     bool anchorPressed = false;
 };
+
+// barSelected when the system menu is the selected item of the bar.
+constexpr int kSystemItem = kSystemBox;
 
 Tracker& State() {
     static Tracker tracker;
@@ -81,13 +88,14 @@ Hit HitTest(POINT screen) {
     std::vector<RECT> rects = BarScreenRects();
     for (size_t i = 0; i < rects.size(); ++i)
         if (PtInRect(&rects[i], screen)) return {Where::Bar, -1, static_cast<int>(i)};
-    if (t.system && PtInRect(&t.anchor, screen)) return {Where::Anchor, -1, -1};
+    if (t.barSelected == kSystemItem && PtInRect(&t.anchor, screen)) return {Where::Anchor, -1, -1};
     return {};
 }
 
+// The bar and the system-menu box, which shows the system menu selected.
 void RepaintBar() {
     Tracker& t = State();
-    if (t.bar && IsWindow(t.owner)) user::PaintNonClient(t.owner);
+    if ((t.bar || t.sysMenu) && IsWindow(t.owner)) user::PaintNonClient(t.owner);
 }
 
 void RepaintLevel(const OpenLevel& level) {
@@ -101,7 +109,8 @@ void NotifySelect(HMENU menu, int index) {
     const Menu* m = Find(menu);
     if (!m || index < 0 || static_cast<size_t>(index) >= m->items.size()) return;
     const Item& item = m->items[static_cast<size_t>(index)];
-    SendMessage(t.owner, WM_MENUSELECT, static_cast<WPARAM>(item.id), MAKELONG(item.flags | MF_HILITE, menu));
+    const UINT system = (t.barSelected == kSystemItem && menu != t.bar) ? MF_SYSMENU : 0;
+    SendMessage(t.owner, WM_MENUSELECT, static_cast<WPARAM>(item.id), MAKELONG(item.flags | MF_HILITE | system, menu));
 }
 
 void CloseLevelsFrom(size_t first) {
@@ -125,7 +134,7 @@ void SelectInLevel(size_t level, int index);
 // its right (from a popup), kept on the screen.
 void OpenLevelFor(HMENU popup, int parentIndex, const RECT& anchor, bool below, bool selectFirst) {
     Tracker& t = State();
-    SendMessage(t.owner, WM_INITMENUPOPUP, popup, MAKELONG(parentIndex, t.system && t.levels.empty() ? 1 : 0));
+    SendMessage(t.owner, WM_INITMENUPOPUP, popup, MAKELONG(parentIndex, popup == t.sysMenu && t.levels.empty() ? 1 : 0));
     const Menu* menu = Find(popup);
     if (!menu || !t.active) return;
     OpenLevel level;
@@ -156,22 +165,41 @@ void OpenLevelFor(HMENU popup, int parentIndex, const RECT& anchor, bool below, 
     }
 }
 
+// Selects a bar item, or the system menu (kSystemItem), and opens its popup
+// when `open`. With no box to show it selected (the host draws the caption)
+// the system menu opens at once.
 void SelectBar(int index, bool open, bool selectFirst) {
     Tracker& t = State();
-    const Menu* bar = Find(t.bar);
-    if (!bar || index < 0 || static_cast<size_t>(index) >= bar->items.size()) return;
-    const Item& item = bar->items[static_cast<size_t>(index)];
-    const bool wantPopup = open && (item.flags & MF_POPUP) && Usable(item);
+    HMENU popup = 0;
+    bool wantPopup = false;
+    if (index == kSystemItem) {
+        if (!Find(t.sysMenu)) return;
+        popup = t.sysMenu;
+        wantPopup = open || IsRectEmpty(&t.anchor);
+    } else {
+        const Menu* bar = Find(t.bar);
+        if (!bar || index < 0 || static_cast<size_t>(index) >= bar->items.size()) return;
+        const Item& item = bar->items[static_cast<size_t>(index)];
+        popup = item.popup;
+        wantPopup = open && (item.flags & MF_POPUP) && Usable(item);
+    }
     if (index == t.barSelected && wantPopup == !t.levels.empty()) return;
     CloseLevelsFrom(0);
     if (index != t.barSelected) {
         t.barSelected = index;
         RepaintBar();
-        NotifySelect(t.bar, index);
+        if (index == kSystemItem)
+            SendMessage(t.owner, WM_MENUSELECT, static_cast<WPARAM>(t.sysMenu),
+                        MAKELONG(MF_POPUP | MF_HILITE | MF_SYSMENU, t.sysMenu));
+        else
+            NotifySelect(t.bar, index);
     }
-    if (wantPopup) {
+    if (!wantPopup) return;
+    if (index == kSystemItem) {
+        OpenLevelFor(popup, 0, RECT{t.sysAt.x, t.sysAt.y, t.sysAt.x, t.sysAt.y}, true, selectFirst);
+    } else {
         std::vector<RECT> rects = BarScreenRects();
-        OpenLevelFor(item.popup, index, rects[static_cast<size_t>(index)], true, selectFirst);
+        OpenLevelFor(popup, index, rects[static_cast<size_t>(index)], true, selectFirst);
     }
 }
 
@@ -227,6 +255,7 @@ void Execute(HMENU menu, int index, size_t levelOfMenu, bool fromBar) {
         W16_TRACE(Menu, "item %u is greyed or disabled: nothing sent", item.id);
         return;
     }
+    State().chosenSystem = !fromBar && State().barSelected == kSystemItem;
     Finish(true, item.id);
 }
 
@@ -270,21 +299,37 @@ void OnMnemonic(char c) {
     Execute(menu, index, t.levels.empty() ? 0 : t.levels.size() - 1, t.levels.empty());
 }
 
+// Left and Right go round the bar with the system menu before its first
+// item: system menu, File ... Help, system menu again.
+int BarStep(int delta) {
+    Tracker& t = State();
+    const Menu* bar = Find(t.bar);
+    const int barCount = bar ? static_cast<int>(bar->items.size()) : 0;
+    const int first = Find(t.sysMenu) ? -1 : 0;   // -1 stands for the system menu here
+    const int count = barCount - first;
+    if (count == 0) return -1;
+    const int from = t.barSelected == kSystemItem ? -1 : t.barSelected;
+    const int to = ((from - first + delta) % count + count) % count + first;
+    return to == -1 ? kSystemItem : to;
+}
+
 void OnNavigationKey(UINT vk) {
     Tracker& t = State();
     const Menu* bar = Find(t.bar);
     const int barCount = bar ? static_cast<int>(bar->items.size()) : 0;
-    auto barStep = [&](int delta) { return barCount ? (t.barSelected + delta + barCount) % barCount : -1; };
 
     if (t.levels.empty()) {
         switch (vk) {
-        case VK_LEFT: SelectBar(barStep(-1), false, false); break;
-        case VK_RIGHT: SelectBar(barStep(1), false, false); break;
+        case VK_LEFT: SelectBar(BarStep(-1), false, false); break;
+        case VK_RIGHT: SelectBar(BarStep(1), false, false); break;
         case VK_HOME: SelectBar(0, false, false); break;
         case VK_END: SelectBar(barCount - 1, false, false); break;
         case VK_UP:
         case VK_DOWN: SelectBar(t.barSelected, true, true); break;
-        case VK_RETURN: Execute(t.bar, t.barSelected, 0, true); break;
+        case VK_RETURN:
+            if (t.barSelected == kSystemItem) SelectBar(kSystemItem, true, true);
+            else Execute(t.bar, t.barSelected, 0, true);
+            break;
         case VK_ESCAPE: Finish(false, 0); break;
         }
         return;
@@ -301,17 +346,18 @@ void OnNavigationKey(UINT vk) {
     case VK_END: SelectInLevel(deepest, Step(*menu, 0, -1)); break;
     case VK_LEFT:
         if (deepest > 0) CloseLevelsFrom(deepest);
-        else if (bar) SelectBar(barStep(-1), true, true);
+        else SelectBar(BarStep(-1), true, true);
         break;
     case VK_RIGHT:
-        if (!OpenSubmenu(deepest, true) && bar) SelectBar(barStep(1), true, true);
+        if (!OpenSubmenu(deepest, true)) SelectBar(BarStep(1), true, true);
         break;
     case VK_RETURN:
         if (level.selected >= 0) Execute(level.menu, level.selected, deepest, false);
         break;
     case VK_ESCAPE:
         CloseLevelsFrom(deepest);
-        if (!bar && t.levels.empty()) Finish(false, 0);
+        // Without a bar, or with no box to show the system menu selected, there is nothing to go back to.
+        if (t.levels.empty() && (!bar || (t.barSelected == kSystemItem && IsRectEmpty(&t.anchor)))) Finish(false, 0);
         break;
     }
 }
@@ -462,14 +508,22 @@ void OnMouse(const MSG& msg) {
     }
 }
 
-// `menu` is the bar, or the popup of TrackPopupMenu: WM_INITMENU names it.
-bool Begin(HWND hwnd, HMENU bar, HMENU menu) {
+// `menu` is the bar, the system menu or the popup of TrackPopupMenu:
+// WM_INITMENU names it. `system` is the owner's system menu, when the
+// tracking takes it in.
+bool Begin(HWND hwnd, HMENU bar, HMENU menu, const user::detail::SystemMenuPlace* system = nullptr) {
     Tracker& t = State();
     if (t.active || !IsWindow(hwnd)) return false;
     t = Tracker{};
     t.active = true;
     t.owner = hwnd;
     t.bar = bar;
+    if (system) {
+        t.sysMenu = system->menu;
+        t.sysTemporary = system->temporary;
+        t.sysAt = system->at;
+        t.anchor = system->anchor;
+    }
     SetCapture(hwnd);
     W16_TRACE(Menu, "tracking starts for %04X", hwnd);
     SendMessage(hwnd, WM_INITMENU, menu, 0);
@@ -503,7 +557,8 @@ bool RunLoop() {
     const HWND owner = t.owner;
     const bool chose = t.haveChoice && t.done;
     const UINT id = t.chosen;
-    const bool system = t.system, anchorPressed = t.anchorPressed;
+    const bool system = t.chosenSystem, anchorPressed = t.anchorPressed;
+    const HMENU temporary = t.sysTemporary ? t.sysMenu : 0;
     CloseLevelsFrom(0);
     t.barSelected = -1;
     t.active = false;
@@ -519,6 +574,7 @@ bool RunLoop() {
         }
     }
     t = Tracker{};
+    if (temporary) DestroyMenu(temporary);
     return anchorPressed;
 }
 
@@ -526,7 +582,7 @@ bool RunLoop() {
 
 int SelectedBarItem(HMENU bar) {
     const Tracker& t = State();
-    return (t.active && bar && t.bar == bar) ? t.barSelected : -1;
+    return (t.active && bar && t.bar == bar && t.barSelected >= 0) ? t.barSelected : -1;
 }
 
 const OpenLevel* LevelOfWindow(HWND popupWindow) {
@@ -541,6 +597,20 @@ namespace w16::menu {
 
 using namespace detail;
 
+namespace {
+
+// Begins tracking `bar` of `hwnd` with the window's system menu in the round
+// of the bar. False (and nothing kept) when another tracking is running.
+bool BeginOnBar(HWND hwnd, HMENU bar) {
+    user::detail::SystemMenuPlace place{};
+    const bool system = user::detail::PrepareSystemMenu(hwnd, &place);
+    if (Begin(hwnd, bar, bar, system ? &place : nullptr)) return true;
+    if (system && place.temporary) DestroyMenu(place.menu);
+    return false;
+}
+
+}  // namespace
+
 void TrackMouse(HWND hwnd, POINT screen) {
     HMENU bar = GetMenu(hwnd);
     if (!Find(bar) || State().active) return;
@@ -552,7 +622,7 @@ void TrackMouse(HWND hwnd, POINT screen) {
         onItem = onItem || PtInRect(&r, screen);
     }
     if (!onItem) return;
-    if (!Begin(hwnd, bar, bar)) return;
+    if (!BeginOnBar(hwnd, bar)) return;
     State().byMouse = true;
     OnPress(screen);
     RunLoop();
@@ -570,7 +640,7 @@ void TrackKeyboard(HWND hwnd, char key) {
             return;
         }
     }
-    if (!Begin(hwnd, bar, bar)) return;
+    if (!BeginOnBar(hwnd, bar)) return;
     SelectBar(index, false, false);
     if (key != 0) Execute(bar, index, 0, true);
     RunLoop();
@@ -586,6 +656,17 @@ void CancelTracking() {
     t.haveChoice = false;
     // The loop is waiting in GetMessage: give it something to wake for.
     PostMessage(t.owner, WM_NULL, 0, 0);
+}
+
+int TrackedBarItem() {
+    const Tracker& t = State();
+    return t.active ? t.barSelected : -1;
+}
+
+int SelectedInPopup(int level) {
+    const Tracker& t = State();
+    if (!t.active || level < 0 || static_cast<size_t>(level) >= t.levels.size()) return -1;
+    return t.levels[static_cast<size_t>(level)].selected;
 }
 
 HMENU OpenPopup(int level) {
@@ -660,19 +741,33 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT, int x, int y, int, HWND owner, LPCR
 
 namespace w16::menu {
 
-bool TrackSystemPopup(HWND owner, HMENU menu, POINT at, const RECT& anchor, bool selectFirst) {
+bool TrackSystemPopup(HWND owner, const user::detail::SystemMenuPlace& place, bool selectFirst) {
     using namespace detail;
-    if (!Find(menu) || !IsWindow(owner)) return false;
-    if (!Begin(owner, 0, menu)) return false;
-    State().system = true;
-    State().anchor = anchor;
-    OpenLevelFor(menu, 0, RECT{at.x, at.y, at.x, at.y}, true, selectFirst);
+    // An icon shows no bar; otherwise Left and Right go on to the bar's items.
+    HMENU bar = IsIconic(owner) ? 0 : GetMenu(owner);
+    if (!Find(bar)) bar = 0;
+    const HMENU temporary = place.temporary ? place.menu : 0;
+    if (!Find(place.menu) || !IsWindow(owner) || !Begin(owner, bar, place.menu, &place)) {
+        if (temporary) DestroyMenu(temporary);
+        return false;
+    }
+    SelectBar(kSystemItem, true, selectFirst);
     if (State().levels.empty()) {
         State() = Tracker{};
         ReleaseCapture();
+        if (temporary) DestroyMenu(temporary);
         return false;
     }
     return RunLoop();
 }
 
 }  // namespace w16::menu
+
+namespace w16::user::detail {
+
+bool SystemBoxSelected(HWND hwnd) {
+    const menu::detail::Tracker& t = menu::detail::State();
+    return t.active && hwnd && t.owner == hwnd && t.barSelected == menu::kSystemBox;
+}
+
+}  // namespace w16::user::detail

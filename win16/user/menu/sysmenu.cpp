@@ -49,13 +49,12 @@ HMENU CreateDefaultSystemMenu(const Window& w) {
     return menu;
 }
 
-bool TrackSystemMenu(HWND hwnd, const POINT* screen) {
+bool PrepareSystemMenu(HWND hwnd, SystemMenuPlace* place) {
     Window* w = Find(hwnd);
     if (!w || !(w->style & WS_SYSMENU) || !w->enabled()) return false;
     const bool own = w->sysMenu != 0;
     HMENU menu = own ? w->sysMenu : CreateDefaultSystemMenu(*w);
     if (!menu) return false;
-    const DWORD opened = static_cast<DWORD>(GetMessageTime());   // the press being handled
     GreyForState(*w, menu);
     const POINT origin = WindowOriginOnScreen(hwnd);
     RECT anchor{};
@@ -68,8 +67,15 @@ bool TrackSystemMenu(HWND hwnd, const POINT* screen) {
         OffsetRect(&anchor, origin.x, origin.y);
         at = POINT{anchor.left, anchor.bottom + 1};
     }
-    const bool pressedAgain = menu::TrackSystemPopup(hwnd, menu, at, anchor, screen == nullptr);
-    if (!own) DestroyMenu(menu);
+    *place = SystemMenuPlace{menu, !own, at, anchor};
+    return true;
+}
+
+bool TrackSystemMenu(HWND hwnd, const POINT* screen) {
+    SystemMenuPlace place{};
+    if (!PrepareSystemMenu(hwnd, &place)) return false;
+    const DWORD opened = static_cast<DWORD>(GetMessageTime());   // the press being handled
+    const bool pressedAgain = menu::TrackSystemPopup(hwnd, place, screen == nullptr);
     // The second press of a double click on the box lands in the open menu.
     return pressedAgain && screen && Find(hwnd) && static_cast<DWORD>(GetMessageTime()) - opened <= GetDoubleClickTime();
 }

@@ -155,10 +155,14 @@ void MoveSize(HWND hwnd, bool size, int code) {
     if (!w || !accepted || EqualRect(&r, &start)) return;
     if (w->iconic() && !w->isChild() && DrawsOwnFrame(*w)) {
         // An icon moves to a cell of its own; the window restores where it was.
+        WINDOWPOS pos{hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
+        if (!SendPositionChanging(&pos)) return;
+        w = Find(hwnd);
         w->iconRect = w->rect = r;
         w->ncDirty = true;
         NotifyHost(hwnd);
-        SendMessage(hwnd, WM_MOVE, 0, MAKELONG(r.left, r.top));
+        SendPositionChanged(pos);
         return;
     }
     POINT topLeft{r.left, r.top};

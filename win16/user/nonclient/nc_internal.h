@@ -36,5 +36,17 @@ void MoveSize(HWND hwnd, bool size, int hit);
 // null (keys). True when the second press of a double click on the box (or
 // the icon) closed it.
 bool TrackSystemMenu(HWND hwnd, const POINT* screen);
+// The window's system menu greyed for its state, and where it opens: below
+// its box (`anchor`, screen; empty when the host draws the caption) or above
+// an icon. False when the window has none or takes no input now.
+struct SystemMenuPlace {
+    HMENU menu = 0;
+    bool temporary = false;   // the default menu made for one opening
+    POINT at{};
+    RECT anchor{};
+};
+bool PrepareSystemMenu(HWND hwnd, SystemMenuPlace* place);
+// The tracking selects the system menu of `hwnd` now: its box is shown inverted.
+bool SystemBoxSelected(HWND hwnd);
 
 }  // namespace w16::user::detail

@@ -118,6 +118,7 @@ void PaintCaption(HWND hwnd, HDC dc) {
     RECT title = l.caption;
     if (!IsRectEmpty(&l.sysBox)) {
         PaintSystemBox(dc, l.sysBox);
+        if (SystemBoxSelected(hwnd)) InvertRect(dc, &l.sysBox);
         Fill(dc, RECT{l.sysBox.right, l.caption.top, l.sysBox.right + 1, l.caption.bottom}, COLOR_WINDOWFRAME);
         title.left = l.sysBox.right + 1;
     }
