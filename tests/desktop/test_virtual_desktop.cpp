@@ -198,6 +198,26 @@ TEST_F(VirtualFrame, AltSpaceOpensTheSystemMenuAndCloseEndsTheProgram) {
     EXPECT_NE(ini.find("UpdateInterval="), std::string::npos) << "the settings were written: " << ini;
 }
 
+// F1 opens help in the bottom right corner, active: its caption takes the
+// active colour from the main window's. S opens Search over it, active in turn.
+TEST_F(VirtualFrame, F1OpensTheHelpWindowActiveAndSOpensItsSearch) {
+    Keys(window_, {"F1"});
+    // The help window is 400 x 300 in the corner of the 512 x 384 screen.
+    const int helpCaptionX = 512 - 200, helpCaptionY = 384 - 300 + 10;
+    EXPECT_TRUE(Shows(helpCaptionX, helpCaptionY, caption_)) << "no active help window in the corner";
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<Picture> p = Screen();
+        return p && p->at(240, 10) != caption_;
+    })) << "the main window kept the activation";
+    Keys(window_, {"s"});
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<Picture> p = Screen();
+        return p && p->at(helpCaptionX, helpCaptionY) != caption_;
+    })) << "the Search dialog did not take the activation from the help window";
+    Keys(window_, {"Escape"});
+    EXPECT_TRUE(Shows(helpCaptionX, helpCaptionY, caption_)) << "help is not active again after Search";
+}
+
 TEST_F(VirtualFrame, TheMinimisedMainWindowIsAnIconThatADoubleClickRestores) {
     // The minimise button (18 wide) is the first thing right of the caption bar.
     const std::optional<Picture> shown = Screen();
