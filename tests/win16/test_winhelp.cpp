@@ -50,7 +50,8 @@ json WindowTitled(const json& dump, const std::string& text) {
 
 std::vector<std::string> Texts(const json& items) {
     std::vector<std::string> out;
-    for (const json& item : items) out.push_back(item.value("separator", false) ? "-" : item["text"].get<std::string>());
+    for (const json& item : items)
+        out.push_back(item.value("separator", false) ? "-" : item["text"].get<std::string>());
     return out;
 }
 
@@ -364,10 +365,11 @@ TEST_F(WinHelpTest, TheHelpWindowOpensActiveWithWinHelpsMenuAndButtons) {
     // seen before; the topic's text starts below them.
     const json& buttons = help["children"];
     ASSERT_EQ(Texts(buttons), (std::vector<std::string>{"&Contents", "&Search", "&Back", "His&tory"}));
-    for (size_t i = 1; i < buttons.size(); ++i)
-        EXPECT_GT(buttons[i]["rect"][0].get<int>(), buttons[i - 1]["rect"][0].get<int>() + buttons[i - 1]["rect"][2].get<int>() - 1);
+    auto left = [&](size_t i) { return buttons[i]["rect"][0].get<int>(); };
+    auto right = [&](size_t i) { return left(i) + buttons[i]["rect"][2].get<int>(); };
+    for (size_t i = 1; i < buttons.size(); ++i) EXPECT_GE(left(i), right(i - 1)) << "buttons overlap";
     const int clientRight = help["client"][0].get<int>() + help["client"][2].get<int>();
-    EXPECT_LE(buttons[3]["rect"][0].get<int>() + buttons[3]["rect"][2].get<int>(), clientRight) << "History cut off";
+    EXPECT_LE(right(3), clientRight) << "History cut off";
     EXPECT_FALSE(buttons[2]["enabled"].get<bool>());
     task->Call([&] {
         const std::vector<RECT> jumps = w16::help::JumpRects();

@@ -28,8 +28,8 @@ void RegisterTemplates() {
         search.x = 20, search.y = 20, search.cx = 232, search.cy = 132;
         search.caption = "Search";
         search.items = {
-            {"STATIC", "Type a &word, or select a topic from the list. Then choose Go To.", 0xFFFF, kChild | SS_LEFT,
-             6, 6, 160, 18},
+            {"STATIC", "Type a &word, or select a topic from the list. Then choose Go To.", 0xFFFF, kChild | SS_LEFT, 6,
+             6, 160, 18},
             {"EDIT", "", kNameEdit, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 6, 28, 160, 12},
             {"LISTBOX", "", kList, kListStyle | LBS_SORT, 6, 44, 160, 82},
             {"BUTTON", "&Go To", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 174, 6, 52, 14},
@@ -99,9 +99,7 @@ BOOL CALLBACK SearchProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             EndDialog(dlg, SelectedTopic(dlg));
             return TRUE;
-        case IDCANCEL:
-            EndDialog(dlg, -1);
-            return TRUE;
+        case IDCANCEL: EndDialog(dlg, -1); return TRUE;
         }
         return FALSE;
     }
@@ -130,8 +128,7 @@ BOOL CALLBACK BookmarkProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             // The name of the bookmark picked, to rename or delete it.
             if (HIWORD(lParam) == LBN_SELCHANGE) {
                 const LRESULT line = SendDlgItemMessage(dlg, kList, LB_GETCURSEL, 0, 0);
-                if (line != LB_ERR)
-                    SetDlgItemText(dlg, kNameEdit, Bookmarks()[static_cast<size_t>(line)].name.c_str());
+                if (line != LB_ERR) SetDlgItemText(dlg, kNameEdit, Bookmarks()[static_cast<size_t>(line)].name.c_str());
             }
             return TRUE;
         case kDeleteButton: {
@@ -165,9 +162,7 @@ BOOL CALLBACK BookmarkProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndDialog(dlg, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
+        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
         }
         return FALSE;
     }

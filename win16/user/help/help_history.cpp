@@ -12,12 +12,12 @@ namespace {
 
 constexpr char kHistoryClass[] = "W16HelpHistory";
 constexpr int kListId = 1;
-constexpr UINT kGoToLine = WM_USER;   // posted: the list is not refilled inside its own notification
+constexpr UINT kGoToLine = WM_USER;  // posted: the list is not refilled inside its own notification
 
 struct HistoryState {
     HWND window = 0;
     HWND list = 0;
-    FARPROC listProc = 0;   // the list box's own procedure, under ours
+    FARPROC listProc = 0;  // the list box's own procedure, under ours
     FARPROC ours = 0;
 };
 
@@ -50,12 +50,8 @@ LRESULT CALLBACK HistoryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         s.listProc = static_cast<FARPROC>(SetWindowLong(s.list, GWL_WNDPROC, static_cast<LONG>(s.ours)));
         return 0;
     }
-    case WM_SIZE:
-        MoveWindow(s.list, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-        return 0;
-    case WM_SETFOCUS:
-        SetFocus(s.list);
-        return 0;
+    case WM_SIZE: MoveWindow(s.list, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE); return 0;
+    case WM_SETFOCUS: SetFocus(s.list); return 0;
     case WM_COMMAND:
         if (wParam == kListId && HIWORD(lParam) == LBN_DBLCLK) PostMessage(hwnd, kGoToLine, 0, 0);
         return 0;
@@ -70,8 +66,7 @@ LRESULT CALLBACK HistoryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (s.ours) FreeProcInstance(s.ours);
         if (s.window == hwnd) s = HistoryState{};
         return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -89,8 +84,7 @@ void RefreshHistory() {
     SendMessage(s.list, LB_RESETCONTENT, 0, 0);
     const HelpText& text = Text();
     for (int topic : Seen())
-        SendMessage(s.list, LB_ADDSTRING, 0,
-                    LPARAM_PTR(text.topics[static_cast<size_t>(topic)].title.c_str()));
+        SendMessage(s.list, LB_ADDSTRING, 0, LPARAM_PTR(text.topics[static_cast<size_t>(topic)].title.c_str()));
     SendMessage(s.list, LB_SETCURSEL, 0, 0);
     SendMessage(s.list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(s.list, nullptr, TRUE);
@@ -115,8 +109,9 @@ void ShowHistory(HWND helpWindow) {
         const int height = std::min(180, GetSystemMetrics(SM_CYSCREEN));
         const int x = std::clamp(static_cast<int>(help.left) - width / 2, 0, GetSystemMetrics(SM_CXSCREEN) - width);
         const int y = std::clamp(static_cast<int>(help.top), 0, GetSystemMetrics(SM_CYSCREEN) - height);
-        s.window = CreateWindow(kHistoryClass, "Windows Help History", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-                                x, y, width, height, helpWindow, 0, 0, nullptr);
+        s.window =
+            CreateWindow(kHistoryClass, "Windows Help History", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                         x, y, width, height, helpWindow, 0, 0, nullptr);
         if (!s.window) return;
     }
     RefreshHistory();

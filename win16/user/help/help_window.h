@@ -26,7 +26,7 @@ enum Command : UINT {
     kDefineBookmarkCommand,
     kHowToUseHelpCommand,
     kAboutHelpCommand,
-    kFirstBookmarkCommand = 0x200,   // one a bookmark, in the Bookmark menu's order
+    kFirstBookmarkCommand = 0x200,  // one a bookmark, in the Bookmark menu's order
 };
 
 const HelpText& Text();
