@@ -381,9 +381,13 @@ TEST_F(WinHelpTest, TheHelpWindowOpensActiveWithWinHelpsMenuAndButtons) {
         EXPECT_GT(top.y, button.bottom);
     });
 
-    // A greyed item does nothing; Exit closes the window, not the program.
+    // A greyed item does nothing; How to Use Help shows its text in the same
+    // window; Exit closes the window, not the program.
     task->Menu({"&File", "&Print Topic"});
     EXPECT_EQ(w16::help::Window(), window);
+    task->Menu({"&Help", "&How to Use Help"});
+    EXPECT_EQ(w16::help::Window(), window);
+    EXPECT_EQ(Title(window), "How to Use Help");
     task->Menu({"&File", "E&xit"});
     EXPECT_EQ(w16::help::Window(), 0);
     EXPECT_TRUE(IsWindow(gMain));
