@@ -420,6 +420,14 @@ TEST_F(WinHelpTest, SearchListsTheTitlesAndGoesToTheOneChosen) {
     ASSERT_FALSE(search.is_null()) << "S opened no Search dialog";
     EXPECT_EQ(dump["active"], search["hwnd"]);
     EXPECT_EQ(search["owner"], w16::help::Window());
+    // Wholly on the screen, though its owner sits in the screen's corner.
+    task->Call([&] {
+        const json& r = search["rect"];
+        EXPECT_GE(r[0].get<int>(), 0);
+        EXPECT_GE(r[1].get<int>(), 0);
+        EXPECT_LE(r[0].get<int>() + r[2].get<int>(), GetSystemMetrics(SM_CXSCREEN)) << r;
+        EXPECT_LE(r[1].get<int>() + r[3].get<int>(), GetSystemMetrics(SM_CYSCREEN)) << r;
+    });
     const json* list = nullptr;
     for (const json& c : search["children"])
         if (c["id"] == 102) list = &c;

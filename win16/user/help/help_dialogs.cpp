@@ -25,33 +25,45 @@ void RegisterTemplates() {
     if (!res::FindDialog(kSearchDialog)) {
         res::DialogTemplate search;
         search.style = kDialogStyle;
-        search.x = 20, search.y = 20, search.cx = 232, search.cy = 132;
+        search.x = 8, search.y = 8, search.cx = 184, search.cy = 132;
         search.caption = "Search";
         search.items = {
-            {"STATIC", "Type a &word, or select a topic from the list. Then choose Go To.", 0xFFFF, kChild | SS_LEFT, 6,
-             6, 160, 18},
-            {"EDIT", "", kNameEdit, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 6, 28, 160, 12},
-            {"LISTBOX", "", kList, kListStyle | LBS_SORT, 6, 44, 160, 82},
-            {"BUTTON", "&Go To", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 174, 6, 52, 14},
-            {"BUTTON", "Cancel", IDCANCEL, kChild | WS_TABSTOP, 174, 24, 52, 14},
+            {"STATIC", "Type a &word, or select a topic, then choose Go To.", 0xFFFF, kChild | SS_LEFT, 6, 6, 122,
+             18},
+            {"EDIT", "", kNameEdit, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 6, 28, 122, 12},
+            {"LISTBOX", "", kList, kListStyle | LBS_SORT, 6, 44, 122, 82},
+            {"BUTTON", "&Go To", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 134, 6, 44, 14},
+            {"BUTTON", "Cancel", IDCANCEL, kChild | WS_TABSTOP, 134, 24, 44, 14},
         };
         res::Register(kSearchDialog, std::move(search));
     }
     if (!res::FindDialog(kBookmarkDialog)) {
         res::DialogTemplate define;
         define.style = kDialogStyle;
-        define.x = 20, define.y = 20, define.cx = 212, define.cy = 110;
+        define.x = 8, define.y = 8, define.cx = 184, define.cy = 110;
         define.caption = "Bookmark Define";
         define.items = {
             {"STATIC", "&Bookmark Name:", 0xFFFF, kChild | SS_LEFT, 6, 6, 140, 10},
-            {"EDIT", "", kNameEdit, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 6, 18, 140, 12},
-            {"LISTBOX", "", kList, kListStyle, 6, 34, 140, 70},
-            {"BUTTON", "OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 154, 6, 52, 14},
-            {"BUTTON", "Cancel", IDCANCEL, kChild | WS_TABSTOP, 154, 24, 52, 14},
-            {"BUTTON", "&Delete", kDeleteButton, kChild | WS_TABSTOP, 154, 42, 52, 14},
+            {"EDIT", "", kNameEdit, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 6, 18, 122, 12},
+            {"LISTBOX", "", kList, kListStyle, 6, 34, 122, 70},
+            {"BUTTON", "OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 134, 6, 44, 14},
+            {"BUTTON", "Cancel", IDCANCEL, kChild | WS_TABSTOP, 134, 24, 44, 14},
+            {"BUTTON", "&Delete", kDeleteButton, kChild | WS_TABSTOP, 134, 42, 44, 14},
         };
         res::Register(kBookmarkDialog, std::move(define));
     }
+}
+
+// Over the help window, wholly on the screen: the help window sits in the
+// screen's corner, where a place relative to it alone would run off.
+void PlaceOverOwner(HWND dlg) {
+    RECT owner, own;
+    GetWindowRect(GetWindow(dlg, GW_OWNER), &owner);
+    GetWindowRect(dlg, &own);
+    const int w = own.right - own.left, h = own.bottom - own.top;
+    const int x = std::clamp((owner.left + owner.right - w) / 2, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - w));
+    const int y = std::clamp((owner.top + owner.bottom - h) / 2, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - h));
+    MoveWindow(dlg, x, y, w, h, FALSE);
 }
 
 std::string ItemText(HWND dlg, int id) {
@@ -77,6 +89,7 @@ BOOL CALLBACK SearchProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (line != LB_ERR) SendDlgItemMessage(dlg, kList, LB_SETITEMDATA, static_cast<WPARAM>(line), t);
         }
         SendDlgItemMessage(dlg, kList, LB_SETCURSEL, 0, 0);
+        PlaceOverOwner(dlg);
         return TRUE;
     }
     case WM_COMMAND:
@@ -120,6 +133,7 @@ BOOL CALLBACK BookmarkProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetDlgItemText(dlg, kNameEdit, text.topics[static_cast<size_t>(CurrentTopicIndex())].title.c_str());
         SendDlgItemMessage(dlg, kNameEdit, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
         FillBookmarks(dlg);
+        PlaceOverOwner(dlg);
         return TRUE;
     }
     case WM_COMMAND:
