@@ -404,6 +404,7 @@ TEST_F(WinHelpTest, AskedAgainTheHelpWindowTakesTheActivation) {
         ASSERT_EQ(GetActiveWindow(), gMain);
         WinHelp(gMain, "txr.hlp", HELP_INDEX, 0);
         EXPECT_EQ(GetActiveWindow(), window);
+        EXPECT_EQ(GetFocus(), window) << "the keys do not reach help";
         EXPECT_EQ(GetTopWindow(0), window);
     });
 }
