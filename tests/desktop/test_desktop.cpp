@@ -385,13 +385,38 @@ TEST_F(ManagedDesktop, AMenuOpenedByKeysKeepsItsItemUnderARestingPointer) {
     Forget(pid);
 }
 
+// WinHelp's caption: the title of the program's help file.
+constexpr char kHelpCaption[] = "Tarvex Remote Support Help";
+
+// F1 shows the help window active; its Search and History keys open their
+// windows over it.
+TEST_F(ManagedDesktop, F1ShowsTheHelpWindowActiveAndItsSearchAndHistoryOpen) {
+    Install(kCorvale);
+    pid_t pid = 0;
+    const std::string window = StartAndWait(kCorvale, &pid);
+    Keys(window, {"F1"});
+    const std::string help = WaitWindow(kHelpCaption);
+    ASSERT_FALSE(help.empty()) << "F1 showed no help window";
+    EXPECT_TRUE(Eventually([&] { return IsActive(help); }))
+        << "the help window is not the active window";
+    Keys(help, {"s"});
+    const std::string search = WaitWindow("Search");
+    ASSERT_FALSE(search.empty()) << "S showed no Search dialog";
+    Keys(search, {"Escape"});
+    EXPECT_TRUE(Eventually([&] { return !Viewable(search); }));
+    Keys(help, {"t"});
+    EXPECT_FALSE(WaitWindow("Windows Help History").empty()) << "T showed no History window";
+    EXPECT_EQ(CloseByKeys(pid, window), 0);
+    Forget(pid);
+}
+
 // F1 shows the help window; minimised, F1 brings it back.
 TEST_F(ManagedDesktop, TheHelpWindowComesBackOnF1AfterBeingMinimised) {
     Install(kCorvale);
     pid_t pid = 0;
     const std::string window = StartAndWait(kCorvale, &pid);
     Keys(window, {"F1"});
-    const std::string help = WaitWindow("txr.hlp - Help");
+    const std::string help = WaitWindow(kHelpCaption);
     ASSERT_FALSE(help.empty()) << "F1 showed no help window";
     ASSERT_EQ(RunTool({"xdotool", "windowminimize", "--sync", help}, XEnv()).status, 0);
     ASSERT_TRUE(Eventually([&] { return !Viewable(help); }));
@@ -410,7 +435,7 @@ TEST_F(ManagedDesktop, AtScale2TheHelpWindowLiesOnTheDesktop) {
     const std::string window = WaitWindow(kCorvale.title);
     ASSERT_FALSE(window.empty());
     Keys(window, {"F1"});
-    const std::string help = WaitWindow("txr.hlp - Help");
+    const std::string help = WaitWindow(kHelpCaption);
     ASSERT_FALSE(help.empty());
     ASSERT_TRUE(Eventually([&] { return Viewable(help); }));
     const Geometry g = ScreenGeometry(help);

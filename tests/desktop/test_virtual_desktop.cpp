@@ -202,6 +202,42 @@ TEST_F(VirtualFrame, AltSpaceOpensTheSystemMenuAndCloseEndsTheProgram) {
     EXPECT_NE(ini.find("UpdateInterval="), std::string::npos) << "the settings were written: " << ini;
 }
 
+// F1 opens help in the bottom right corner, active: its caption takes the
+// active colour from the main window's. S opens Search over it (on this small
+// screen the dialog covers the help window's caption, so it is seen by the
+// pixels it changes), and Escape gives the help window back as it was.
+TEST_F(VirtualFrame, F1OpensTheHelpWindowActiveAndSOpensItsSearch) {
+    Keys(window_, {"F1"});
+    // The help window is 400 x 300 in the corner of the 512 x 384 screen.
+    const int helpCaptionX = 512 - 200, helpCaptionY = 384 - 300 + 10;
+    ASSERT_TRUE(Shows(helpCaptionX, helpCaptionY, caption_)) << "no active help window in the corner";
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<Picture> p = Screen();
+        return p && p->at(240, 10) != caption_;
+    })) << "the main window kept the activation";
+    const std::optional<Picture> help = Screen();
+    ASSERT_TRUE(help);
+    auto changedFromHelp = [&] {
+        const std::optional<Picture> now = Screen();
+        if (!now || now->pixels.size() != help->pixels.size()) return -1;
+        int changed = 0;
+        for (size_t i = 0; i < now->pixels.size(); ++i) changed += now->pixels[i] != help->pixels[i];
+        return changed;
+    };
+    // Pressed again when nothing opened, as a person would whose key was lost.
+    auto searchShown = [&] { return Eventually([&] { return changedFromHelp() > 20000; }); };
+    Keys(window_, {"s"});
+    bool searched = searchShown();
+    if (!searched) {
+        Keys(window_, {"s"});
+        searched = searchShown();
+    }
+    EXPECT_TRUE(searched) << "S opened no Search dialog over the help window";
+    Keys(window_, {"Escape"});
+    EXPECT_TRUE(Eventually([&] { return changedFromHelp() == 0; }))
+        << "the help window is not back, active, as before Search: " << changedFromHelp() << " pixels differ";
+}
+
 TEST_F(VirtualFrame, TheMinimisedMainWindowIsAnIconThatADoubleClickRestores) {
     // The minimise button (18 wide) is the first thing right of the caption bar.
     const std::optional<Picture> shown = Screen();

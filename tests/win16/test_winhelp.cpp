@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "program.h"
 #include "temp_folder.h"
 #include "w16/testing.h"
@@ -21,6 +23,7 @@
 #include "user/menu/menu_internal.h"
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 namespace {
 
@@ -36,6 +39,20 @@ const txrtest::Program kHelpProgram{
 void Write(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// The dump's top-level window of that caption, or null.
+json WindowTitled(const json& dump, const std::string& text) {
+    for (const json& w : dump["windows"])
+        if (w["text"] == text) return w;
+    return nullptr;
+}
+
+std::vector<std::string> Texts(const json& items) {
+    std::vector<std::string> out;
+    for (const json& item : items)
+        out.push_back(item.value("separator", false) ? "-" : item["text"].get<std::string>());
+    return out;
 }
 
 std::string Title(HWND hwnd) {
@@ -113,7 +130,7 @@ TEST_F(WinHelpTest, TheHelpWindowShowsTheFileAndIsReusedUntilQuit) {
     task->Call([&] { WinHelp(gMain, "txr.hlp", HELP_INDEX, 0); });
     HWND window = w16::help::Window();
     ASSERT_NE(window, 0);
-    EXPECT_EQ(Title(window), "txr.hlp - Help");
+    EXPECT_EQ(Title(window), "TarvexRemote Help");   // the file's title, as WinHelp's caption
     EXPECT_EQ(w16::help::ShownLines(),
               (std::vector<std::string>{"TarvexRemote Help", "The station list.", "The menus."}));
     // Something was drawn: the title's dark pixels on the white window.
@@ -123,9 +140,9 @@ TEST_F(WinHelpTest, TheHelpWindowShowsTheFileAndIsReusedUntilQuit) {
 
     task->Call([&] { WinHelp(gMain, "", HELP_HELPONHELP, 0); });
     EXPECT_EQ(w16::help::Window(), window);
-    EXPECT_EQ(Title(window), "winhelp.hlp - Help");
+    EXPECT_EQ(Title(window), "How to Use Help");
     ASSERT_FALSE(w16::help::ShownLines().empty());
-    EXPECT_EQ(w16::help::ShownLines().front(), "Using Help");
+    EXPECT_EQ(w16::help::ShownLines().front(), "How to Use Help");
 
     task->Call([&] { WinHelp(gMain, "txr.hlp", HELP_QUIT, 0); });
     EXPECT_EQ(w16::help::Window(), 0);
@@ -137,7 +154,7 @@ TEST_F(WinHelpTest, AMissingFileShowsTheCannotFindText) {
     w16::help::ShowWindowWhenHeadless(true);
     task->Call([&] { EXPECT_TRUE(WinHelp(gMain, "nohelp.hlp", HELP_INDEX, 0)); });
     ASSERT_NE(w16::help::Window(), 0);
-    EXPECT_EQ(Title(w16::help::Window()), "nohelp.hlp - Help");
+    EXPECT_EQ(Title(w16::help::Window()), "Windows Help");
     const auto& lines = w16::help::ShownLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot find the nohelp.hlp file."), lines.end());
 }
@@ -299,6 +316,220 @@ TEST_F(WinHelpTest, ALongFileScrolls) {
         SendMessage(window, WM_KEYDOWN, VK_HOME, 0);
         EXPECT_EQ(GetScrollPos(window, SB_VERT), 0);
     });
+}
+
+const char kTopics[] =
+    "Topics\n# Contents\n  {First topic}\n  {Second|Second topic}\n# First topic\nSee {Second topic}.\n"
+    "# Second topic\nThe end.\n# Zebra\nLast in the file, last in the list.\n";
+
+// WinHelp's caption is the help file's title; a file without one, or none at
+// all, is captioned as WinHelp itself.
+TEST_F(WinHelpTest, TheCaptionIsTheFilesTitleOrWindowsHelp) {
+    Write(root / "prog" / "untitled.hlp", "\n# First\nText.\n");
+    w16::help::ShowWindowWhenHeadless(true);
+    struct Case {
+        const char* file;
+        const char* caption;
+    } cases[] = {{"txr.hlp", "TarvexRemote Help"}, {"untitled.hlp", "Windows Help"}, {"nohelp.hlp", "Windows Help"}};
+    for (const Case& c : cases) {
+        task->Call([&] { WinHelp(gMain, c.file, HELP_INDEX, 0); });
+        EXPECT_EQ(Title(w16::help::Window()), c.caption) << c.file;
+    }
+}
+
+// F1 brings help up active and in front, with WinHelp's menu bar, what the
+// platform cannot do greyed, and its button bar above the topic.
+TEST_F(WinHelpTest, TheHelpWindowOpensActiveWithWinHelpsMenuAndButtons) {
+    Write(root / "prog" / "topics.hlp", kTopics);
+    w16::help::ShowWindowWhenHeadless(true);
+    task->Call([&] { WinHelp(gMain, "topics.hlp", HELP_INDEX, 0); });
+    HWND window = w16::help::Window();
+    ASSERT_NE(window, 0);
+    json dump = task->Dump();
+    EXPECT_EQ(dump["active"], window);
+    EXPECT_EQ(dump["windows"][0]["hwnd"], window) << "not in front";
+    const json help = WindowTitled(dump, "Topics");
+    ASSERT_FALSE(help.is_null());
+    const json& menu = help["menu"];
+    EXPECT_EQ(Texts(menu), (std::vector<std::string>{"&File", "&Edit", "Book&mark", "&Help"}));
+    EXPECT_EQ(Texts(menu[0]["items"]),
+              (std::vector<std::string>{"&Open...", "&Print Topic", "P&rint Setup...", "-", "E&xit"}));
+    for (int i : {0, 1, 2}) EXPECT_TRUE(menu[0]["items"][i]["grayed"].get<bool>()) << i;
+    EXPECT_FALSE(menu[0]["items"][4]["grayed"].get<bool>());
+    EXPECT_EQ(Texts(menu[1]["items"]), (std::vector<std::string>{"&Copy...", "&Annotate..."}));
+    EXPECT_TRUE(menu[1]["items"][0]["grayed"].get<bool>()) << "Copy with no clipboard to copy to";
+    EXPECT_EQ(Texts(menu[2]["items"]), (std::vector<std::string>{"&Define..."}));
+    EXPECT_EQ(Texts(menu[3]["items"]), (std::vector<std::string>{"&How to Use Help", "-", "&About Help..."}));
+
+    // The buttons side by side in WinHelp's order, Back greyed with nothing
+    // seen before; the topic's text starts below them.
+    const json& buttons = help["children"];
+    ASSERT_EQ(Texts(buttons), (std::vector<std::string>{"&Contents", "&Search", "&Back", "His&tory"}));
+    auto left = [&](size_t i) { return buttons[i]["rect"][0].get<int>(); };
+    auto right = [&](size_t i) { return left(i) + buttons[i]["rect"][2].get<int>(); };
+    for (size_t i = 1; i < buttons.size(); ++i) EXPECT_GE(left(i), right(i - 1)) << "buttons overlap";
+    const int clientRight = help["client"][0].get<int>() + help["client"][2].get<int>();
+    EXPECT_LE(right(3), clientRight) << "History cut off";
+    EXPECT_FALSE(buttons[2]["enabled"].get<bool>());
+    task->Call([&] {
+        const std::vector<RECT> jumps = w16::help::JumpRects();
+        ASSERT_FALSE(jumps.empty());
+        RECT button;
+        GetWindowRect(GetDlgItem(window, 1), &button);
+        POINT top{0, jumps[0].top};
+        ClientToScreen(window, &top);
+        EXPECT_GT(top.y, button.bottom);
+    });
+
+    // A greyed item does nothing; How to Use Help shows its text in the same
+    // window; Exit closes the window, not the program.
+    task->Menu({"&File", "&Print Topic"});
+    EXPECT_EQ(w16::help::Window(), window);
+    task->Menu({"&Help", "&How to Use Help"});
+    EXPECT_EQ(w16::help::Window(), window);
+    EXPECT_EQ(Title(window), "How to Use Help");
+    task->Menu({"&File", "E&xit"});
+    EXPECT_EQ(w16::help::Window(), 0);
+    EXPECT_TRUE(IsWindow(gMain));
+}
+
+// Asked for again while the program is active, help comes back active.
+TEST_F(WinHelpTest, AskedAgainTheHelpWindowTakesTheActivation) {
+    w16::help::ShowWindowWhenHeadless(true);
+    task->Call([&] { WinHelp(gMain, "txr.hlp", HELP_INDEX, 0); });
+    HWND window = w16::help::Window();
+    task->Call([&] {
+        SetActiveWindow(gMain);
+        BringWindowToTop(gMain);
+        ASSERT_EQ(GetActiveWindow(), gMain);
+        WinHelp(gMain, "txr.hlp", HELP_INDEX, 0);
+        EXPECT_EQ(GetActiveWindow(), window);
+        EXPECT_EQ(GetFocus(), window) << "the keys do not reach help";
+        EXPECT_EQ(GetTopWindow(0), window);
+    });
+}
+
+// Search lists every topic's title in order; typing selects the first title
+// it begins, Enter (or a double click) shows that topic, Escape nothing.
+TEST_F(WinHelpTest, SearchListsTheTitlesAndGoesToTheOneChosen) {
+    Write(root / "prog" / "topics.hlp", kTopics);
+    w16::help::ShowWindowWhenHeadless(true);
+    task->Call([&] { WinHelp(gMain, "topics.hlp", HELP_INDEX, 0); });
+    task->Key("s");
+    json dump = task->Dump();
+    const json search = WindowTitled(dump, "Search");
+    ASSERT_FALSE(search.is_null()) << "S opened no Search dialog";
+    EXPECT_EQ(dump["active"], search["hwnd"]);
+    EXPECT_EQ(search["owner"], w16::help::Window());
+    // Wholly on the screen, though its owner sits in the screen's corner.
+    task->Call([&] {
+        const json& r = search["rect"];
+        EXPECT_GE(r[0].get<int>(), 0);
+        EXPECT_GE(r[1].get<int>(), 0);
+        EXPECT_LE(r[0].get<int>() + r[2].get<int>(), GetSystemMetrics(SM_CXSCREEN)) << r;
+        EXPECT_LE(r[1].get<int>() + r[3].get<int>(), GetSystemMetrics(SM_CYSCREEN)) << r;
+    });
+    const json* list = nullptr;
+    for (const json& c : search["children"])
+        if (c["id"] == 102) list = &c;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Texts((*list)["items"]), (std::vector<std::string>{"Contents", "First topic", "Second topic", "Zebra"}));
+    task->Type("se");
+    dump = task->Dump();
+    EXPECT_EQ(WindowTitled(dump, "Search")["children"][2]["cursel"], 2);
+    task->Key("RETURN");
+    EXPECT_TRUE(WindowTitled(task->Dump(), "Search").is_null());
+    task->Call([&] {
+        EXPECT_EQ(w16::help::ShownTopic(), "Second topic");
+        EXPECT_EQ(GetActiveWindow(), w16::help::Window());
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w16::help::Window(), 2))) << "Back stays greyed";
+    });
+
+    task->Key("s");
+    task->Key("ESCAPE");
+    task->Call([&] { EXPECT_EQ(w16::help::ShownTopic(), "Second topic"); });
+    task->Key("s");
+    task->DoubleClickItem(102, 3);
+    task->Call([&] { EXPECT_EQ(w16::help::ShownTopic(), "Zebra"); });
+}
+
+// History lists the topics seen, the latest first; choosing one shows it,
+// and it comes to the top of the list. It closes with the help window.
+TEST_F(WinHelpTest, HistoryListsTheTopicsSeenAndGoesBackToOne) {
+    Write(root / "prog" / "topics.hlp", kTopics);
+    w16::help::ShowWindowWhenHeadless(true);
+    task->Call([&] { WinHelp(gMain, "topics.hlp", HELP_INDEX, 0); });
+    HWND window = w16::help::Window();
+    auto clickJump = [&](size_t n) {
+        task->Call([&] {
+            const std::vector<RECT> jumps = w16::help::JumpRects();
+            ASSERT_GT(jumps.size(), n);
+            const LPARAM at = MAKELONG((jumps[n].left + jumps[n].right) / 2, (jumps[n].top + jumps[n].bottom) / 2);
+            SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessage(window, WM_LBUTTONUP, 0, at);
+        });
+    };
+    clickJump(1);        // Second topic
+    task->Key("c");      // Contents
+    clickJump(0);        // First topic
+    task->Key("t");
+    json dump = task->Dump();
+    const json history = WindowTitled(dump, "Windows Help History");
+    ASSERT_FALSE(history.is_null()) << "T opened no History window";
+    EXPECT_EQ(dump["active"], history["hwnd"]);
+    EXPECT_EQ(history["owner"], window);
+    ASSERT_EQ(history["children"].size(), 1u);
+    EXPECT_EQ(Texts(history["children"][0]["items"]),
+              (std::vector<std::string>{"First topic", "Contents", "Second topic", "Contents"}));
+
+    task->DoubleClickItem(1, 2);
+    task->Call([&] { EXPECT_EQ(w16::help::ShownTopic(), "Second topic"); });
+    EXPECT_EQ(Texts(WindowTitled(task->Dump(), "Windows Help History")["children"][0]["items"]),
+              (std::vector<std::string>{"Second topic", "First topic", "Contents", "Second topic", "Contents"}));
+    task->Key("DOWN");
+    task->Key("RETURN");
+    task->Call([&] { EXPECT_EQ(w16::help::ShownTopic(), "First topic"); });
+
+    task->Call([&] { WinHelp(gMain, "topics.hlp", HELP_QUIT, 0); });
+    EXPECT_TRUE(WindowTitled(task->Dump(), "Windows Help History").is_null());
+}
+
+// Bookmark, Define names the topic shown (its title offered); the Bookmark
+// menu then lists it and shows that topic; Delete takes it away.
+TEST_F(WinHelpTest, BookmarksAreDefinedChosenFromTheMenuAndDeleted) {
+    Write(root / "prog" / "topics.hlp", kTopics);
+    w16::help::ShowWindowWhenHeadless(true);
+    task->Call([&] { WinHelp(gMain, "topics.hlp", HELP_INDEX, 0); });
+    task->Key("s");
+    task->Type("z");
+    task->Key("RETURN");
+    task->Menu({"Book&mark", "&Define..."});
+    json define = WindowTitled(task->Dump(), "Bookmark Define");
+    ASSERT_FALSE(define.is_null());
+    EXPECT_EQ(define["children"][1]["text"], "Zebra");
+    task->Key("RETURN");
+    task->Key("c");
+    auto bookmarkMenu = [&] { return Texts(WindowTitled(task->Dump(), "Topics")["menu"][2]["items"]); };
+    EXPECT_EQ(bookmarkMenu(), (std::vector<std::string>{"&Define...", "-", "&1 Zebra"}));
+    task->Menu({"Book&mark", "&1 Zebra"});
+    task->Call([&] { EXPECT_EQ(w16::help::ShownTopic(), "Zebra"); });
+
+    // A name of its own, for the contents; then the first one deleted.
+    task->Key("c");
+    task->Menu({"Book&mark", "&Define..."});
+    task->Key("CTRL+a");
+    task->Type("Start");
+    task->Key("RETURN");
+    EXPECT_EQ(bookmarkMenu(), (std::vector<std::string>{"&Define...", "-", "&1 Zebra", "&2 Start"}));
+    task->Menu({"Book&mark", "&Define..."});
+    task->DoubleClickItem(102, 0);
+    task->Key("ALT+d");
+    task->Key("ESCAPE");
+    EXPECT_EQ(bookmarkMenu(), (std::vector<std::string>{"&Define...", "-", "&1 Start"}));
+    task->Key("s");
+    task->Key("ESCAPE");
+    task->Menu({"Book&mark", "&1 Start"});
+    task->Call([&] { EXPECT_EQ(w16::help::ShownTopic(), "Contents"); });
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // WinHelp: records every request, finds the help file as programs are found,
 // and shows it in the platform's help window: topics of the help_text.h
-// markup, paragraphs reflowed to the window, jumps between topics, Contents
-// and Back buttons; read-only, scrolled by keys, wheel and the scroll bar.
+// markup, paragraphs reflowed to the window, jumps between topics, WinHelp's
+// menu bar (File, Edit, Bookmark, Help) and its buttons (Contents, Search,
+// Back, History); read-only, scrolled by keys, wheel and the scroll bar.
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,9 +23,12 @@
 #include "kernel/regular_file.h"
 #include "kernel/trace.h"
 #include "user/help/help_text.h"
+#include "user/help/help_window.h"
 #include "user/menu/menu_internal.h"
 
 namespace fs = std::filesystem;
+
+using namespace w16::help::detail;
 
 namespace {
 
@@ -30,15 +36,16 @@ constexpr char kHelpClass[] = "W16Help";
 constexpr char kHelpOnHelpName[] = "winhelp.hlp";
 
 const std::vector<std::string> kHelpOnHelp = {
-    "Using Help",
-    "# Using Help",
+    "How to Use Help",
+    "# How to Use Help",
     "A program opens this window when you ask it for help. It shows the help",
     "file of that program, starting at its contents.",
     "",
     "Text in green, underlined, is a jump: click it to see the topic it names.",
-    "{Contents} goes back to the contents, {Back} to the topic you saw before.",
+    "{Contents} goes back to the contents, {Back} to the topic you saw before,",
+    "{Search} lists every topic, {History} the topics you have seen.",
     "",
-    "{Scrolling} and {Closing the window} say more.",
+    "{Scrolling}, {Bookmarks} and {Closing the window} say more.",
     "# Scrolling",
     "Use the scroll bar, the mouse wheel, or the keys:",
     "",
@@ -46,25 +53,41 @@ const std::vector<std::string> kHelpOnHelp = {
     "  Page Up, Page Down   one window",
     "  Home, End            the start or the end of the topic",
     "  Backspace            the topic before (Back)",
+    "  C, S, B, T           Contents, Search, Back, History",
+    "# Bookmarks",
+    "Bookmark, Define names the topic shown; the Bookmark menu then lists it,",
+    "and choosing it there shows that topic again. The bookmarks last until the",
+    "program ends.",
     "# Closing the window",
-    "The window only shows the text; nothing you do here changes it. Close the",
-    "window when you are done; the program asks it to close when it ends.",
+    "The window only shows the text; nothing you do here changes it. Choose",
+    "File, Exit when you are done; the program asks it to close when it ends.",
     "# Contents",
     "The Contents button shows the first topic of the file.",
+    "# Search",
+    "The Search button lists the titles of all topics. Type the start of a",
+    "title, or select one, then choose Go To.",
     "# Back",
     "The Back button shows the topics you saw before, one by one.",
+    "# History",
+    "The History button opens a window listing the topics you have seen, the",
+    "latest first. Double-click one to see it again.",
 };
 
-constexpr int kContentsButton = 1, kBackButton = 2;
+constexpr char kNoTitleCaption[] = "Windows Help";   // WinHelp's caption for a file without a title
 constexpr COLORREF kJumpColour = RGB(0, 128, 0);   // as Windows Help shows jumps
+constexpr size_t kSeenKept = 40;                   // lines of the History window
 
 struct HelpState {
     HWND window = 0;
-    HWND contents = 0, back = 0;
+    HWND contents = 0, search = 0, back = 0, historyButton = 0;
+    HMENU bookmarkMenu = 0;
+    std::string file;                   // the file's name, lower case: its bookmarks' key
     std::vector<std::string> lines;     // the file as read
     w16::help::HelpText text;
     int topic = 0;
     std::vector<int> history;           // topics shown before, for Back
+    std::vector<int> seen;              // topics shown, latest first, for History
+    std::map<std::string, std::vector<Bookmark>> bookmarks;   // by file, for the program's run
     std::vector<w16::help::ShownLine> body;   // the topic laid out for the window's width
     int top = 0;                        // first body line shown
     bool showWhenHeadless = false;
@@ -168,11 +191,16 @@ void ShowTopic(HWND hwnd, int topic, bool remember) {
     if (remember && topic != s.topic) s.history.push_back(s.topic);
     s.topic = topic;
     s.top = 0;
+    if (s.seen.empty() || s.seen.front() != topic) {
+        s.seen.insert(s.seen.begin(), topic);
+        if (s.seen.size() > kSeenKept) s.seen.pop_back();
+    }
     if (!hwnd) return;
     Rewrap(hwnd);
     UpdateScrollBar(hwnd);
     if (s.back) EnableWindow(s.back, !s.history.empty());
     InvalidateRect(hwnd, nullptr, TRUE);
+    RefreshHistory();
 }
 
 void GoBack(HWND hwnd) {
@@ -246,14 +274,100 @@ void Paint(HWND hwnd, HDC dc) {
     DeleteObject(green);
 }
 
+// WinHelp's button bar: buttons of one width, the widest text's and a margin.
 void CreateButtons(HWND hwnd) {
     HelpState& s = State();
-    const int margin = Margin(), w = LOWORD(GetDialogBaseUnits()) * 12;
-    s.contents = CreateWindow("button", "&Contents", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, margin / 2, margin / 2, w,
-                              ButtonHeight(), hwnd, static_cast<HMENU>(kContentsButton), 0, nullptr);
-    s.back = CreateWindow("button", "&Back", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, margin / 2 + w + margin / 2,
-                          margin / 2, w, ButtonHeight(), hwnd, static_cast<HMENU>(kBackButton), 0, nullptr);
+    struct {
+        const char* text;
+        UINT id;
+        HWND* button;
+    } const buttons[] = {{"&Contents", kContentsButton, &s.contents},
+                         {"&Search", kSearchButton, &s.search},
+                         {"&Back", kBackButton, &s.back},
+                         {"His&tory", kHistoryButton, &s.historyButton}};
+    const int margin = Margin();
+    int w = 0;
+    for (const auto& b : buttons) w = std::max(w, w16::gdi::TextWidth(b.text, static_cast<int>(std::strlen(b.text))));
+    w += 2 * margin;
+    int x = margin / 2;
+    for (const auto& b : buttons) {
+        *b.button = CreateWindow("button", b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, margin / 2, w,
+                                 ButtonHeight(), hwnd, static_cast<HMENU>(b.id), 0,
+                                 nullptr);
+        x += w + margin / 2;
+    }
     EnableWindow(s.back, FALSE);
+}
+
+HMENU Popup(HMENU bar, const char* title) {
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(bar, MF_POPUP, popup, title);
+    return popup;
+}
+
+// WinHelp's menu bar. What the platform cannot do is there, greyed: there is
+// no printer, no clipboard to copy to, and a program's help window shows the
+// one file the program asked for.
+HMENU CreateHelpMenu() {
+    HelpState& s = State();
+    HMENU bar = CreateMenu();
+    HMENU file = Popup(bar, "&File");
+    AppendMenu(file, MF_STRING | MF_GRAYED, kOpenCommand, "&Open...");
+    AppendMenu(file, MF_STRING | MF_GRAYED, kPrintTopicCommand, "&Print Topic");
+    AppendMenu(file, MF_STRING | MF_GRAYED, kPrintSetupCommand, "P&rint Setup...");
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING, kExitCommand, "E&xit");
+    HMENU edit = Popup(bar, "&Edit");
+    AppendMenu(edit, MF_STRING | MF_GRAYED, kCopyCommand, "&Copy...");
+    AppendMenu(edit, MF_STRING | MF_GRAYED, kAnnotateCommand, "&Annotate...");
+    s.bookmarkMenu = Popup(bar, "Book&mark");
+    AppendMenu(s.bookmarkMenu, MF_STRING, kDefineBookmarkCommand, "&Define...");
+    HMENU help = Popup(bar, "&Help");
+    AppendMenu(help, MF_STRING, kHowToUseHelpCommand, "&How to Use Help");
+    AppendMenu(help, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(help, MF_STRING, kAboutHelpCommand, "&About Help...");
+    return bar;
+}
+
+// The Bookmark menu: Define, then the file's bookmarks numbered as WinHelp does.
+void RebuildBookmarkMenu() {
+    HelpState& s = State();
+    if (!s.bookmarkMenu) return;
+    while (GetMenuItemCount(s.bookmarkMenu) > 1) DeleteMenu(s.bookmarkMenu, 1, MF_BYPOSITION);
+    const std::vector<Bookmark>& marks = s.bookmarks[s.file];
+    if (!marks.empty()) AppendMenu(s.bookmarkMenu, MF_SEPARATOR, 0, nullptr);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const std::string text = (i < 9 ? "&" + std::to_string(i + 1) + " " : std::string()) + marks[i].name;
+        AppendMenu(s.bookmarkMenu, MF_STRING, kFirstBookmarkCommand + static_cast<UINT>(i), text.c_str());
+    }
+}
+
+void Command(HWND hwnd, UINT command) {
+    HelpState& s = State();
+    switch (command) {
+    case kContentsButton: ShowTopic(hwnd, 0, true); break;
+    case kBackButton: GoBack(hwnd); break;
+    case kSearchButton:
+        if (const int topic = RunSearch(hwnd); topic >= 0) ShowTopic(hwnd, topic, true);
+        break;
+    case kHistoryButton: ShowHistory(hwnd); return;   // the History window keeps the focus
+    case kExitCommand: DestroyWindow(hwnd); return;
+    case kDefineBookmarkCommand: RunDefineBookmark(hwnd); break;
+    case kHowToUseHelpCommand: WinHelp(hwnd, "", HELP_HELPONHELP, 0); break;
+    case kAboutHelpCommand:
+        MessageBox(hwnd, "Windows Help\n\nShows the help files of the programs that ask for it.", "About Help",
+                   MB_OK | MB_ICONINFORMATION);
+        break;
+    default:
+        if (command >= kFirstBookmarkCommand) {
+            const std::vector<Bookmark>& marks = s.bookmarks[s.file];
+            const size_t mark = command - kFirstBookmarkCommand;
+            if (mark < marks.size()) ShowTopic(hwnd, marks[mark].topic, true);
+        }
+        break;
+    }
+    // The keys scroll the text, not the button.
+    if (IsWindow(hwnd)) SetFocus(hwnd);
 }
 
 LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -274,10 +388,16 @@ LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         UpdateScrollBar(hwnd);
         return 0;
     case WM_COMMAND:
-        if (wParam == kContentsButton) ShowTopic(hwnd, 0, true);
-        if (wParam == kBackButton) GoBack(hwnd);
-        // The keys scroll the text, not the button.
-        SetFocus(hwnd);
+        Command(hwnd, static_cast<UINT>(wParam));
+        return 0;
+    case WM_CHAR:
+        // The buttons' letters alone, as in WinHelp.
+        switch (std::tolower(static_cast<unsigned char>(wParam))) {
+        case 'c': Command(hwnd, kContentsButton); break;
+        case 's': Command(hwnd, kSearchButton); break;
+        case 'b': if (IsWindowEnabled(s.back)) Command(hwnd, kBackButton); break;
+        case 't': Command(hwnd, kHistoryButton); break;
+        }
         return 0;
     case WM_LBUTTONUP: {
         const POINT at{static_cast<INT16>(LOWORD(lParam)), static_cast<INT16>(HIWORD(lParam))};
@@ -314,7 +434,11 @@ LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_DESTROY:
-        if (s.window == hwnd) s.window = s.contents = s.back = 0;
+        CloseHistory();
+        if (s.window == hwnd) {
+            s.window = s.contents = s.search = s.back = s.historyButton = 0;
+            s.bookmarkMenu = 0;
+        }
         return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -355,41 +479,76 @@ bool WindowWanted() {
     return State().showWhenHeadless || std::string(w16::display::Current().Name()) != "headless";
 }
 
-void Show(const std::string& title, std::vector<std::string> lines) {
+// Shows the help window active and in front, as WinHelp comes up on F1.
+void Raise(HWND window) {
+    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOWNORMAL);
+    SetActiveWindow(window);
+    BringWindowToTop(window);
+    UpdateWindow(window);
+}
+
+void Show(const std::string& file, std::vector<std::string> lines) {
     HelpState& s = State();
+    s.file = Lower(file);
     s.lines = std::move(lines);
     s.text = w16::help::ParseHelp(s.lines);
     s.history.clear();
+    s.seen.clear();
     s.topic = 0;
     s.top = 0;
-    if (!WindowWanted()) return;
-    const std::string caption = title + " - Help";
+    if (!WindowWanted()) {
+        ShowTopic(0, 0, false);
+        return;
+    }
+    // WinHelp's caption is the help file's title, or its own name without one.
+    const std::string caption = s.text.title.empty() ? kNoTitleCaption : s.text.title;
     if (s.window && IsWindow(s.window)) {
         SetWindowText(s.window, caption.c_str());
+        RebuildBookmarkMenu();
+        DrawMenuBar(s.window);
         ShowTopic(s.window, 0, false);
-        // Asked for again, it comes back and to the front, minimised or
-        // covered as it may be.
-        ShowWindow(s.window, IsIconic(s.window) ? SW_RESTORE : SW_SHOWNOACTIVATE);
-        BringWindowToTop(s.window);
+        Raise(s.window);
         return;
     }
     EnsureClass();
     // In the bottom right corner of the screen, clear of the menu bar of a
-    // program near the top left, where the user (or a script) goes next.
-    const int width = std::min(360, GetSystemMetrics(SM_CXSCREEN));
-    const int height = std::min(260, GetSystemMetrics(SM_CYSCREEN));
+    // program near the top left.
+    const int width = std::min(400, GetSystemMetrics(SM_CXSCREEN));
+    const int height = std::min(300, GetSystemMetrics(SM_CYSCREEN));
     s.window = CreateWindow(kHelpClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VSCROLL,
                             GetSystemMetrics(SM_CXSCREEN) - width, GetSystemMetrics(SM_CYSCREEN) - height, width,
-                            height, 0, 0, 0, nullptr);
+                            height, 0, CreateHelpMenu(), 0, nullptr);
     if (!s.window) return;
+    RebuildBookmarkMenu();
     ShowTopic(s.window, 0, false);
-    // Shown without taking the activation: the keyboard, and a script's
-    // next lines, stay with the program that asked for help.
-    ShowWindow(s.window, SW_SHOWNOACTIVATE);
-    UpdateWindow(s.window);
+    Raise(s.window);
 }
 
 }  // namespace
+
+namespace w16::help::detail {
+
+const HelpText& Text() { return State().text; }
+
+int CurrentTopicIndex() { return std::clamp(State().topic, 0, static_cast<int>(State().text.topics.size()) - 1); }
+
+void GoTo(int topic) {
+    if (HWND window = w16::help::Window()) ShowTopic(window, topic, true);
+}
+
+const std::vector<int>& Seen() { return State().seen; }
+
+std::vector<Bookmark>& Bookmarks() {
+    HelpState& s = State();
+    return s.bookmarks[s.file];
+}
+
+void BookmarksChanged() {
+    RebuildBookmarkMenu();
+    if (HWND window = w16::help::Window()) DrawMenuBar(window);
+}
+
+}  // namespace w16::help::detail
 
 namespace w16::help {
 
@@ -453,6 +612,8 @@ BOOL WINAPI WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
         State().lines.clear();
         State().text = {};
         State().body.clear();
+        State().history.clear();
+        State().seen.clear();
         return TRUE;
     }
     if (command == HELP_HELPONHELP) {
