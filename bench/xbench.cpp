@@ -6,7 +6,8 @@
 //       of K's time over the last program's in the same run
 //   txr_xbench update RUNS PROGRAM          one UpdateNow! (Alt, Right, Right,
 //       Return on the menu bar) from the Return to the last repaint of the
-//       window, by the X server's damage reports; "update_ms_median"
+//       window, by the X server's damage reports; "update_ms_median", and
+//       "update_damage_median": how many rectangles the X server reported
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -145,11 +146,14 @@ void Key(::Display* x, KeySym sym) {
 }
 
 // Time of the last damage report before the window stays quiet for `quiet`.
-double LastDamage(::Display* x, int damageEvent, Clock::time_point from, std::chrono::milliseconds quiet) {
+double LastDamage(::Display* x, int damageEvent, Clock::time_point from, std::chrono::milliseconds quiet,
+                  int* reports = nullptr) {
     auto last = from;
     XEvent event;
     while (NextEvent(x, &event, last + quiet)) {
-        if (event.type == damageEvent + XDamageNotify) last = Clock::now();
+        if (event.type != damageEvent + XDamageNotify) continue;
+        last = Clock::now();
+        if (reports) ++*reports;
     }
     return Ms(last - from);
 }
@@ -168,7 +172,7 @@ int Update(int runs, const std::string& program) {
     XSetInputFocus(x.get(), window, RevertToParent, CurrentTime);
     const Damage damage = XDamageCreate(x.get(), window, XDamageReportRawRectangles);
     LastDamage(x.get(), damageEvent, Clock::now(), std::chrono::milliseconds(1000));  // start-up settles
-    std::vector<double> ms;
+    std::vector<double> ms, damages;
     for (int run = 0; run < runs; ++run) {
         Key(x.get(), XK_Alt_L);
         Key(x.get(), XK_Right);
@@ -176,12 +180,15 @@ int Update(int runs, const std::string& program) {
         LastDamage(x.get(), damageEvent, Clock::now(), std::chrono::milliseconds(300));
         const auto start = Clock::now();
         Key(x.get(), XK_Return);
-        ms.push_back(LastDamage(x.get(), damageEvent, start, std::chrono::milliseconds(300)));
+        int reports = 0;
+        ms.push_back(LastDamage(x.get(), damageEvent, start, std::chrono::milliseconds(300), &reports));
+        damages.push_back(reports);
     }
     XDamageDestroy(x.get(), damage);
     XSync(x.get(), False);
     Stop(pid);
-    std::printf("update_ms_median %.2f\nupdate_ms_min %.2f\n", Median(ms), *std::min_element(ms.begin(), ms.end()));
+    std::printf("update_ms_median %.2f\nupdate_ms_min %.2f\nupdate_damage_median %.0f\n", Median(ms),
+                *std::min_element(ms.begin(), ms.end()), Median(damages));
     return 0;
 }
 

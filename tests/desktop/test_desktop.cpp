@@ -244,6 +244,31 @@ TEST_F(Desktop, XScreenshotEqualsTheProgramsPicture) {
     }
 }
 
+// A refresh whose lines, selection and top line are as they were sends the
+// X server nothing (the program's picture is written only when something was
+// sent); a new station sends its line, and the X server's picture stays the
+// program's throughout.
+TEST_F(Desktop, AnUnchangedRefreshSendsNothingToTheDisplay) {
+    Install(kCorvale);
+    WriteSettings(kCorvale, "[GENERAL]\nUpdateInterval=1\nUpdateState=1\nbAudible=0\n");
+    pid_t pid = 0;
+    const std::string window = StartAndWait(kCorvale, &pid);
+    ASSERT_TRUE(Eventually([&] { return Settled(window); }));
+    fs::remove(dir_ / "present.png");
+    // Three refreshes at the one-second interval.
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_FALSE(fs::exists(dir_ / "present.png")) << "an unchanged refresh was presented";
+
+    {
+        std::ofstream more(dir_ / "bindery.txt", std::ios::app);
+        more << "XXBRAVO     0458  00001A2D0000B0B0B0B04000\n";
+    }
+    EXPECT_TRUE(Eventually([&] { return fs::exists(dir_ / "present.png"); })) << "the new station was not presented";
+    EXPECT_TRUE(Eventually([&] { return Difference(window, 1).empty(); })) << Difference(window, 1);
+    EXPECT_EQ(CloseByKeys(pid, window), 0);
+    Forget(pid);
+}
+
 // ---- With a window manager ----
 
 // What the window manager is told of each kind of window: dialogs and

@@ -92,6 +92,28 @@ TEST_F(VirtualDesktop, OneXWindowShowsTheHeadlessScreenMagnified) {
     Forget(pid);
 }
 
+// As on the host desktop: a refresh that changes nothing sends the X server
+// nothing, and a new station's line is sent.
+TEST_F(VirtualDesktop, AnUnchangedRefreshSendsNothingToTheDisplay) {
+    Install(kCorvale);
+    WriteSettings(kCorvale, "[GENERAL]\nUpdateInterval=1\nUpdateState=1\nbAudible=0\n");
+    pid_t pid = StartVirtual(kCorvale);
+    const std::string window = WaitIdleWindow(kCorvale, kScale);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Eventually([&] { return Difference(window, kScale).empty(); })) << Difference(window, kScale);
+    std::this_thread::sleep_for(1500ms);   // the first timed refresh
+    fs::remove(dir_ / "present.png");
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_FALSE(fs::exists(dir_ / "present.png")) << "an unchanged refresh was presented";
+
+    std::ofstream(dir_ / "bindery.txt", std::ios::app) << "XXBRAVO     0458  00001A2D0000B0B0B0B04000\n";
+    EXPECT_TRUE(Eventually([&] { return fs::exists(dir_ / "present.png"); })) << "the new station was not presented";
+    std::string difference;
+    EXPECT_TRUE(Eventually([&] { return (difference = Difference(window, kScale)).empty(); })) << difference;
+    EXPECT_EQ(CloseByKeys(pid, window), 0);
+    Forget(pid);
+}
+
 TEST_F(VirtualDesktop, MouseAndKeysGoToTheWindowUnderThePoint) {
     Install(kCorvale);
     WriteSettings(kCorvale, "[GENERAL]\nbAudible=0\n");

@@ -58,6 +58,10 @@ struct HostWindow final : HostSlot {
     bool popup = false;     // captionless: a menu or another popup, never cut off by its owner
     HWND tiedTo = 0;        // the window the host keeps it above (its owner, or the active window)
     bool modal = false;     // tied to a window the program disabled
+    // The host's picture may no longer be what was copied into its surface
+    // (exposed, or a new surface): the next copy sends all of it.
+    bool stale = true;
+    SDL_Surface* copiedInto = nullptr;
 };
 
 // Where the program's screen lies on the host, and how much it is magnified.
@@ -234,8 +238,10 @@ public:
     }
 
     void Present(HWND hwnd, const gdi::Surface& surface, const RECT& dirty) override {
-        if (HostWindow* host = Host(hwnd)) Copy(*host, surface, dirty);
-        if (!presentPng_.empty()) WriteSnapshot(surface);
+        HostWindow* host = Host(hwnd);
+        const bool sent = host && Copy(*host, surface, dirty);
+        // Only what reached the host: a test counts presents by this file.
+        if (!presentPng_.empty() && (sent || !host)) WriteSnapshot(surface);
     }
 
     void Activated(HWND hwnd) override { active_ = hwnd; }
@@ -474,52 +480,79 @@ private:
         return false;
     }
 
-    // Copies the dirty part of the surface into the host window, magnified.
-    void Copy(HostWindow& host, const gdi::Surface& surface, const RECT& dirty) {
+    // Copies the dirty part of the surface into the host window, magnified,
+    // and sends the host only the rows and columns whose pixels changed: a
+    // program repaints much that looks as it did (a list reset and refilled
+    // with the same lines). False when nothing was sent.
+    bool Copy(HostWindow& host, const gdi::Surface& surface, const RECT& dirty) {
         SDL_Surface* target = SDL_GetWindowSurface(host.window);
-        if (!target || surface.width <= 0 || surface.height <= 0) return;
+        if (!target || surface.width <= 0 || surface.height <= 0) return false;
+        if (target != host.copiedInto) host.stale = true;
+        host.copiedInto = target;
         RECT r{std::max<LONG>(0, dirty.left), std::max<LONG>(0, dirty.top),
                std::min<LONG>(surface.width, dirty.right), std::min<LONG>(surface.height, dirty.bottom)};
+        if (host.stale) r = RECT{0, 0, surface.width, surface.height};
         // The host window may be smaller than the surface for a moment (a
         // resize not yet taken over): copy what fits.
         r.right = std::min<LONG>(r.right, target->w / scale_);
         r.bottom = std::min<LONG>(r.bottom, target->h / scale_);
-        if (r.left >= r.right || r.top >= r.bottom) return;
-        const SDL_Rect out{static_cast<int>(r.left) * scale_, static_cast<int>(r.top) * scale_,
-                           Width(r) * scale_, Height(r) * scale_};
+        if (r.left >= r.right || r.top >= r.bottom) return false;
         const Uint32 format = target->format->format;
         if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
             // Surface pixels are 0x00RRGGBB: the host's own layout.
             if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-            const auto hostRow = [target, &out](int y) {
-                return reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + out.x;
+            const auto hostRow = [target, &r, this](int y) {
+                return reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) +
+                       r.left * scale_;
             };
             const int width = Width(r);
+            const bool everything = host.stale;
+            RECT changed{r.right, r.bottom, r.left, r.top};
             for (int y = r.top; y < r.bottom; ++y) {
                 const uint32_t* src = &surface.pixels[static_cast<size_t>(y) * surface.width + r.left];
                 Uint32* first = hostRow(y * scale_);
+                // The host row holds what was last sent: the first and last
+                // pixel that differ bound what this row sends.
+                int from = 0, to = width;
+                if (!everything) {
+                    while (from < width && first[from * scale_] == (src[from] | 0xFF000000u)) ++from;
+                    if (from == width) continue;
+                    while (first[(to - 1) * scale_] == (src[to - 1] | 0xFF000000u)) --to;
+                }
+                changed.left = std::min<LONG>(changed.left, r.left + from);
+                changed.right = std::max<LONG>(changed.right, r.left + to);
+                changed.top = std::min<LONG>(changed.top, y);
+                changed.bottom = y + 1;
                 // Each row is made once and copied to the rows its magnification
                 // repeats, so the loops stay plain enough to vectorise.
                 if (scale_ == 1) {
-                    for (int x = 0; x < width; ++x) first[x] = src[x] | 0xFF000000u;
+                    for (int x = from; x < to; ++x) first[x] = src[x] | 0xFF000000u;
                 } else {
-                    for (int x = 0; x < width; ++x)
-                        std::fill_n(first + x * scale_, scale_, src[x] | 0xFF000000u);
+                    for (int x = from; x < to; ++x) std::fill_n(first + x * scale_, scale_, src[x] | 0xFF000000u);
                 }
-                for (int k = 1; k < scale_; ++k) std::memcpy(hostRow(y * scale_ + k), first, out.w * sizeof(Uint32));
+                for (int k = 1; k < scale_; ++k)
+                    std::memcpy(hostRow(y * scale_ + k) + from * scale_, first + from * scale_,
+                                static_cast<size_t>(to - from) * scale_ * sizeof(Uint32));
             }
             if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+            if (changed.left >= changed.right) return false;
+            r = changed;
         } else {
             SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
                 const_cast<uint32_t*>(surface.pixels.data()), surface.width, surface.height, 32, surface.width * 4,
                 SDL_PIXELFORMAT_RGB888);
-            if (!source) return;
+            if (!source) return false;
             SDL_Rect in{static_cast<int>(r.left), static_cast<int>(r.top), Width(r), Height(r)};
-            SDL_Rect to = out;
+            SDL_Rect to{static_cast<int>(r.left) * scale_, static_cast<int>(r.top) * scale_, Width(r) * scale_,
+                        Height(r) * scale_};
             SDL_BlitScaled(source, &in, target, &to);
             SDL_FreeSurface(source);
         }
+        const SDL_Rect out{static_cast<int>(r.left) * scale_, static_cast<int>(r.top) * scale_,
+                           Width(r) * scale_, Height(r) * scale_};
         SDL_UpdateWindowSurfaceRects(host.window, &out, 1);
+        host.stale = false;
+        return true;
     }
 
     // W16_PRESENT_PNG: the picture just presented, as a file a test can set
@@ -706,7 +739,10 @@ private:
                 }
                 event->kind = Event::Kind::Close;
                 return Outcome::Event;
-            case SDL_WINDOWEVENT_EXPOSED: event->kind = Event::Kind::Expose; return Outcome::Event;
+            case SDL_WINDOWEVENT_EXPOSED:
+                host.stale = true;
+                event->kind = Event::Kind::Expose;
+                return Outcome::Event;
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (host.iconic) return Outcome::Ignored;
                 // Windows offers no minimise to a dialog, nor any input to a

@@ -139,10 +139,34 @@ private:
     void Show() {
         dirty_ = false;
         DrawScreen(screen_picture_);
-        if (SDL_Surface* target = SDL_GetWindowSurface(host_.window)) {
-            Copy(target);
-            SDL_UpdateWindowSurface(host_.window);
+        SDL_Surface* target = SDL_GetWindowSurface(host_.window);
+        if (target != copiedInto_) stale_ = true;
+        copiedInto_ = target;
+        // Only the band of rows that differ from what was last sent goes to
+        // the host: a refresh that changed no line sends nothing.
+        RECT changed{0, 0, screen_picture_.width, screen_picture_.height};
+        if (!stale_ && sent_.width == screen_picture_.width && sent_.height == screen_picture_.height) {
+            const size_t width = static_cast<size_t>(screen_picture_.width);
+            int top = 0, bottom = screen_picture_.height;
+            const auto same = [&](int y) {
+                return std::memcmp(&sent_.pixels[y * width], &screen_picture_.pixels[y * width], width * 4) == 0;
+            };
+            while (top < bottom && same(top)) ++top;
+            if (top == bottom) return;
+            while (same(bottom - 1)) --bottom;
+            changed.top = top;
+            changed.bottom = bottom;
         }
+        if (target) {
+            Copy(target);
+            const SDL_Rect out{0, static_cast<int>(changed.top) * scale_, screen_picture_.width * scale_,
+                               static_cast<int>(changed.bottom - changed.top) * scale_};
+            SDL_UpdateWindowSurfaceRects(host_.window, &out, 1);
+            stale_ = false;
+        }
+        sent_.width = screen_picture_.width;
+        sent_.height = screen_picture_.height;
+        sent_.pixels.assign(screen_picture_.pixels.begin(), screen_picture_.pixels.end());
         if (!presentPng_.empty()) {
             const std::string partial = presentPng_ + ".part";
             if (gdi::WritePng(screen_picture_, partial)) std::rename(partial.c_str(), presentPng_.c_str());
@@ -181,7 +205,7 @@ private:
             }
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) dirty_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) dirty_ = stale_ = true;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE && main_) {
                 // The host's close is the main window's Close.
                 event->kind = Event::Kind::Close;
@@ -222,6 +246,9 @@ private:
     int scale_;
     HostWindowHandle host_;
     gdi::Surface screen_picture_;
+    gdi::Surface sent_;                   // the picture the host was last sent
+    SDL_Surface* copiedInto_ = nullptr;   // the host surface it went into
+    bool stale_ = true;                   // the host lost it: send all again
     HWND main_ = 0;
     bool shown_ = false;
     bool dirty_ = true;

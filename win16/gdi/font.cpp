@@ -332,5 +332,7 @@ const Glyph& GlyphOf(unsigned char c) {
 
 int AdvanceOf(unsigned char c) { return Fonts().font().advances[c]; }
 
+const std::array<int, 256>& Advances() { return Fonts().font().advances; }
+
 }  // namespace detail
 }  // namespace w16::gdi

@@ -3,6 +3,7 @@
 
 #include "gdi/gdi_internal.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,5 +23,8 @@ struct Glyph {
 
 const Glyph& GlyphOf(unsigned char c);
 int AdvanceOf(unsigned char c);
+// The current font's 256 advances, for loops that measure many characters:
+// one look-up of the font, then plain indexing.
+const std::array<int, 256>& Advances();
 
 }  // namespace w16::gdi::detail

@@ -20,28 +20,59 @@ struct TabStops {
 
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-// The first stop right of `x`. Stops count from the tab origin; past the
-// last one, or with none, every 8 average widths; a single stop n means
-// every n pixels.
-int NextTabStop(int x, const TabStops& tabs) {
-    const int relative = x - tabs.origin;
-    int step = 8 * SystemFontMetrics().tmAveCharWidth;
-    if (tabs.stops && tabs.count == 1 && tabs.stops[0] > 0) {
-        step = tabs.stops[0];
-    } else if (tabs.stops) {
-        for (int i = 0; i < tabs.count; ++i)
-            if (tabs.stops[i] > relative) return tabs.origin + tabs.stops[i];
+// Tab stops resolved once for a run of text: the explicit stops, then the
+// step that repeats past the last of them (every 8 average widths with
+// none, n pixels for a single stop n).
+class ResolvedTabs {
+public:
+    explicit ResolvedTabs(const TabStops& tabs) : origin_(tabs.origin) {
+        step_ = 8 * SystemFontMetrics().tmAveCharWidth;
+        if (tabs.stops && tabs.count == 1 && tabs.stops[0] > 0) {
+            step_ = tabs.stops[0];
+        } else if (tabs.stops && tabs.count > 0) {
+            stops_ = tabs.stops;
+            count_ = tabs.count;
+        }
+        if (step_ <= 0) step_ = 1;
     }
-    if (step <= 0) step = 1;
-    return tabs.origin + (FloorDiv(relative, step) + 1) * step;
-}
+
+    // The first stop right of `x`.
+    int Next(int x) const {
+        const int relative = x - origin_;
+        for (int i = 0; i < count_; ++i)
+            if (stops_[i] > relative) return origin_ + stops_[i];
+        return origin_ + (FloorDiv(relative, step_) + 1) * step_;
+    }
+
+private:
+    int origin_;
+    int step_;
+    const INT16* stops_ = nullptr;
+    int count_ = 0;
+};
+
+int NextTabStop(int x, const TabStops& tabs) { return ResolvedTabs(tabs).Next(x); }
 
 // Where the pen stands after `text`, starting at x; tabs expand only when
 // `tabs` is given, otherwise a tab is a character like any other.
 int EndOf(const char* text, int count, int x, const TabStops* tabs) {
-    for (int i = 0; i < count; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        x = (c == '\t' && tabs) ? NextTabStop(x, *tabs) : x + detail::AdvanceOf(c);
+    const std::array<int, 256>& advance = detail::Advances();
+    const auto* at = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = at + count;
+    if (!tabs) {
+        for (; at < end; ++at) x += advance[*at];
+        return x;
+    }
+    const ResolvedTabs resolved(*tabs);
+    while (at < end) {
+        // Sum the run up to the next tab, then jump to its stop.
+        int run = 0;
+        for (; at < end && *at != '\t'; ++at) run += advance[*at];
+        x += run;
+        if (at < end) {
+            x = resolved.Next(x);
+            ++at;
+        }
     }
     return x;
 }
