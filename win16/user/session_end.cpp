@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "display/display_loss.h"
+#include "kernel/kernel_internal.h"
 #include "kernel/trace.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
@@ -70,6 +71,9 @@ void EndSessionOnDisplayLoss() {
     if (Ending()) return;
     Ending() = true;
     QueryEndSession();
+    // The process ends without the task's end: the settings written in
+    // answer go to the disk here.
+    kernel::FlushProfileCache();
 }
 
 void ResetEndOfSession() {
