@@ -71,9 +71,11 @@ void EndSessionOnDisplayLoss() {
     if (Ending()) return;
     Ending() = true;
     QueryEndSession();
-    // The process ends without the task's end: the settings written in
-    // answer go to the disk here.
+    // The process ends without the task's end: what it does for the session
+    // is done here, the settings written and the instance left, so no
+    // socket or lock outlives the X server.
     kernel::FlushProfileCache();
+    LeaveSession();
 }
 
 void ResetEndOfSession() {
