@@ -94,6 +94,8 @@ bool ProfileCache::Flush() {
     struct stat info {};
     if (exists && (::stat(target_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !DosWritable(target_)))
         ok = false, why = "the file is read-only or not a file";
+    else if (std::error_code gone; !fs::is_directory(folder, gone))
+        ok = false, why = "the folder is gone";
     else if (!DosWritable(folder.string()))
         ok = false, why = "the folder is read-only";
     else
