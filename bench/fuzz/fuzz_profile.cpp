@@ -107,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // a value is read back without the blanks around it
         if (Trim(value) != Trim(kv[1])) __builtin_trap();
     }
+    // The writes are held until now; what follows reads the file itself.
+    if (!WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr)) __builtin_trap();
     if (ReadAll(sections, CallBudget(size)) != before) __builtin_trap();
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
         std::ifstream in(folder + "/txr.ini", std::ios::binary);

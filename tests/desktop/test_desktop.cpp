@@ -190,6 +190,28 @@ TEST_F(Desktop, HostResizeAndMoveReachTheProgram) {
     EXPECT_EQ(moved->y, offset->y);
 }
 
+// A host window sized far beyond the screen (xdotool windowsize 30000 30000)
+// is set back to the screen's size, the main window and the help window
+// alike (their surfaces are bounded by the screen: tests/win16/test_user_screen).
+TEST_F(Desktop, AHostWindowSizedBeyondTheScreenIsSetBackToIt) {
+    Install(kCorvale);
+    pid_t pid = 0;
+    const std::string window = StartAndWait(kCorvale, &pid);
+    Keys(window, {"F1"});
+    const std::string help = WaitWindow("txr.hlp - Help");
+    ASSERT_FALSE(help.empty()) << "F1 showed no help window";
+    for (const std::string& w : {help, window}) {
+        ASSERT_EQ(RunTool({"xdotool", "windowsize", w, "30000", "30000"}, XEnv()).status, 0);
+        Geometry g;
+        EXPECT_TRUE(Eventually([&] {
+            g = ScreenGeometry(w);
+            return g.width > 500 && g.width <= 1024 && g.height > 300 && g.height <= 768;
+        })) << "window " << w << " is " << g.width << "x" << g.height;
+    }
+    EXPECT_EQ(CloseByKeys(pid, window), 0) << "the program goes on and ends as usual";
+    Forget(pid);
+}
+
 // A display asked for and not there ends the start at once with one line
 // naming it, before the start claims the edition's single instance: the next
 // start on a real display shows its window.

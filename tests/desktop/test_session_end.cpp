@@ -1,6 +1,7 @@
 // The end of a desktop session: the X server going away, or a signal to the
 // program on it, reaches the program as Windows' end of session, so its
-// settings are written before it ends.
+// settings are written before it ends, and it leaves the session folder
+// (its instance socket and lock) as it found it.
 #include "desktop_fixture.h"
 
 namespace {
@@ -31,6 +32,9 @@ TEST_P(SessionEnd, WritesTheSettingsBeforeTheProgramEnds) {
     ASSERT_TRUE(status.has_value()) << "the program ended";
     Forget(pid);
     EXPECT_EQ(Settings(kCorvale), "[GENERAL]\r\nUpdateState=1\r\nbAudible=1\r\nUpdateInterval=60\r\n");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_ / "session")) left.push_back(entry.path().filename());
+    EXPECT_TRUE(left.empty()) << "left in the session folder: " << ::testing::PrintToString(left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, SessionEnd, ::testing::Values(Ending::DisplayLost, Ending::Sigterm),

@@ -1,8 +1,8 @@
 // Settings campaign. The real program file changes all three settings and is
 // killed with SIGKILL at seeded random points of its shutdown: txr.ini
-// always reads, each setting holds its old or its new value, every other
-// line is as it was, and a temporary file a killed writer left is gone after
-// the next write. SIGTERM and SIGHUP end it with its settings saved; Exit,
+// always reads, the three settings hold all their old or all their new
+// values, every other line is as it was, and a temporary file a killed
+// writer left is gone after the next write. SIGTERM and SIGHUP end it with its settings saved; Exit,
 // whose shutdown runs twice, writes each changed setting once. A read-only
 // file or folder: the shutdown completes, the file is untouched, and no
 // message is shown.
@@ -97,7 +97,9 @@ protected:
     }
     // Reads the trace until the end of start-up (the last of the three
     // settings read) when `writes` is 0, else until that many settings have
-    // been written; or until the child ends.
+    // been written; with kFlush until the held writes start for the disk,
+    // with kFlushed until they are there; or until the child ends.
+    static constexpr int kFlush = 4, kFlushed = 5;
     static void FollowTrace(int fd, int writes) {
         std::string text;
         char buffer[4096];
@@ -109,7 +111,11 @@ protected:
             for (size_t at = text.find("WritePrivateProfileString"); at != std::string::npos;
                  at = text.find("WritePrivateProfileString", at + 1))
                 ++written;
-            if (writes == 0 ? reads >= 3 : written >= writes) return;
+            const bool reached = writes == kFlushed ? text.find(": written") != std::string::npos
+                                 : writes == kFlush   ? text.find("writes held") != std::string::npos
+                                 : writes == 0        ? reads >= 3
+                                                      : written >= writes;
+            if (reached) return;
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n <= 0) return;
             text.append(buffer, static_cast<size_t>(n));
@@ -156,13 +162,14 @@ TEST_F(SettingsKill, AnyKillPointLeavesOldOrNewValuesAndOtherLinesIntact) {
     } settings[] = {{"bAudible", 1, 0}, {"UpdateInterval", 45, 90}, {"UpdateState", 1, 0}};
     for (const Setting& k : settings) EXPECT_EQ(GetPrivateProfileInt("GENERAL", k.key, 9, dos.c_str()), k.after) << k.key;
 
-    // Kill points: the end of start-up, or after the first, second or third
-    // setting is saved, each plus a random delay, so that runs are cut
-    // before, between and after the writes.
+    // Kill points: the end of start-up, after the first, second or third
+    // setting is saved, as the saved settings start for the disk, or once
+    // they are there, each plus a random delay, so that runs are cut before,
+    // between and after the writes and inside the replace of the file.
     std::mt19937 random(20261221);
-    std::uniform_int_distribution<int> writesBefore(0, 3);
+    std::uniform_int_distribution<int> writesBefore(0, kFlushed);
     std::uniform_int_distribution<int> delayUs(0, 400);
-    int killed = 0, oldSeen = 0, newSeen = 0, leftBehind = 0;
+    int killed = 0, oldRuns = 0, newRuns = 0, leftBehind = 0;
     for (int run = 0; run < 100; ++run) {
         folder_.Write("bin/txr.ini", kIni);
         int trace = -1;
@@ -179,22 +186,27 @@ TEST_F(SettingsKill, AnyKillPointLeavesOldOrNewValuesAndOtherLinesIntact) {
                      std::to_string(writes) + " writes:\n" + text);
         ASSERT_TRUE(Parses(text));
         EXPECT_EQ(OtherLines(text), OtherLines(kIni));
+        int olds = 0, news = 0;
         for (const Setting& k : settings) {
             const UINT value = GetPrivateProfileInt("GENERAL", k.key, 9, dos.c_str());
             EXPECT_TRUE(value == k.before || value == k.after) << k.key << "=" << value;
-            (value == k.before ? oldSeen : newSeen)++;
+            olds += value == k.before ? 1 : 0;
+            news += value == k.after ? 1 : 0;
         }
+        EXPECT_TRUE(olds == 3 || news == 3) << "a mix of old and new settings";
+        oldRuns += olds == 3 ? 1 : 0;
+        newRuns += news == 3 ? 1 : 0;
         // The next write removes what an earlier killed one left.
         const int leftovers = Leftovers();
         leftBehind += leftovers;
         EXPECT_LE(leftovers, 1) << "temporary files pile up";
     }
     RecordProperty("killed_runs", killed);
-    RecordProperty("old_values", oldSeen);
-    RecordProperty("new_values", newSeen);
+    RecordProperty("old_runs", oldRuns);
+    RecordProperty("new_runs", newRuns);
     RecordProperty("runs_with_a_leftover", leftBehind);
-    EXPECT_GT(oldSeen, 0) << "some kills fall before the save";
-    EXPECT_GT(newSeen, 0) << "a kill after the first write finds the new value";
+    EXPECT_GT(oldRuns, 0) << "some kills fall before the save";
+    EXPECT_GT(newRuns, 0) << "some kills fall after it";
 
     // One whole run cleans up after them all.
     folder_.Write("bin/txr.ini", kIni);

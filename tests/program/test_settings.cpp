@@ -22,6 +22,13 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The settings as the shutdown saves them, on the disk: outside a task
+// nothing waits or ends to write what the platform holds.
+void SaveToDisk() {
+    SaveIniSettings();
+    ASSERT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr));
+}
+
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,7 +108,7 @@ TEST_F(Settings, BareNameIsLookedForInTheWindowsDirectory) {
     EXPECT_EQ(wUpdateSeconds, 17);
     wAudibleIndicator = 1;
     wAutoUpdate = 0;
-    SaveIniSettings();
+    SaveToDisk();
     EXPECT_EQ(Lines(folder_.Read("windows/txr.ini")),
               (std::vector<std::string>{"[GENERAL]", "UpdateInterval=17", "bAudible=1", "UpdateState=0"}));
 }
@@ -138,7 +145,7 @@ TEST_F(Settings, WritingCreatesTheFileWithTheThreeKeysInOrder) {
     PlaceProgram(folder_.File("prog/txrem"));
     GetIniSettings();
     wAutoUpdate = MF_CHECKED;  // as the menu leaves it with the timer running
-    SaveIniSettings();
+    SaveToDisk();
     EXPECT_EQ(Lines(folder_.Read("prog/txr.ini")),
               (std::vector<std::string>{"[GENERAL]", "bAudible=1", "UpdateInterval=60", "UpdateState=1"}));
 }
@@ -160,7 +167,7 @@ TEST_F(Settings, WrittenValues) {
         wAudibleIndicator = c.audible;
         wUpdateSeconds = c.interval;
         wAutoUpdate = c.autoUpdate;
-        SaveIniSettings();
+        SaveToDisk();
         auto lines = Lines(folder_.Read("prog/txr.ini"));
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.lines);
@@ -175,7 +182,7 @@ TEST_F(Settings, OtherSectionsAndKeysStayAsTheyWere) {
     GetIniSettings();
     EXPECT_EQ(wAutoUpdate, 5);
     wAutoUpdate = 0;  // turned off by the user
-    SaveIniSettings();
+    SaveToDisk();
     auto lines = Lines(folder_.Read("prog/txr.ini"));
     std::vector<std::string> expected = {"; kept comment", "[Colors]", "Text=Blue", "", "[GENERAL]",
                                          "UpdateState=0", "OwnKey=x", "bAudible=7", "UpdateInterval=60",
@@ -186,9 +193,9 @@ TEST_F(Settings, OtherSectionsAndKeysStayAsTheyWere) {
 TEST_F(Settings, ASecondSaveWritesTheSameAgain) {
     PlaceProgram(folder_.File("prog/txrem"));
     GetIniSettings();
-    SaveIniSettings();
+    SaveToDisk();
     std::string once = folder_.Read("prog/txr.ini");
-    SaveIniSettings();
+    SaveToDisk();
     EXPECT_EQ(folder_.Read("prog/txr.ini"), once);
 }
 

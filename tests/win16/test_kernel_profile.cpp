@@ -13,6 +13,7 @@
 
 #include "temp_folder.h"
 #include "kernel/kernel_internal.h"
+#include "w16/testing.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +44,7 @@ protected:
         setenv("W16_WINDIR", (dir_ / "windows").c_str(), 1);
     }
     void TearDown() override {
+        Flush();   // nothing held for the next test
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);  // so that the folder can go
     }
 
@@ -57,6 +59,8 @@ protected:
         GetPrivateProfileString(section, key, def, buffer, sizeof buffer, file.c_str());
         return buffer;
     }
+    // Writes are held until this (or the task waiting, or its end).
+    static BOOL Flush() { return WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr); }
     int FilesIn(const fs::path& folder) {
         int n = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
@@ -142,9 +146,11 @@ TEST_F(Profile, WritingCreatesFileSectionAndKeysInTheProgramsOrder) {
     EXPECT_TRUE(WritePrivateProfileString("GENERAL", "bAudible", "1", ini.c_str()));
     EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "60", ini.c_str()));
     EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateState", "1", ini.c_str()));
+    EXPECT_TRUE(Flush());
     EXPECT_EQ(ReadFile(dir_ / "txr.ini"), "[GENERAL]\r\nbAudible=1\r\nUpdateInterval=60\r\nUpdateState=1\r\n");
     // A second shutdown writes the same values again and changes nothing.
     EXPECT_TRUE(WritePrivateProfileString("general", "UPDATESTATE", "1", ini.c_str()));
+    EXPECT_TRUE(Flush());
     EXPECT_EQ(ReadFile(dir_ / "txr.ini"), "[GENERAL]\r\nbAudible=1\r\nUpdateInterval=60\r\nUpdateState=1\r\n");
     EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateInterval", 0, ini.c_str()), 60);
 }
@@ -173,6 +179,7 @@ TEST_F(Profile, WritingChangesOnlyTheLineItIsAbout) {
     for (const auto& c : cases) {
         std::string ini = Ini("m.ini", kMixed);
         EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, ini.c_str())) << c.what;
+        EXPECT_TRUE(Flush());
         EXPECT_EQ(ReadFile(dir_ / "m.ini"), c.expected) << c.what;
     }
 }
@@ -187,6 +194,7 @@ TEST_F(Profile, AWriteReplacesTheFileAtomically) {
     stat((dir_ / "m.ini").c_str(), &before);
 
     ASSERT_TRUE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str()));
+    ASSERT_TRUE(Flush());
     std::ostringstream seen;
     seen << old.rdbuf();
     EXPECT_EQ(seen.str(), kMixed);
@@ -229,10 +237,14 @@ TEST_F(Profile, AFullDiskChangesNothing) {
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit limit{kMixed.size() + 100, saved.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    EXPECT_FALSE(WritePrivateProfileString("General", "UpdateInterval", big.c_str(), ini.c_str()));
+    // Only the disk can tell: the write is held, its flush fails.
+    EXPECT_TRUE(WritePrivateProfileString("General", "UpdateInterval", big.c_str(), ini.c_str()));
+    EXPECT_FALSE(Flush());
     EXPECT_EQ(ReadFile(dir_ / "m.ini"), kMixed);
     EXPECT_EQ(FilesIn(dir_), 1) << "the half-written temporary file is gone";
-    EXPECT_TRUE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str())) << "a small one fits";
+    EXPECT_EQ(GetPrivateProfileInt("General", "UpdateInterval", 7, ini.c_str()), 30u) << "the lost write is not seen";
+    EXPECT_TRUE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str()));
+    EXPECT_TRUE(Flush()) << "a small one fits";
     setrlimit(RLIMIT_FSIZE, &saved);
 }
 
@@ -254,12 +266,14 @@ TEST_F(Profile, ALinkIsWrittenThroughToItsFileAndStaysALink) {
         if (c.existing) WriteFile(file, *c.existing);
         fs::create_symlink(c.target, c.link);
         ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", Ini(c.link.filename().string()).c_str()));
+        ASSERT_TRUE(Flush());
         EXPECT_TRUE(fs::is_symlink(c.link));
         EXPECT_EQ(ReadFile(file), c.expected);
     }
     // A link to a link: the last one's file.
     fs::create_symlink(dir_ / "a.ini", dir_ / "d.ini");
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "3", Ini("d.ini").c_str()));
+    ASSERT_TRUE(Flush());
     EXPECT_EQ(ReadFile(dir_ / "real" / "a.ini"), "[s]\r\nk=3\r\n");
     EXPECT_EQ(FilesIn(dir_ / "real"), 3);
 }
@@ -270,6 +284,7 @@ TEST_F(Profile, ARewriteKeepsOwnerGroupAndMode) {
     ASSERT_EQ(chown((dir_ / "m.ini").c_str(), 4321, 4322), 0);
     fs::permissions(dir_ / "m.ini", fs::perms(0640));
     ASSERT_TRUE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str()));
+    ASSERT_TRUE(Flush());
     struct stat after {};
     ASSERT_EQ(stat((dir_ / "m.ini").c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, 4321u);
@@ -284,6 +299,7 @@ TEST_F(Profile, AByteOrderMarkIsSkippedWhenReadAndKeptWhenWritten) {
     EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateInterval", 60, ini.c_str()), 45u);
     ASSERT_TRUE(WritePrivateProfileString("GENERAL", "bAudible", "0", ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "50", ini.c_str()));
+    ASSERT_TRUE(Flush());
     EXPECT_EQ(ReadFile(dir_ / "bom.ini"), bom + "[GENERAL]\r\nUpdateInterval=50\r\nbAudible=0\r\n");
 }
 
@@ -295,6 +311,7 @@ TEST_F(Profile, AWriteThatChangesNothingLeavesTheFileAlone) {
     ASSERT_EQ(stat((dir_ / "u.ini").c_str(), &before), 0);
     ASSERT_TRUE(WritePrivateProfileString("general", "updateinterval", "30", ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileString("Nowhere", nullptr, nullptr, ini.c_str()));
+    ASSERT_TRUE(Flush());
     ASSERT_EQ(stat((dir_ / "u.ini").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(ReadFile(dir_ / "u.ini"), text);
@@ -307,6 +324,7 @@ TEST_F(Profile, AWriteRemovesTheTemporaryFilesOfWritersThatDied) {
     WriteFile(dir_ / ".m.ini.keep", "not one of ours");
     WriteFile(dir_ / ".other.ini.aB3dE9", "another file's");
     ASSERT_TRUE(WritePrivateProfileString("General", "UpdateInterval", "5", ini.c_str()));
+    ASSERT_TRUE(Flush());
     EXPECT_FALSE(fs::exists(dir_ / ".m.ini.aB3dE9"));
     EXPECT_FALSE(fs::exists(dir_ / ".m.ini.Zz0000"));
     EXPECT_TRUE(fs::exists(dir_ / ".m.ini.keep"));
@@ -315,13 +333,81 @@ TEST_F(Profile, AWriteRemovesTheTemporaryFilesOfWritersThatDied) {
 
 TEST_F(Profile, ABareNameLivesInTheWindowsDirectory) {
     EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "15", "txr.ini"));
+    EXPECT_TRUE(Flush());
     EXPECT_EQ(ReadFile(dir_ / "windows" / "txr.ini"), "[GENERAL]\r\nUpdateInterval=15\r\n");
     EXPECT_EQ(GetPrivateProfileInt("GENERAL", "UpdateInterval", 60, "txr.ini"), 15);
 
     EXPECT_TRUE(WriteProfileString("windows", "device", "none"));
+    EXPECT_TRUE(WriteProfileString(nullptr, nullptr, nullptr));
     EXPECT_EQ(ReadFile(dir_ / "windows" / "win.ini"), "[windows]\r\ndevice=none\r\n");
     char buffer[16];
     EXPECT_EQ(GetProfileString("Windows", "Device", "", buffer, sizeof buffer), 4);
     EXPECT_STREQ(buffer, "none");
     EXPECT_EQ(GetProfileInt("windows", "missing", 9), 9);
+}
+
+// The writes to one file are held and land together: a read sees them at
+// once, the disk at the flush, at a call about another file, or never when
+// they cannot be made; a line someone else changed meanwhile stays.
+TEST_F(Profile, WritesAreHeldUntilTheCacheIsFlushed) {
+    const std::string text = "[GENERAL]\r\nUpdateInterval=30\r\n";
+    std::string a = Ini("a.ini", text), b = Ini("b.ini", "[s]\r\nk=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "45", a.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("GENERAL", "bAudible", "0", a.c_str()));
+    EXPECT_EQ(ReadFile(dir_ / "a.ini"), text) << "held";
+    EXPECT_EQ(Get("GENERAL", "UpdateInterval", a), "45") << "a read sees what is held";
+    char keys[64];
+    EXPECT_EQ(GetPrivateProfileString("GENERAL", nullptr, "", keys, sizeof keys, a.c_str()), 24);
+    EXPECT_EQ(FilesIn(dir_), 2);
+
+    EXPECT_EQ(Get("s", "k", b), "1");
+    EXPECT_EQ(ReadFile(dir_ / "a.ini"), "[GENERAL]\r\nUpdateInterval=45\r\nbAudible=0\r\n")
+        << "a call about another file lands both writes in one replace";
+
+    // A write that cannot be done is refused at once, and holds nothing.
+    fs::permissions(dir_ / "b.ini", fs::perms(0444));
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "2", b.c_str()));
+    EXPECT_EQ(Get("s", "k", b), "1");
+    // Neither can one whose file turns read-only before the flush.
+    ASSERT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "50", a.c_str()));
+    fs::permissions(dir_ / "a.ini", fs::perms(0444));
+    EXPECT_FALSE(Flush());
+    EXPECT_EQ(ReadFile(dir_ / "a.ini"), "[GENERAL]\r\nUpdateInterval=45\r\nbAudible=0\r\n");
+    fs::permissions(dir_ / "a.ini", fs::perms(0644));
+
+    // Someone else's change between the write and the flush is kept.
+    ASSERT_TRUE(WritePrivateProfileString("GENERAL", "bAudible", "1", a.c_str()));
+    WriteFile(dir_ / "a.ini", "; edited\r\n[GENERAL]\r\nUpdateInterval=45\r\nbAudible=0\r\nNew=x\r\n");
+    EXPECT_TRUE(Flush());
+    EXPECT_EQ(ReadFile(dir_ / "a.ini"), "; edited\r\n[GENERAL]\r\nUpdateInterval=45\r\nbAudible=1\r\nNew=x\r\n");
+    EXPECT_TRUE(Flush()) << "nothing held: nothing to do";
+    EXPECT_EQ(FilesIn(dir_), 2) << "no temporary file left";
+}
+
+namespace {
+
+std::string g_taskIni;
+
+int WINAPI WritingTask(HINSTANCE, HINSTANCE, LPSTR, int) {
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
+    WritePrivateProfileString("GENERAL", "State", "ended", g_taskIni.c_str());
+    return 0;
+}
+
+}  // namespace
+
+// A task that waits for input has its writes on disk; so has one that ends.
+TEST_F(Profile, ATaskWaitingOrEndingFlushesTheCache) {
+    g_taskIni = Ini("task.ini", "[GENERAL]\r\n");
+    w16::testing::Task task(WritingTask);
+    task.Start();
+    task.Call([this] {
+        EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "15", g_taskIni.c_str()));
+        EXPECT_EQ(ReadFile(dir_ / "task.ini"), "[GENERAL]\r\n") << "held while the task works";
+    });
+    EXPECT_EQ(ReadFile(dir_ / "task.ini"), "[GENERAL]\r\nUpdateInterval=15\r\n") << "written when it waits";
+    task.Call([] { PostQuitMessage(0); });
+    ASSERT_TRUE(task.Finished());
+    EXPECT_EQ(ReadFile(dir_ / "task.ini"), "[GENERAL]\r\nUpdateInterval=15\r\nState=ended\r\n") << "written at its end";
 }

@@ -59,9 +59,12 @@ protected:
         ini_.replace(ini_.rfind('\\') + 1, std::string::npos, "txr.ini");
     }
     void TearDown() override {
+        Flush();   // nothing held for the next test
         if (getuid() == 0) chown(program_.c_str(), 0, 0);
         fs::permissions(program_, fs::perms::owner_all, fs::perm_options::add);
     }
+    // Writes are held until this (or the task waiting, or its end).
+    static BOOL Flush() { return WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr); }
     void Mark(const std::string& note) { WriteFile(program_ / w16::kernel::kUserFolderNote, note); }
     std::string Get(const char* key, const std::string& file) {
         char buffer[64];
@@ -83,6 +86,8 @@ TEST_F(OwnFiles, AMarkedFolderIsNeverWrittenTheUsersCopyIsReadFirstAndTheModuleS
     EXPECT_EQ(Get("UpdateInterval", ini_), "30") << "no copy yet: the installed file is read";
     EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "17", ini_.c_str()));
     EXPECT_TRUE(WritePrivateProfileString("GENERAL", "bAudible", "0", ini_.c_str()));
+    EXPECT_EQ(Get("UpdateInterval", ini_), "17") << "what is held is read before the copy exists";
+    EXPECT_TRUE(Flush());
 
     const fs::path copy = config_ / "vendor/edition/txr.ini";
     EXPECT_EQ(ReadFile(copy), "[Site]\nName=desk\n[GENERAL]\nUpdateInterval=17\nbAudible=0\n")
@@ -107,11 +112,13 @@ TEST_F(OwnFiles, RootIsRedirectedTooEvenWhereItMayWrite) {
                                   fs::perms::others_read | fs::perms::others_exec);
     const auto before = Snapshot(program_);
     EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateState", "0", ini_.c_str()));
+    EXPECT_TRUE(Flush());
     EXPECT_EQ(Snapshot(program_), before);
     EXPECT_EQ(ReadFile(config_ / "vendor/edition/txr.ini"), "[GENERAL]\r\nUpdateState=0\r\n");
     // Given away to another user as well: still not one byte there.
     ASSERT_EQ(chown(program_.c_str(), 65534, 65534), 0);
     EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateState", "1", ini_.c_str()));
+    EXPECT_TRUE(Flush());
     EXPECT_EQ(Snapshot(program_), before);
     EXPECT_EQ(Get("UpdateState", ini_), "1");
 }
@@ -122,6 +129,7 @@ TEST_F(OwnFiles, WithoutAConfigurationHomeVariableTheHomesConfigFolderIsUsed) {
         SCOPED_TRACE(value);
         setenv("XDG_CONFIG_HOME", value, 1);
         EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "9", ini_.c_str()));
+        EXPECT_TRUE(Flush());
         EXPECT_EQ(Get("UpdateInterval", (fs::path(dir_.path()) / "home/.config/vendor/edition/txr.ini").string()), "9");
         fs::remove_all(fs::path(dir_.path()) / "home/.config");
     }
@@ -147,6 +155,7 @@ TEST_F(OwnFiles, AFileElsewhereOrAnUnmarkedOrBadlyMarkedFolderIsItsOwnPlace) {
         fs::remove(target);
         const std::string dos = *w16::kernel::ToDosPath(target.string());
         EXPECT_TRUE(WritePrivateProfileString("GENERAL", "UpdateInterval", "5", dos.c_str()));
+        EXPECT_TRUE(Flush());
         EXPECT_EQ(ReadFile(target), "[GENERAL]\r\nUpdateInterval=5\r\n");
         EXPECT_FALSE(fs::exists(config_)) << "nothing in the configuration folder";
         EXPECT_FALSE(fs::exists(fs::path(dir_.path()) / "etc"));

@@ -334,9 +334,11 @@ private:
         return cursors_[name] = SDL_CreateSystemCursor(id);
     }
 
+    // No larger than the screen, as the window's surface is.
     HostPlace Place(const WindowState& state) const {
         return HostPlace{origin_.x + state.surfaceRect.left * scale_, origin_.y + state.surfaceRect.top * scale_,
-                         std::max(1, Width(state.surfaceRect)) * scale_, std::max(1, Height(state.surfaceRect)) * scale_};
+                         std::clamp(Width(state.surfaceRect), 1, std::max(1, static_cast<int>(screen_.cx))) * scale_,
+                         std::clamp(Height(state.surfaceRect), 1, std::max(1, static_cast<int>(screen_.cy))) * scale_};
     }
 
     void Focus(HostWindow& host) {

@@ -44,6 +44,12 @@ struct OwnFilePlaces {
 };
 OwnFilePlaces PlacesOfOwnFile(const std::string& hostPath);
 
+// ---- Profile files ----
+// Writes the profile file whose writes are held (see profile_cache.h) and
+// lets it go; the task's end and its waits for input call it. False when
+// the file could not be written.
+bool FlushProfileCache();
+
 // ---- Programs started ----
 // The host process id of the program the last successful WinExec started
 // (0: none yet). Tests use it to watch the child end and be reaped.

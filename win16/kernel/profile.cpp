@@ -1,8 +1,8 @@
 // Profile files ("[section]" and "key=value" lines). A write changes the one
 // line it is about and keeps every other byte (a UTF-8 byte-order mark
-// included); the new file is written beside the old one and renamed over it,
-// so a crash leaves one or the other whole. A write that changes nothing
-// leaves the file alone.
+// included). Writes are held in the cache (profile_cache.h) and land as one
+// new file written beside the old one and renamed over it, so a crash leaves
+// one or the other whole. A write that changes nothing leaves the file alone.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "kernel/kernel_internal.h"
-#include "kernel/safe_file.h"
+#include "kernel/profile_cache.h"
 #include "kernel/trace.h"
 
 namespace fs = std::filesystem;
@@ -162,46 +162,70 @@ std::optional<fs::path> ResolveProfilePath(LPCSTR file) {
     return fs::path(*host);
 }
 
-// Every profile call reads the whole file: in one piece of the size it has.
-std::optional<std::string> ReadWhole(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::string bytes;
-    bool ok = ::fstat(fd, &info) == 0;
-    if (ok) bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (ok) {
-        if (done == bytes.size()) bytes.resize(done + 4096);   // it grew meanwhile
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n >= 0;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    bytes.resize(done);
-    return bytes;
-}
-
 std::string ReadProfile(const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return {};
-    return ReadWhole(path).value_or("");
+    return w16::kernel::ReadProfileBytes(path.string()).value_or("");
 }
 
-// The file a look-up reads: the user's copy of a program's own profile first.
-std::optional<fs::path> ReadPlace(LPCSTR file) {
-    auto path = ResolveProfilePath(file);
-    if (!path) return std::nullopt;
-    return fs::path(w16::kernel::PlacesOfOwnFile(path->string()).read);
+// The file a chain of links ends at (created there when it does not exist).
+std::optional<fs::path> FollowLinks(fs::path path) {
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (status.type() == fs::file_type::not_found) return path;
+        if (error) return std::nullopt;
+        if (!fs::is_symlink(status)) return path;
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) return std::nullopt;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return std::nullopt;
+}
+
+// Where a profile call on a file goes: the file a look-up reads (the
+// user's copy of a program's own profile first), and the one a write makes,
+// links followed. The cache knows a file by the latter, so every name of
+// one file (through a link, a redirection) meets the same held writes.
+struct Place {
+    fs::path read;
+    fs::path target;
+    std::string userFolder;   // empty unless redirected
+    bool redirected() const { return !userFolder.empty(); }
+};
+
+std::optional<Place> PlaceOf(LPCSTR file) {
+    auto resolved = ResolveProfilePath(file);
+    if (!resolved) return std::nullopt;
+    const w16::kernel::OwnFilePlaces places = w16::kernel::PlacesOfOwnFile(resolved->string());
+    std::optional<fs::path> followed = FollowLinks(places.write);
+    if (!followed) return std::nullopt;
+    std::error_code error;
+    fs::path target = fs::weakly_canonical(fs::absolute(*followed, error), error);
+    if (error) target = fs::absolute(*followed).lexically_normal();
+    return Place{places.read, target, places.userFolder};
+}
+
+std::optional<std::string> ApplyEdit(std::string_view text, const w16::kernel::ProfileEdit& edit);
+
+w16::kernel::ProfileCache& TheCache() {
+    static w16::kernel::ProfileCache cache(ApplyEdit);
+    return cache;
+}
+
+// The text a call about `place` sees: what is held for it, else the file.
+// A call about another file first lets the held writes go.
+std::string TextOf(const Place& place) {
+    w16::kernel::ProfileCache& cache = TheCache();
+    if (cache.Holds(place.target.string())) return cache.Text();
+    cache.Flush();
+    return ReadProfile(place.read);
 }
 
 std::optional<std::string> LookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
-    auto path = ReadPlace(file);
-    if (!path || !section || !key) return std::nullopt;
-    const std::string bytes = ReadProfile(*path);
+    auto place = PlaceOf(file);
+    if (!place || !section || !key) return std::nullopt;
+    const std::string bytes = TextOf(*place);
     const std::optional<Section> found = FindKey(Body(bytes), Trim(section), Trim(key));
     if (!found || !found->key) return std::nullopt;
     return std::string(Parse(found->key->text).value);
@@ -217,8 +241,8 @@ int CopyOut(std::string_view text, LPSTR buffer, int size) {
 // Every key of a section, each with its NUL, and one more NUL at the end.
 int ListKeys(LPCSTR section, LPSTR buffer, int size, LPCSTR file) {
     std::string names;
-    if (auto path = ReadPlace(file); path && section) {
-        const std::string bytes = ReadProfile(*path);
+    if (auto place = PlaceOf(file); place && section) {
+        const std::string bytes = TextOf(*place);
         FindSection(Body(bytes), Trim(section), [&names](const Line& line, Section*) {
             if (Parsed parsed = Parse(line.text); parsed.kind == Kind::Key && !parsed.name.empty()) {
                 names += parsed.name;
@@ -243,29 +267,6 @@ int ListKeys(LPCSTR section, LPSTR buffer, int size, LPCSTR file) {
     return static_cast<int>(names.size());
 }
 
-// Writable in the DOS sense: the read-only attribute is the absence of every
-// write bit, which holds even for a user whom the host would let write.
-bool Writable(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return false;
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
-}
-
-// The file a chain of links ends at (created there when it does not exist).
-std::optional<fs::path> FollowLinks(fs::path path) {
-    for (int hops = 0; hops < kMaxLinks; ++hops) {
-        std::error_code error;
-        const fs::file_status status = fs::symlink_status(path, error);
-        if (status.type() == fs::file_type::not_found) return path;
-        if (error) return std::nullopt;
-        if (!fs::is_symlink(status)) return path;
-        const fs::path link = fs::read_symlink(path, error);
-        if (error) return std::nullopt;
-        path = link.is_absolute() ? link : path.parent_path() / link;
-    }
-    return std::nullopt;
-}
-
 // The user's folder for a program's own files, made private to the user
 // (folder by folder, as XDG asks of the configuration home).
 bool MakeUserFolder(const fs::path& folder) {
@@ -280,51 +281,15 @@ bool MakeUserFolder(const fs::path& folder) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-enum class Outcome { Written, Unchanged, Failed };
-
-// key == nullopt removes the section, value == nullopt removes the key.
-Outcome Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
-    auto resolved = ResolveProfilePath(file);
-    if (!resolved || !sectionArg) return Outcome::Failed;
-    std::string_view section = Trim(sectionArg);
+// The one line an edit is about changed, added or removed; every other byte
+// stays.
+std::optional<std::string> ApplyEdit(std::string_view before, const w16::kernel::ProfileEdit& edit) {
+    const std::string_view section = edit.section;
     std::optional<std::string_view> key, value;
-    if (keyArg) key = Trim(keyArg);
-    if (keyArg && valueArg) value = valueArg;
-    // What cannot be stored as one line of its own is refused, not mangled
-    // into further lines.
-    if (section.empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos) return Outcome::Failed;
-    if (key && (key->empty() || HasLineBreak(*key) || key->find('=') != std::string_view::npos ||
-                key->front() == '[' || key->front() == ';'))
-        return Outcome::Failed;
-    if (value && HasLineBreak(*value)) return Outcome::Failed;
-
-    std::error_code error;
-    // A program's own profile in an install's folder is written to the
-    // user's copy, which starts as the installed file's text.
-    const w16::kernel::OwnFilePlaces places = w16::kernel::PlacesOfOwnFile(resolved->string());
-    if (!places.userFolder.empty() && !MakeUserFolder(places.userFolder)) return Outcome::Failed;
-    // Write through a link to the file it names, so the link stays; a
-    // dangling one gets its file made where it points.
-    std::optional<fs::path> followed = FollowLinks(places.write);
-    if (!followed) return Outcome::Failed;
-    const fs::path target = *followed;
-    bool inWindowsDirectory = std::string_view(file).find_first_of("\\/:") == std::string_view::npos;
-    if (inWindowsDirectory) fs::create_directories(target.parent_path(), error);
-
-    std::string before;
-    bool exists = false;
-    if (fs::exists(fs::symlink_status(target, error))) {
-        struct stat info {};
-        if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !Writable(target)) return Outcome::Failed;
-        std::optional<std::string> bytes = ReadWhole(target);
-        if (!bytes) return Outcome::Failed;  // what cannot be read cannot be kept
-        before = std::move(*bytes);
-        exists = true;
-    } else if (places.read != places.write) {
-        before = ReadProfile(places.read);
-    }
+    if (edit.key) key = *edit.key;
+    if (edit.key && edit.value) value = *edit.value;
     const std::string_view body = Body(before);
-    const std::string_view mark = std::string_view(before).substr(0, before.size() - body.size());
+    const std::string_view mark = before.substr(0, before.size() - body.size());
 
     // New lines end as the file's first line does.
     std::string_view lineEnd = kNewFileLineEnd;
@@ -335,11 +300,11 @@ Outcome Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
     std::string after(mark);
     const std::optional<Section> found = key ? FindKey(body, section, *key) : FindSection(body, section, [](auto&, auto*) {});
     if (!key) {
-        if (!found) return Outcome::Unchanged;
+        if (!found) return std::nullopt;
         after += body.substr(0, found->header.begin);
         after += body.substr(found->end);
     } else if (!found) {
-        if (!value) return Outcome::Unchanged;
+        if (!value) return std::nullopt;
         after += body;
         if (!body.empty()) {
             if (body.back() != '\n') after += lineEnd;
@@ -361,7 +326,7 @@ Outcome Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
         }
         after += body.substr(line->next());
     } else {
-        if (!value) return Outcome::Unchanged;
+        if (!value) return std::nullopt;
         // After the section's last line that is not blank, so that a blank
         // line before the next section stays where it is.
         const Line& last = found->lastFilled;
@@ -371,10 +336,66 @@ Outcome Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
         after += lineEnd;
         after += body.substr(last.next());
     }
-    if (exists && before == after) return Outcome::Unchanged;
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (!Writable(folder)) return Outcome::Failed;
-    return w16::kernel::ReplaceFile(target.string(), after) ? Outcome::Written : Outcome::Failed;
+    return after;
+}
+
+enum class Outcome { Written, Unchanged, Failed };
+
+// A write is checked as if it went to the disk at once, so that what cannot
+// be done is refused now; what can is held until the cache is flushed.
+Outcome Write(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR file) {
+    if (!sectionArg) return Outcome::Failed;
+    w16::kernel::ProfileEdit edit{std::string(Trim(sectionArg)), std::nullopt, std::nullopt};
+    if (keyArg) edit.key = std::string(Trim(keyArg));
+    if (keyArg && valueArg) edit.value = valueArg;
+    const std::string_view section = edit.section;
+    // What cannot be stored as one line of its own is refused, not mangled
+    // into further lines.
+    if (section.empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos) return Outcome::Failed;
+    if (const std::optional<std::string>& key = edit.key;
+        key && (key->empty() || HasLineBreak(*key) || key->find('=') != std::string::npos || key->front() == '[' ||
+                key->front() == ';'))
+        return Outcome::Failed;
+    if (edit.value && HasLineBreak(*edit.value)) return Outcome::Failed;
+
+    const std::optional<Place> place = PlaceOf(file);
+    if (!place) return Outcome::Failed;
+    w16::kernel::ProfileCache& cache = TheCache();
+    const std::string target = place->target.string();
+    const bool held = cache.Holds(target);
+    if (!held) cache.Flush();
+
+    std::error_code error;
+    // A program's own profile in an install's folder is written to the
+    // user's copy, which starts as the installed file's text.
+    if (place->redirected() && !MakeUserFolder(place->userFolder)) return Outcome::Failed;
+    const bool inWindowsDirectory = std::string_view(file).find_first_of("\\/:") == std::string_view::npos;
+    if (inWindowsDirectory) fs::create_directories(place->target.parent_path(), error);
+
+    std::string before;
+    bool exists = false;
+    if (fs::exists(fs::symlink_status(target, error))) {
+        struct stat info {};
+        if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !w16::kernel::DosWritable(target))
+            return Outcome::Failed;
+        exists = true;
+        if (!held) {
+            std::optional<std::string> bytes = w16::kernel::ReadProfileBytes(target);
+            if (!bytes) return Outcome::Failed;  // what cannot be read cannot be kept
+            before = std::move(*bytes);
+        }
+    } else if (!held && place->redirected()) {
+        before = ReadProfile(place->read);
+    }
+    if (held) before = cache.Text();
+
+    std::optional<std::string> after = ApplyEdit(before, edit);
+    if (!after || ((exists || held) && *after == before)) return Outcome::Unchanged;
+    const fs::path folder = place->target.parent_path().empty() ? fs::path(".") : place->target.parent_path();
+    if (!w16::kernel::DosWritable(folder.string())) return Outcome::Failed;
+    cache.Hold(target, place->redirected() ? place->read.string() : std::string(), std::move(before), std::move(edit),
+               std::move(*after));
+    return Outcome::Written;
 }
 
 }  // namespace
@@ -409,12 +430,27 @@ int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR
 }
 
 BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    // Section, key and value all NULL: the held writes go to the disk now.
+    if (!section && !key && !value) return w16::kernel::FlushProfileCache() ? TRUE : FALSE;
     const Outcome outcome = Write(section, key, value, file);
     W16_TRACE(Profile, "WritePrivateProfileString [%s] %s=%s in %s: %s", section ? section : "(null)",
               key ? key : "(null)", value ? value : "(null)", file ? file : "(null)",
               outcome == Outcome::Written ? "done" : outcome == Outcome::Unchanged ? "unchanged" : "failed");
     return outcome == Outcome::Failed ? FALSE : TRUE;
 }
+
+namespace w16::kernel {
+
+bool FlushProfileCache() {
+    try {
+        return TheCache().Flush();
+    } catch (const std::exception& error) {   // out of memory: the held writes are lost, the file stays
+        std::fprintf(stderr, "win16: the settings were not saved (%s)\n", error.what());
+        return false;
+    }
+}
+
+}  // namespace w16::kernel
 
 UINT WINAPI GetProfileInt(LPCSTR section, LPCSTR key, int def) {
     return GetPrivateProfileInt(section, key, def, kWinIni);

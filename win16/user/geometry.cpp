@@ -10,7 +10,12 @@ namespace w16::user::detail {
 void ResizeSurface(Window& w) {
     if (!w.surface) return;
     const RECT& s = w.layout.surface;
-    const int width = std::max(0, s.right - s.left), height = std::max(0, s.bottom - s.top);
+    // No more of a window can show at once than the screen holds: a window
+    // sized beyond it (by the host, or the program) keeps a surface of the
+    // screen's size, and what lies past it is clipped away as off-screen
+    // parts are.
+    const int width = std::clamp(static_cast<int>(s.right - s.left), 0, GetSystemMetrics(SM_CXSCREEN));
+    const int height = std::clamp(static_cast<int>(s.bottom - s.top), 0, GetSystemMetrics(SM_CYSCREEN));
     if (w.surface->width != width || w.surface->height != height) w.surface->resize(width, height);
 }
 

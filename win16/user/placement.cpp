@@ -256,9 +256,20 @@ void RecalcNonClient(HWND hwnd) {
 
 namespace w16::user::detail {
 
-void PlacedByHost(HWND hwnd, const RECT& rect) {
+void PlacedByHost(HWND hwnd, const RECT& given) {
     Window* w = Find(hwnd);
-    if (!w || w->isChild() || EqualRect(&w->rect, &rect)) return;
+    if (!w || w->isChild() || EqualRect(&w->rect, &given)) return;
+    // The host can be made to give any size (xdotool windowsize 30000
+    // 30000): the window takes no more than it would let the user drag it
+    // to, and the host window is set back to that.
+    RECT rect = given;
+    if (w->rect.right - w->rect.left != rect.right - rect.left || w->rect.bottom - w->rect.top != rect.bottom - rect.top) {
+        const MINMAXINFO mm = w16::user::AskMinMaxInfo(hwnd);
+        w = Find(hwnd);
+        if (!w) return;
+        rect.right = rect.left + std::min<LONG>(rect.right - rect.left, std::max<LONG>(1, mm.ptMaxTrackSize.x));
+        rect.bottom = rect.top + std::min<LONG>(rect.bottom - rect.top, std::max<LONG>(1, mm.ptMaxTrackSize.y));
+    }
     // A move keeps the picture; only a new size has to be drawn again.
     const bool sized = w->rect.right - w->rect.left != rect.right - rect.left ||
                        w->rect.bottom - w->rect.top != rect.bottom - rect.top;

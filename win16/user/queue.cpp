@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "kernel/trace.h"
 #include "kernel/clock.h"
+#include "kernel/kernel_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -114,6 +115,8 @@ void RunFirstIdle() {
 
 // Nothing can be retrieved: let time pass, the driver step, or the host speak.
 void WaitForMore(HWND filter) {
+    // A task that waits has finished what it was writing.
+    w16::kernel::FlushProfileCache();
     RunFirstIdle();
     if (RunVirtualWait(filter)) return;
     Queue& q = TheQueue();

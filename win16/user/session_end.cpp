@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "display/display_loss.h"
+#include "kernel/kernel_internal.h"
 #include "kernel/trace.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
@@ -70,6 +71,11 @@ void EndSessionOnDisplayLoss() {
     if (Ending()) return;
     Ending() = true;
     QueryEndSession();
+    // The process ends without the task's end: what it does for the session
+    // is done here, the settings written and the instance left, so no
+    // socket or lock outlives the X server.
+    kernel::FlushProfileCache();
+    LeaveSession();
 }
 
 void ResetEndOfSession() {

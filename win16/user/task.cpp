@@ -41,6 +41,8 @@ void EndTask(int status) { throw TaskEnd{status}; }
 
 void EndOfTask() {
     EndWindows();
+    // After the windows' last WM_DESTROY, which is where settings are written.
+    kernel::FlushProfileCache();
     display::SetLossHandler(nullptr);
     detail::ResetEndOfSession();
     detail::LeaveSession();
