@@ -190,6 +190,9 @@ TEST_F(Desktop, HostResizeAndMoveReachTheProgram) {
     EXPECT_EQ(moved->y, offset->y);
 }
 
+// WinHelp's caption: the title of the program's help file.
+constexpr char kHelpCaption[] = "Tarvex Remote Support Help";
+
 // A host window sized far beyond the screen (xdotool windowsize 30000 30000)
 // is set back to the screen's size, the main window and the help window
 // alike (their surfaces are bounded by the screen: tests/win16/test_user_screen).
@@ -198,7 +201,7 @@ TEST_F(Desktop, AHostWindowSizedBeyondTheScreenIsSetBackToIt) {
     pid_t pid = 0;
     const std::string window = StartAndWait(kCorvale, &pid);
     Keys(window, {"F1"});
-    const std::string help = WaitWindow("txr.hlp - Help");
+    const std::string help = WaitWindow(kHelpCaption);
     ASSERT_FALSE(help.empty()) << "F1 showed no help window";
     for (const std::string& w : {help, window}) {
         ASSERT_EQ(RunTool({"xdotool", "windowsize", w, "30000", "30000"}, XEnv()).status, 0);
@@ -431,9 +434,6 @@ TEST_F(ManagedDesktop, AMenuOpenedByKeysKeepsItsItemUnderARestingPointer) {
     EXPECT_EQ(CloseByKeys(pid, window), 0);
     Forget(pid);
 }
-
-// WinHelp's caption: the title of the program's help file.
-constexpr char kHelpCaption[] = "Tarvex Remote Support Help";
 
 // F1 shows the help window active; its Search and History keys open their
 // windows over it.
