@@ -218,7 +218,8 @@ struct PhysicalFloor {
 
     // The font and the tab stops stay as they are for a program's life.
     void Prepare(LPINT tabs) {
-        for (int c = 0; c < 256; ++c) advance[c] = static_cast<uint16_t>(w16::gdi::detail::AdvanceOf(static_cast<unsigned char>(c)));
+        for (int c = 0; c < 256; ++c)
+            advance[c] = static_cast<uint16_t>(w16::gdi::detail::AdvanceOf(static_cast<unsigned char>(c)));
         stop0 = tabs[0];
         stop1 = tabs[1];
         step = std::max(1, 8 * static_cast<int>(w16::gdi::SystemFontMetrics().tmAveCharWidth));
@@ -286,7 +287,8 @@ void PhysicalRefresh(const std::string& path, PhysicalFloor& work) {
             }
         }
         for (size_t b = 10; b < given && bad >= 0; ++b)
-            bad |= kHexValues[static_cast<unsigned char>(hex[2 * b])] | kHexValues[static_cast<unsigned char>(hex[2 * b + 1])];
+            bad |= kHexValues[static_cast<unsigned char>(hex[2 * b])] |
+                   kHexValues[static_cast<unsigned char>(hex[2 * b + 1])];
         if (bad < 0) continue;  // a digit that is not one: the client skips the line
         *out = '\0';
         line.length = static_cast<uint8_t>(out - line.text);
@@ -295,13 +297,15 @@ void PhysicalRefresh(const std::string& path, PhysicalFloor& work) {
         widest = std::max(widest, x & 0xFFFF);
         ++count;
     }
-    std::sort(work.keys.begin(), work.keys.begin() + count, [&](const PhysicalFloor::Key& a, const PhysicalFloor::Key& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        const int order = w16::controls::CollateCompare(
-            std::string_view(work.lines[a.index].text, work.lines[a.index].length),
-            std::string_view(work.lines[b.index].text, work.lines[b.index].length));
-        return order != 0 ? order < 0 : a.index < b.index;  // equal but for case: file order, as the list box keeps it
-    });
+    std::sort(
+        work.keys.begin(), work.keys.begin() + count, [&](const PhysicalFloor::Key& a, const PhysicalFloor::Key& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            const int order =
+                w16::controls::CollateCompare(std::string_view(work.lines[a.index].text, work.lines[a.index].length),
+                                              std::string_view(work.lines[b.index].text, work.lines[b.index].length));
+            return order != 0 ? order < 0
+                              : a.index < b.index;  // equal but for case: file order, as the list box keeps it
+        });
     work.count = count;
     work.widest = static_cast<WORD>(widest);
 }
@@ -315,7 +319,8 @@ void BM_PhysicalFloor(benchmark::State& state) {
         PhysicalRefresh(path, work);
         benchmark::DoNotOptimize(work.widest);
     }
-    if (work.count != static_cast<size_t>(n)) state.SkipWithError("the physical floor read a different number of stations");
+    if (work.count != static_cast<size_t>(n))
+        state.SkipWithError("the physical floor read a different number of stations");
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -363,8 +368,9 @@ bool CheckFloor() {
             std::vector<std::string> floor(work.sorted.begin(), work.sorted.begin() + work.count);
             if (work.count > 0) extent = std::max<WORD>(extent, work.widest + AveCharWidth);
             if (ListLines() != floor || wExtent != extent) {
-                std::fprintf(stderr, "bench: the floor differs from the program at N=%d (%zu lines, extent %u against %u)\n",
-                             n, work.count, extent, wExtent);
+                std::fprintf(stderr,
+                             "bench: the floor differs from the program at N=%d (%zu lines, extent %u against %u)\n", n,
+                             work.count, extent, wExtent);
                 same = false;
             }
         }
@@ -389,9 +395,10 @@ bool CheckPhysicalFloor() {
             for (size_t i = 0; i < work.count; ++i) floor.emplace_back(work.lines[work.keys[i].index].text);
             if (work.count > 0) extent = std::max<WORD>(extent, work.widest + AveCharWidth);
             if (ListLines() != floor || wExtent != extent) {
-                std::fprintf(stderr,
-                             "bench: the physical floor differs from the program at N=%d (%zu lines, extent %u against %u)\n",
-                             n, work.count, extent, wExtent);
+                std::fprintf(
+                    stderr,
+                    "bench: the physical floor differs from the program at N=%d (%zu lines, extent %u against %u)\n", n,
+                    work.count, extent, wExtent);
                 same = false;
             }
         }
@@ -712,22 +719,40 @@ int main(int argc, char** argv) {
     for (int n : kSizes) {
         benchmark::RegisterBenchmark("refresh", BM_Refresh)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("floor", BM_Floor)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("physical_floor", BM_PhysicalFloor)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("physical_floor", BM_PhysicalFloor)
+            ->Arg(n)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
     }
     for (int n : {64, 2728}) {
         benchmark::RegisterBenchmark("insert", BM_Insert)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("insert_floor", BM_InsertFloor)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("insert_floor", BM_InsertFloor)
+            ->Arg(n)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("menu_bar", BM_MenuBar)->UseRealTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("menu_bar_floor", BM_MenuBarFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
     for (int n : {20000, 40000})
-        benchmark::RegisterBenchmark("cost_bindery_plain", BM_CostBinderyPlain)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("cost_bindery_plain", BM_CostBinderyPlain)
+            ->Arg(n)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
     for (int n : {16000, 32000})
-        benchmark::RegisterBenchmark("cost_bindery_types", BM_CostBinderyOneNameManyTypes)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("cost_bindery_types", BM_CostBinderyOneNameManyTypes)
+            ->Arg(n)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
     for (int n : {1000, 2000})
-        benchmark::RegisterBenchmark("cost_help_wrap", BM_CostHelpWrap)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("cost_help_wrap", BM_CostHelpWrap)
+            ->Arg(n)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
     for (int n : {5000, 10000})
-        benchmark::RegisterBenchmark("cost_profile", BM_CostProfile)->Arg(n)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("cost_profile", BM_CostProfile)
+            ->Arg(n)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("launch_to_winexec", BM_LaunchToWinExec)->UseRealTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("winexec_viewer", BM_WinExecViewer)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

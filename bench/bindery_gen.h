@@ -34,9 +34,8 @@ inline std::string BinderyText(int stations) {
         // Names in random order, so the sorted insert does real work; the
         // "AB" prefix keeps every station listed in both editions.
         const uint32_t r = next();
-        std::snprintf(line, sizeof line, "AB%c%c%c-WS%05d 0458 %08X%04X%08X4000\n", 'A' + r % 26,
-                      'A' + (r / 26) % 26, 'A' + (r / 676) % 26, i, 0x1A2B + (i % 3), next() & 0xFFFF,
-                      static_cast<unsigned>(next()));
+        std::snprintf(line, sizeof line, "AB%c%c%c-WS%05d 0458 %08X%04X%08X4000\n", 'A' + r % 26, 'A' + (r / 26) % 26,
+                      'A' + (r / 676) % 26, i, 0x1A2B + (i % 3), next() & 0xFFFF, static_cast<unsigned>(next()));
         text += line;
         // Interleave the other objects the way a real bindery mixes them.
         if (u < unreadable && (i + 1) * unreadable / stations > u) {

@@ -59,8 +59,7 @@ pid_t Spawn(const char* program) {
 
 int WaitFor(pid_t pid, rusage* usage) {
     int status = 0;
-    while (wait4(pid, &status, 0, usage) < 0) {
-    }
+    while (wait4(pid, &status, 0, usage) < 0) {}
     return status;
 }
 
@@ -222,6 +221,8 @@ int main(int argc, char** argv) {
     if (mode == "idle" && argc == 4) return Idle(std::atof(argv[2]), argv[3]);
     if (mode == "peak" && argc == 3) return Peak(argv[2]);
     if (mode == "rss-after" && argc == 4) return RssAfter(std::atof(argv[2]), argv[3]);
-    std::fprintf(stderr, "usage: txr_measure startup RUNS PROGRAM | idle SECONDS PROGRAM | peak PROGRAM | rss-after SECONDS PROGRAM\n");
+    std::fprintf(
+        stderr,
+        "usage: txr_measure startup RUNS PROGRAM | idle SECONDS PROGRAM | peak PROGRAM | rss-after SECONDS PROGRAM\n");
     return 2;
 }

@@ -30,9 +30,9 @@ int main() {
         std::fprintf(stderr, "sdl_floor: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          repaint ? 760 : 400, repaint ? 549 : 300,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, repaint ? 760 : 400,
+                         repaint ? 549 : 300, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window) return 1;
     SDL_StartTextInput();
     SDL_ShowWindow(window);
@@ -46,8 +46,8 @@ int main() {
             const SDL_Rect item{90, 0, 80, 18};
             lit = !lit;
             surface = SDL_GetWindowSurface(window);
-            SDL_FillRect(surface, &item, lit ? SDL_MapRGB(surface->format, 0, 0, 0x80)
-                                             : SDL_MapRGB(surface->format, 0xC0, 0xC0, 0xC0));
+            SDL_FillRect(surface, &item,
+                         lit ? SDL_MapRGB(surface->format, 0, 0, 0x80) : SDL_MapRGB(surface->format, 0xC0, 0xC0, 0xC0));
             SDL_UpdateWindowSurfaceRects(window, &item, 1);
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {

@@ -204,7 +204,12 @@ int main(int argc, char** argv) {
             screen.Gone(w, 5s);
             EndProcess(pid);
         };
-        const double a = once([&] { screen.PressReturn(main); return pid_t(-1); }, closeWindow);
+        const double a = once(
+            [&] {
+                screen.PressReturn(main);
+                return pid_t(-1);
+            },
+            closeWindow);
         const double b = once([&] { return Spawn({vncviewer, address}); }, closeWindow);
         if (a < 0 || b < 0) {
             std::fprintf(stderr, "txr_viewbench: run %d showed no frame (program %.1f, floor %.1f)\n", run, a, b);
@@ -216,13 +221,16 @@ int main(int argc, char** argv) {
         floor.push_back(b);
         ourRatio.push_back(a / b);
         if (!remmina.empty()) {
-            const std::string url = "vnc://" + address.substr(0, address.find("::")) + ":" +
-                                    address.substr(address.find("::") + 2);
-            const double c = once([&] { return Spawn({remmina, "-c", url}); },
-                                  [&](Window, pid_t pid) {
-                                      kill(pid, SIGTERM);
-                                      EndProcess(pid);
-                                  });
+            const std::string url =
+                "vnc://" + address.substr(0, address.find("::")) + ":" + address.substr(address.find("::") + 2);
+            const double c = once(
+                [&] {
+                    return Spawn({remmina, "-c", url});
+                },
+                [&](Window, pid_t pid) {
+                    kill(pid, SIGTERM);
+                    EndProcess(pid);
+                });
             if (c > 0) {
                 theirs.push_back(c);
                 theirRatio.push_back(c / b);

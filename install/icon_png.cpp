@@ -78,11 +78,11 @@ bool WritePng(const fs::path& file, const std::vector<unsigned char>& rgba, int 
 // One square per run of equal pixels in a row; crisp edges keep the
 // Windows 3.1 pixels at any size.
 std::string Svg(const w16::res::IconImage& icon) {
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-                      std::to_string(icon.width) + "\" height=\"" + std::to_string(icon.height) +
-                      "\" viewBox=\"0 0 " + std::to_string(icon.width) + " " + std::to_string(icon.height) +
-                      "\" shape-rendering=\"crispEdges\">\n";
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+        std::to_string(icon.width) + "\" height=\"" + std::to_string(icon.height) + "\" viewBox=\"0 0 " +
+        std::to_string(icon.width) + " " + std::to_string(icon.height) + "\" shape-rendering=\"crispEdges\">\n";
     for (int y = 0; y < icon.height; ++y) {
         for (int x = 0; x < icon.width;) {
             const uint32_t p = icon.pixels[static_cast<size_t>(y) * icon.width + x];
@@ -93,7 +93,8 @@ std::string Svg(const w16::res::IconImage& icon) {
                 std::snprintf(colour, sizeof colour, "#%06X", p & 0xFFFFFF);
                 svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
                        std::to_string(run) + "\" height=\"1\" fill=\"" + colour + "\"";
-                if ((p >> 24) != 0xFF) svg += " fill-opacity=\"" + std::to_string((p >> 24) / 255.0).substr(0, 5) + "\"";
+                if ((p >> 24) != 0xFF)
+                    svg += " fill-opacity=\"" + std::to_string((p >> 24) / 255.0).substr(0, 5) + "\"";
                 svg += "/>\n";
             }
             x += run;

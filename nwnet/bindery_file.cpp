@@ -90,8 +90,8 @@ const BinderyObject* Bindery::Find(std::string_view name, uint16_t type, bool an
 // stays the same while the file does, and the key leaves clashes to chance.
 // Ids are never given up, so the object of a name and type lies on the
 // unbroken run of taken ids from that hash.
-const BinderyObject* Bindery::FindNameType(std::string_view name, uint16_t type, uint64_t nameHash,
-                                           uint64_t nameType, uint32_t* freeId) const {
+const BinderyObject* Bindery::FindNameType(std::string_view name, uint16_t type, uint64_t nameHash, uint64_t nameType,
+                                           uint32_t* freeId) const {
     uint32_t id = static_cast<uint32_t>(nameType);
     for (;; ++id) {
         if (!Usable(id)) continue;

@@ -20,11 +20,11 @@ inline constexpr size_t kMaxBinderyBytes = size_t{16} << 20;
 inline constexpr size_t kAddressBytes = 128;
 
 struct BinderyObject {
-    std::string_view name;    // into the bindery's own copy of the file
-    std::string_view rfb;     // HOST:PORT of RFB_ADDRESS, into the text too; empty: no such property
-    uint64_t nameHash = 0;    // keyed, of the upper-case name
+    std::string_view name;  // into the bindery's own copy of the file
+    std::string_view rfb;   // HOST:PORT of RFB_ADDRESS, into the text too; empty: no such property
+    uint64_t nameHash = 0;  // keyed, of the upper-case name
     uint32_t id = 0;
-    uint32_t addressAt = 0;   // into the bindery's address bytes
+    uint32_t addressAt = 0;  // into the bindery's address bytes
     uint16_t type = 0;
     uint8_t addressLength = 0;  // bytes the file gives; the rest of the segment is zeros
     bool hasAddress = false;
@@ -94,10 +94,10 @@ private:
     const BinderyObject* FindNameType(std::string_view name, uint16_t type, uint64_t nameHash, uint64_t nameType,
                                       uint32_t* freeId = nullptr) const;
 
-    std::unique_ptr<char[]> text_;   // names point into it
+    std::unique_ptr<char[]> text_;  // names point into it
     size_t textCapacity_ = 0;
     std::vector<uint8_t> addresses_;
-    IndexTable byId_;        // object id; the name and type lead to the id
+    IndexTable byId_;  // object id; the name and type lead to the id
     // Upper-case name -> its first object in file order. Only a look-up of
     // any type needs it (a scan asks by name and type), so it is made then.
     mutable IndexTable byName_;

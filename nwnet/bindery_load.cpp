@@ -17,9 +17,10 @@ namespace nwnet {
 namespace {
 
 std::string Stamp(const std::string& path, const struct stat& st) {
-    return path + "\n" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+    return path + "\n" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+           std::to_string(st.st_ctim.tv_nsec);
 }
 
 class FileDescriptor {
@@ -97,7 +98,7 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
         }
         result.stamp = Stamp(path, st);
         result.bindery = ParseBinderyText(std::move(text), capacity, size, path,
-                                              result.stamp == lastStamp ? nullptr : &warnings, std::move(previous));
+                                          result.stamp == lastStamp ? nullptr : &warnings, std::move(previous));
     } catch (const std::bad_alloc&) {
         result.bindery = Bindery();
         result.stamp.clear();

@@ -117,8 +117,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::string& w
 }
 
 bool IsDirectoryKey(const std::string& key) {
-    return key == "directory" || key == "base" || key == "bind dn" || key == "bind password file" ||
-           key == "starttls";
+    return key == "directory" || key == "base" || key == "bind dn" || key == "bind password file" || key == "starttls";
 }
 
 // One setting of the directory server into `config`; why it is not used, or nullopt.
@@ -145,13 +144,17 @@ std::optional<std::string> DirectorySetting(Config& config, const std::string& k
     if (key == "bind password file") {
         if (auto why = once(directory.bindPasswordFile)) return why;
         fs::path file(directory.bindPasswordFile);
-        if (file.is_relative()) directory.bindPasswordFile = (fs::path(fileName).parent_path() / file).lexically_normal().string();
+        if (file.is_relative())
+            directory.bindPasswordFile = (fs::path(fileName).parent_path() / file).lexically_normal().string();
         return std::nullopt;
     }
     const std::string lower = Lower(value);
-    if (lower == "yes" || lower == "true" || lower == "1") directory.startTls = true;
-    else if (lower == "no" || lower == "false" || lower == "0") directory.startTls = false;
-    else return "starttls is neither yes nor no";
+    if (lower == "yes" || lower == "true" || lower == "1")
+        directory.startTls = true;
+    else if (lower == "no" || lower == "false" || lower == "0")
+        directory.startTls = false;
+    else
+        return "starttls is neither yes nor no";
     return std::nullopt;
 }
 
@@ -214,7 +217,8 @@ std::vector<std::string> ConfigCandidates() {
     // Only an absolute XDG_CONFIG_HOME counts; a relative one would depend
     // on the current directory.
     const char* xdg = Variable("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') candidates.push_back((fs::path(xdg) / "nwnet" / "net.cfg").string());
+    if (xdg && xdg[0] == '/')
+        candidates.push_back((fs::path(xdg) / "nwnet" / "net.cfg").string());
     else if (const char* home = Variable("HOME"))
         candidates.push_back((fs::path(home) / ".config" / "nwnet" / "net.cfg").string());
     if (std::string installed = InstalledConfigFile(); !installed.empty()) candidates.push_back(installed);
@@ -236,9 +240,9 @@ std::optional<Config> FindConfig(std::ostream& warnings, std::string& why) {
         }
         return ParseConfig(*text, candidate, warnings);
     }
-    why = candidates.empty() ? "NWNET_BINDERY is not set and there is no configuration file"
-                             : "NWNET_BINDERY is not set and there is no configuration file (looked for " +
-                                   Joined(candidates) + ")";
+    why = candidates.empty()
+              ? "NWNET_BINDERY is not set and there is no configuration file"
+              : "NWNET_BINDERY is not set and there is no configuration file (looked for " + Joined(candidates) + ")";
     return std::nullopt;
 }
 
@@ -269,7 +273,8 @@ void BinderySource::Unreadable(const std::string& path, const std::string& reaso
     if (std::find(toldUnreadable_.begin(), toldUnreadable_.end(), path) != toldUnreadable_.end()) return;
     toldUnreadable_.push_back(path);
     messages << "nwnet: " << path << ": cannot be read (" << reason << "); the bindery is empty";
-    if (config_ && path == config_->bindery) messages << " (named in " << config_->file << ":" << config_->binderyLine << ")";
+    if (config_ && path == config_->bindery)
+        messages << " (named in " << config_->file << ":" << config_->binderyLine << ")";
     messages << "\n";
 }
 

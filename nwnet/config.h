@@ -12,12 +12,12 @@ namespace nwnet {
 
 // Where a directory server keeps the bindery (`directory = ldap://...`).
 struct DirectoryConfig {
-    std::string uri;                 // ldap://HOST:PORT or ldaps://HOST:PORT
-    std::string base;                // the DN under which the bindery's entries lie
-    std::string bindDn;              // empty: an anonymous bind
-    std::string bindPasswordFile;    // relative names resolved against the configuration file
+    std::string uri;               // ldap://HOST:PORT or ldaps://HOST:PORT
+    std::string base;              // the DN under which the bindery's entries lie
+    std::string bindDn;            // empty: an anonymous bind
+    std::string bindPasswordFile;  // relative names resolved against the configuration file
     bool startTls = false;
-    long line = 0;                   // of the `directory` setting
+    long line = 0;  // of the `directory` setting
 };
 
 struct Config {
@@ -61,7 +61,7 @@ private:
 
     bool configRead_ = false;
     std::optional<Config> config_;
-    std::string noBindery_;   // why the configuration gives none
+    std::string noBindery_;  // why the configuration gives none
     bool toldNoBindery_ = false;
     std::vector<std::string> toldUnreadable_;
 };

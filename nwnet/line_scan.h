@@ -147,7 +147,8 @@ inline bool UpperCaseName(std::string_view name, const char* readable, unsigned 
 #if defined(__SSE2__)
     for (; at < name.size() && readable - (name.data() + at) >= 16; at += 16) {
         const __m128i inName = FirstBytes(name.size() - at);
-        const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data() + at)), inName);
+        const __m128i bytes =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data() + at)), inName);
         const __m128i controls = _mm_or_si128(InRange(bytes, 0, 0x1F), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
         control |= _mm_movemask_epi8(_mm_and_si128(controls, inName)) != 0;  // not the zeros after the name
         const __m128i lower = _mm_and_si128(InRange(bytes, 'a', 'z'), _mm_set1_epi8(0x20));
@@ -179,11 +180,11 @@ inline size_t LeadingHexBytes(std::string_view hex, const char* readable, uint8_
         const int wanted = (1 << left) - 1;
         if ((_mm_movemask_epi8(valid) & wanted) != wanted) return kNotHexDigits;
         // A digit's value is its low four bits, a letter's those plus 9.
-        const __m128i nibbles = _mm_add_epi8(_mm_and_si128(bytes, _mm_set1_epi8(0x0F)),
-                                             _mm_and_si128(letter, _mm_set1_epi8(9)));
+        const __m128i nibbles =
+            _mm_add_epi8(_mm_and_si128(bytes, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
         // The first digit of each pair is the high half of its byte.
-        const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
-                                            _mm_set1_epi16(0x00FF));
+        const __m128i pairs =
+            _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)), _mm_set1_epi16(0x00FF));
         const __m128i eight = _mm_packus_epi16(pairs, pairs);
         if (made + 8 <= kAddressBytes) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(to + made), eight);  // bytes past the digits are not read

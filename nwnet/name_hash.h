@@ -44,10 +44,20 @@ inline const SipKey& ProcessKey() {
 inline uint64_t Rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
 inline void SipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
-    v0 += v1; v1 = Rotl(v1, 13); v1 ^= v0; v0 = Rotl(v0, 32);
-    v2 += v3; v3 = Rotl(v3, 16); v3 ^= v2;
-    v0 += v3; v3 = Rotl(v3, 21); v3 ^= v0;
-    v2 += v1; v1 = Rotl(v1, 17); v1 ^= v2; v2 = Rotl(v2, 32);
+    v0 += v1;
+    v1 = Rotl(v1, 13);
+    v1 ^= v0;
+    v0 = Rotl(v0, 32);
+    v2 += v3;
+    v3 = Rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = Rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = Rotl(v1, 17);
+    v1 ^= v2;
+    v2 = Rotl(v2, 32);
 }
 
 // A name's upper-case copy lies in a block of its own, zeros after it, so
@@ -92,7 +102,9 @@ inline uint64_t Mix(uint64_t x) {
     return x;
 }
 
-inline uint64_t NameTypeHash(uint64_t nameHash, uint16_t type) { return Mix(nameHash + 0x9E3779B97F4A7C15ull * (type + 1u)); }
+inline uint64_t NameTypeHash(uint64_t nameHash, uint16_t type) {
+    return Mix(nameHash + 0x9E3779B97F4A7C15ull * (type + 1u));
+}
 
 inline uint64_t IdHash(uint32_t id) { return static_cast<uint64_t>(id) << 32; }
 

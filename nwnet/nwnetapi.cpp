@@ -25,7 +25,7 @@ struct BinderyState {
     nwnet::BinderySource source;
     std::unique_ptr<nwnet::BinderyBackend> file, directory;
     const nwnet::BinderyBackend* madeBy = nullptr;  // of the snapshot
-    size_t lastFound = 0;       // index of the object the scan gave last
+    size_t lastFound = 0;                           // index of the object the scan gave last
     uint32_t lastFoundId = 0;
 
     nwnet::BinderyBackend& Backend() {
@@ -67,9 +67,9 @@ bool IsProperty(const char* asked, std::string_view name) { return asked == name
 
 }  // namespace
 
-extern "C" uint16_t ScanBinderyObject(const char* searchName, uint16_t objectType, int32_t* objectID,
-                                      char* objectName, uint16_t* objectType2, uint8_t* objectHasProperties,
-                                      uint8_t* objectFlag, uint8_t* objectSecurity) {
+extern "C" uint16_t ScanBinderyObject(const char* searchName, uint16_t objectType, int32_t* objectID, char* objectName,
+                                      uint16_t* objectType2, uint8_t* objectHasProperties, uint8_t* objectFlag,
+                                      uint8_t* objectSecurity) {
     if (!searchName || !objectID) return NW_NO_SUCH_OBJECT;
     auto& state = State();
     std::lock_guard lock(state.mutex);
@@ -100,7 +100,7 @@ extern "C" uint16_t ScanBinderyObject(const char* searchName, uint16_t objectTyp
         }
         if (objectType2) *objectType2 = object.type;
         if (objectHasProperties) *objectHasProperties = object.hasAddress || !object.rfb.empty() ? 0xFF : 0x00;
-        if (objectFlag) *objectFlag = 0x00;      // static object
+        if (objectFlag) *objectFlag = 0x00;          // static object
         if (objectSecurity) *objectSecurity = 0x31;  // read by anyone logged in, written by the supervisor
         return NW_SUCCESSFUL;
     }

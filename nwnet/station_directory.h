@@ -16,10 +16,10 @@ namespace nwnet {
 
 // One bindery object as a station announces it.
 struct StationEntry {
-    std::string name;                  // the object name: a two-character prefix and the station's name
+    std::string name;  // the object name: a two-character prefix and the station's name
     uint16_t type = 0x0458;
-    std::vector<uint8_t> netAddress;   // segment 1 of NET_ADDRESS: network 4, node 6, socket 2 bytes
-    std::string rfbAddress;            // RFB_ADDRESS, HOST:PORT; empty for none
+    std::vector<uint8_t> netAddress;  // segment 1 of NET_ADDRESS: network 4, node 6, socket 2 bytes
+    std::string rfbAddress;           // RFB_ADDRESS, HOST:PORT; empty for none
 };
 
 class StationDirectory {

@@ -113,9 +113,12 @@ bool HoldsObject(std::string_view line, std::string_view name, uint16_t type) {
     unsigned value = 0;
     for (const char c : typeField) {
         const char u = Upper(c);
-        if (u >= '0' && u <= '9') value = value << 4 | static_cast<unsigned>(u - '0');
-        else if (u >= 'A' && u <= 'F') value = value << 4 | static_cast<unsigned>(u - 'A' + 10);
-        else return false;
+        if (u >= '0' && u <= '9')
+            value = value << 4 | static_cast<unsigned>(u - '0');
+        else if (u >= 'A' && u <= 'F')
+            value = value << 4 | static_cast<unsigned>(u - 'A' + 10);
+        else
+            return false;
     }
     return value == type;
 }
@@ -128,7 +131,8 @@ const char* EntryProblem(const StationEntry& entry) {
     if (entry.name.front() == '#') return "the name begins with #";
     if (entry.netAddress.empty() || entry.netAddress.size() > 128) return "the network address is not 1 to 128 bytes";
     for (const char c : entry.rfbAddress)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return "the remote-view address holds a blank or a control character";
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F)
+            return "the remote-view address holds a blank or a control character";
     return nullptr;
 }
 
@@ -295,7 +299,8 @@ private:
             }
             // Keeping the owner takes privilege; the group is kept where the
             // writer belongs to it.
-            if (fchown(temporary.fd(), st.st_uid, st.st_gid) != 0) (void)!fchown(temporary.fd(), static_cast<uid_t>(-1), st.st_gid);
+            if (fchown(temporary.fd(), st.st_uid, st.st_gid) != 0)
+                (void)!fchown(temporary.fd(), static_cast<uid_t>(-1), st.st_gid);
         } else {
             const mode_t mask = umask(0);
             umask(mask);

@@ -32,7 +32,8 @@ int KeepAnnounced(nwnet::StationDirectory& directory, const nwnet::StationEntry&
     const std::chrono::seconds ttl = refresh * kTtlRefreshes;
     std::string error;
     if (!directory.Announce(entry, ttl, error)) {
-        std::cerr << "txr-station: cannot announce " << entry.name << " in " << directory.Where() << ": " << error << "\n";
+        std::cerr << "txr-station: cannot announce " << entry.name << " in " << directory.Where() << ": " << error
+                  << "\n";
         return 1;
     }
     std::cerr << "txr-station: announced " << Describe(entry) << " in " << directory.Where() << "\n";
@@ -41,7 +42,8 @@ int KeepAnnounced(nwnet::StationDirectory& directory, const nwnet::StationEntry&
     bool refreshFailing = false;
     auto next = std::chrono::steady_clock::now() + refresh;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
         const int signal = signals.Wait(std::max(left, std::chrono::milliseconds(0)));
         if (Signals::Stops(signal)) {
             std::cerr << "txr-station: " << strsignal(signal) << "; withdrawing " << entry.name << "\n";
@@ -58,8 +60,8 @@ int KeepAnnounced(nwnet::StationDirectory& directory, const nwnet::StationEntry&
         if (!directory.Refresh(entry, ttl, error)) {
             // Said once, until it works again; the next refresh tries anew.
             if (!refreshFailing)
-                std::cerr << "txr-station: cannot refresh " << entry.name << " in " << directory.Where() << ": " << error
-                          << "; trying again every " << refresh.count() << " s\n";
+                std::cerr << "txr-station: cannot refresh " << entry.name << " in " << directory.Where() << ": "
+                          << error << "; trying again every " << refresh.count() << " s\n";
             refreshFailing = true;
         } else if (refreshFailing) {
             std::cerr << "txr-station: " << entry.name << " refreshed in " << directory.Where() << " again\n";

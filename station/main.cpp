@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     if (!note.empty()) std::cerr << "txr-station: " << note << "\n";
     const std::optional<station::NodeAddress> node = station::FindNodeAddress(options->interfaceName, error);
     if (!node) return Fail(kFailed, error);
-    for (int shift = 24; shift >= 0; shift -= 8) entry.netAddress.push_back(static_cast<uint8_t>(*options->network >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        entry.netAddress.push_back(static_cast<uint8_t>(*options->network >> shift));
     entry.netAddress.insert(entry.netAddress.end(), node->bytes.begin(), node->bytes.end());
     entry.netAddress.push_back(kAgentSocket >> 8);
     entry.netAddress.push_back(kAgentSocket & 0xFF);
@@ -89,8 +90,9 @@ int main(int argc, char** argv) {
         if (vnc.display.empty())
             if (const char* display = std::getenv("DISPLAY")) vnc.display = display;
         if (vnc.display.empty())
-            return Fail(kBadUsage, "no display for the VNC server: DISPLAY is not set; give --display, or --rfb "
-                                   "HOST:PORT for a VNC server already running");
+            return Fail(kBadUsage,
+                        "no display for the VNC server: DISPLAY is not set; give --display, or --rfb "
+                        "HOST:PORT for a VNC server already running");
         if (const std::string why = station::PasswordFileProblem(vnc.passwordFile); !why.empty())
             return Fail(kBadUsage, "the VNC password file is refused: " + why);
         if (station::PortAnswers(vnc.listenHost, vnc.port))

@@ -47,7 +47,8 @@ std::string DefaultRouteInterface(const std::string& root) {
         std::string name, destination, gateway, mask;
         unsigned flags = 0;
         long refCount = 0, use = 0, metric = 0;
-        if (!(fields >> name >> destination >> gateway >> std::hex >> flags >> std::dec >> refCount >> use >> metric >> mask))
+        if (!(fields >> name >> destination >> gateway >> std::hex >> flags >> std::dec >> refCount >> use >> metric >>
+              mask))
             continue;
         if (destination != "00000000" || mask != "00000000" || !(flags & kRouteUp)) continue;
         if (best.empty() || metric < bestMetric) {
@@ -60,20 +61,22 @@ std::string DefaultRouteInterface(const std::string& root) {
 
 }  // namespace
 
-std::optional<NodeAddress> FindNodeAddress(const std::string& interfaceName, std::string& error, const std::string& root) {
+std::optional<NodeAddress> FindNodeAddress(const std::string& interfaceName, std::string& error,
+                                           const std::string& root) {
     const fs::path interfaces = root + "/sys/class/net";
     auto addressOf = [&](const std::string& name) { return ParseMac(FirstLine(interfaces / name / "address")); };
     if (!interfaceName.empty()) {
         if (auto bytes = addressOf(interfaceName)) return NodeAddress{*bytes, interfaceName};
-        error = "the interface " + interfaceName + " has no hardware address (" + (interfaces / interfaceName).string() +
-                "/address)";
+        error = "the interface " + interfaceName + " has no hardware address (" +
+                (interfaces / interfaceName).string() + "/address)";
         return std::nullopt;
     }
     if (const std::string routed = DefaultRouteInterface(root); !routed.empty())
         if (auto bytes = addressOf(routed)) return NodeAddress{*bytes, routed};
     std::vector<std::string> names;
     std::error_code failed;
-    for (const auto& entry : fs::directory_iterator(interfaces, failed)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(interfaces, failed))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     for (const auto& name : names) {
         if (name == "lo" || FirstLine(interfaces / name / "type") == std::to_string(kLoopbackType)) continue;

@@ -79,7 +79,8 @@ std::string Apply(Options& options, const std::string& key, const std::string& v
         if (value.empty()) return "the name is empty";
         if (value.size() > kMaxStationName) return "the name is longer than the desk's 13 characters";
         for (const char c : value)
-            if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return "the name holds a blank or a control character";
+            if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F)
+                return "the name holds a blank or a control character";
         options.name = Upper(value);
     } else if (key == "network") {
         if (value.size() != 8 || value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
@@ -119,10 +120,12 @@ std::string Apply(Options& options, const std::string& key, const std::string& v
 // The command line's options and the settings they stand for.
 const std::map<std::string, std::string>& OptionKeys() {
     static const std::map<std::string, std::string> keys = {
-        {"--prefix", "prefix"},         {"--name", "name"},         {"--network", "network"},
-        {"--interface", "interface"},   {"--rfb", "rfb"},           {"--rfb-host", "rfb host"},
-        {"--rfb-port", "rfb port"},     {"--password-file", "password file"},
-        {"--display", "display"},       {"--vnc-server", "vnc server"},   {"--refresh", "refresh"},
+        {"--prefix", "prefix"},     {"--name", "name"},
+        {"--network", "network"},   {"--interface", "interface"},
+        {"--rfb", "rfb"},           {"--rfb-host", "rfb host"},
+        {"--rfb-port", "rfb port"}, {"--password-file", "password file"},
+        {"--display", "display"},   {"--vnc-server", "vnc server"},
+        {"--refresh", "refresh"},
     };
     return keys;
 }
@@ -223,8 +226,10 @@ std::optional<Options> ReadOptions(const std::vector<std::string>& args, std::st
             }
             value = args[++i];
         }
-        if (option == "--config") configFile = value;
-        else given.emplace_back(option, value);
+        if (option == "--config")
+            configFile = value;
+        else
+            given.emplace_back(option, value);
     }
     if (!configFile.empty()) {
         if (!ReadFile(configFile, options, error)) return std::nullopt;
@@ -269,8 +274,8 @@ std::string ObjectName(const Options& options, std::string& error, std::string& 
         name = Upper(std::string(host).substr(0, std::string(host).find('.')));
         if (name.size() > kMaxStationName) {
             // Two hosts that differ only past the cut would take one object.
-            note = "the host's name " + name + " is cut to the desk's 13 characters, " + name.substr(0, kMaxStationName) +
-                   "; give --name where another station's would be cut alike";
+            note = "the host's name " + name + " is cut to the desk's 13 characters, " +
+                   name.substr(0, kMaxStationName) + "; give --name where another station's would be cut alike";
             name.resize(kMaxStationName);
         }
         for (const char c : name)

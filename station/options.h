@@ -19,16 +19,16 @@ inline constexpr std::chrono::seconds kDefaultRefresh{60};
 inline constexpr int kTtlRefreshes = 3;
 
 struct Options {
-    std::string configFile;          // the file read, empty for none
+    std::string configFile;  // the file read, empty for none
     std::string prefix = kDefaultPrefix;
-    std::string name;                // empty: the host's name
-    std::optional<uint32_t> network; // required
-    std::string interfaceName;       // empty: the default route's
-    std::string rfb;                 // HOST:PORT of a running VNC server; empty: start x11vnc
-    std::string rfbHost;             // for a started server; empty: the host's name
+    std::string name;                 // empty: the host's name
+    std::optional<uint32_t> network;  // required
+    std::string interfaceName;        // empty: the default route's
+    std::string rfb;                  // HOST:PORT of a running VNC server; empty: start x11vnc
+    std::string rfbHost;              // for a started server; empty: the host's name
     int rfbPort = kDefaultRfbPort;
-    std::string passwordFile;        // empty: $XDG_CONFIG_HOME/tarvexremote/vncpasswd
-    std::string display;             // empty: $DISPLAY
+    std::string passwordFile;  // empty: $XDG_CONFIG_HOME/tarvexremote/vncpasswd
+    std::string display;       // empty: $DISPLAY
     std::string vncServer = "x11vnc";
     std::chrono::seconds refresh = kDefaultRefresh;
     bool help = false;

@@ -27,7 +27,8 @@ int Signals::Wait(std::chrono::milliseconds timeout) const {
     for (;;) {
         signalfd_siginfo info{};
         if (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) return static_cast<int>(info.ssi_signo);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return 0;
         pollfd watch{fd_, POLLIN, 0};
         if (poll(&watch, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return 0;

@@ -11,7 +11,7 @@ namespace station {
 
 class Signals {
 public:
-    Signals();  // blocks them; valid() says whether their descriptor was made
+    Signals();   // blocks them; valid() says whether their descriptor was made
     ~Signals();  // the mask as it was
     Signals(const Signals&) = delete;
     Signals& operator=(const Signals&) = delete;

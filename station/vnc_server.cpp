@@ -60,8 +60,15 @@ bool PortAnswers(const std::string& host, int port) {
 }
 
 std::unique_ptr<VncServer> VncServer::Start(const VncSettings& settings, std::string& error) {
-    std::vector<std::string> args = {settings.program, "-display", settings.display, "-rfbauth", settings.passwordFile,
-                                     "-rfbport", std::to_string(settings.port), "-forever", "-shared"};
+    std::vector<std::string> args = {settings.program,
+                                     "-display",
+                                     settings.display,
+                                     "-rfbauth",
+                                     settings.passwordFile,
+                                     "-rfbport",
+                                     std::to_string(settings.port),
+                                     "-forever",
+                                     "-shared"};
     if (!settings.listenHost.empty()) args.insert(args.end(), {"-listen", settings.listenHost});
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());

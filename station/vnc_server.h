@@ -13,7 +13,7 @@ namespace station {
 class Signals;
 
 struct VncSettings {
-    std::string program;       // x11vnc, looked up in PATH
+    std::string program;  // x11vnc, looked up in PATH
     std::string display;
     std::string passwordFile;  // its -rfbauth file
     std::string listenHost;    // empty: every interface

@@ -37,7 +37,8 @@ std::string CheckPasswordFile(const std::string& path, bool shared) {
     if (!shared && st.st_uid != ::getuid()) return "belongs to another user";
     if (shared && st.st_uid != 0 && st.st_uid != ::getuid()) return "belongs neither to root nor to you";
     // vncpasswd writes 8 bytes, or 16 with a view-only password.
-    if (st.st_size != 8 && st.st_size != 16) return "is not a vncpasswd file (" + std::to_string(st.st_size) + " bytes)";
+    if (st.st_size != 8 && st.st_size != 16)
+        return "is not a vncpasswd file (" + std::to_string(st.st_size) + " bytes)";
     return {};
 }
 

@@ -17,8 +17,8 @@ struct SessionEnd {
 };
 
 struct WatchRules {
-    std::vector<std::string> failures;  // texts of a failure line
-    std::string connected;              // text of the line that says it is up
+    std::vector<std::string> failures;   // texts of a failure line
+    std::string connected;               // text of the line that says it is up
     std::chrono::milliseconds deadline;  // for that line, when there is one
 };
 

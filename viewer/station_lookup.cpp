@@ -24,7 +24,8 @@ std::string RemoteViewAddress(const char* name) {
     uint8_t value[NW_SEGMENT_SIZE] = {};
     uint8_t more = 0, flags = 0;
     if (ReadPropertyValue(name, kRemoteStation, "RFB_ADDRESS", 1, value, &more, &flags) != NW_SUCCESSFUL) return {};
-    return std::string(reinterpret_cast<const char*>(value), strnlen(reinterpret_cast<const char*>(value), sizeof value));
+    return std::string(reinterpret_cast<const char*>(value),
+                       strnlen(reinterpret_cast<const char*>(value), sizeof value));
 }
 
 }  // namespace
@@ -36,11 +37,13 @@ std::optional<Station> FindStation(const std::string& networkHex, const std::str
     char name[NW_MAX_OBJECT_NAME + 1];
     uint16_t type = 0;
     uint8_t hasProperties = 0, flag = 0, security = 0;
-    while (ScanBinderyObject("*", kRemoteStation, &id, name, &type, &hasProperties, &flag, &security) == NW_SUCCESSFUL) {
+    while (ScanBinderyObject("*", kRemoteStation, &id, name, &type, &hasProperties, &flag, &security) ==
+           NW_SUCCESSFUL) {
         name[NW_MAX_OBJECT_NAME] = 0;
         uint8_t address[NW_SEGMENT_SIZE] = {};
         uint8_t more = 0, flags = 0;
-        if (ReadPropertyValue(name, kRemoteStation, "NET_ADDRESS", 1, address, &more, &flags) != NW_SUCCESSFUL) continue;
+        if (ReadPropertyValue(name, kRemoteStation, "NET_ADDRESS", 1, address, &more, &flags) != NW_SUCCESSFUL)
+            continue;
         if (std::memcmp(address, wanted.data(), wanted.size()) != 0) continue;
         Station station{name, RemoteViewAddress(name)};
         if (!station.rfbAddress.empty()) return station;

@@ -41,8 +41,10 @@ constexpr int kFailed = 1;
 // viewer's either: its boxes would be written over the program's picture.
 __attribute__((constructor)) void PreparePlatform() {
     const char* own = std::getenv("VIEWER_SCRIPT");
-    if (own && *own) setenv("W16_SCRIPT", own, 1);
-    else unsetenv("W16_SCRIPT");
+    if (own && *own)
+        setenv("W16_SCRIPT", own, 1);
+    else
+        unsetenv("W16_SCRIPT");
     unsetenv("W16_PRESENT_PNG");
     setenv("W16_DESKTOP", "host", 1);
 }
@@ -78,7 +80,7 @@ void PumpMessages() {
 std::vector<std::string> Words(const char* cmdLine) {
     std::vector<std::string> words;
     std::string word;
-    for (const char* p = cmdLine ? cmdLine : ""; ; ++p) {
+    for (const char* p = cmdLine ? cmdLine : "";; ++p) {
         if (*p == ' ' || *p == '\t' || *p == 0) {
             if (!word.empty()) words.push_back(std::exchange(word, {}));
             if (*p == 0) break;
@@ -180,13 +182,13 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
                         " in the bindery.\n\nIt may have left the network; update the list.");
     if (station->rfbAddress.empty())
         return Fail(station->name + " has no RFB_ADDRESS",
-                    station->name + " has no remote-view address (RFB_ADDRESS) in the bindery, so its screen "
-                                    "cannot be opened.");
+                    station->name +
+                        " has no remote-view address (RFB_ADDRESS) in the bindery, so its screen "
+                        "cannot be opened.");
     const auto rfb = viewer::ParseRfbAddress(station->rfbAddress);
     if (!rfb)
         return Fail(station->name + ": RFB_ADDRESS " + station->rfbAddress + " is not HOST:PORT",
-                    "The remote-view address of " + station->name + " (" + station->rfbAddress +
-                        ") is not HOST:PORT.");
+                    "The remote-view address of " + station->name + " (" + station->rfbAddress + ") is not HOST:PORT.");
 
     const viewer::PasswordFile password = viewer::FindPasswordFile(settings.passwordFile);
     if (!password.refused.empty())

@@ -85,8 +85,10 @@ bool Apply(const std::string& key, const std::string& value, Settings& settings,
         settings.silentArguments = Words(value);
     } else if (key == "failure") {
         // Each line adds a text; an empty one starts the list afresh.
-        if (value.empty()) settings.failures.clear();
-        else settings.failures.push_back(value);
+        if (value.empty())
+            settings.failures.clear();
+        else
+            settings.failures.push_back(value);
     } else if (key == "connected text") {
         settings.connectedText = value;
     } else if (key == "password file") {

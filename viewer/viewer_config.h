@@ -26,7 +26,7 @@ struct Settings {
     // failed (TigerVNC's own words by default); the client is then ended
     // and the line reported.
     std::vector<std::string> failures = {
-        "Authentication failure", "unable to connect", "End of stream", "Connection reset",
+        "Authentication failure",     "unable to connect",      "End of stream",           "Connection reset",
         "No matching security types", "connection was dropped", "Server closed connection"};
     // The text of the client's line that says the connection is up. Seen
     // within `connectSeconds`, the session goes on; else the client is

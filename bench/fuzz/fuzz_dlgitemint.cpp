@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (translated != TRUE && translated != FALSE) __builtin_trap();
             if (!translated) {
                 if (value != 0) __builtin_trap();
-                const bool plainDigits = !core.empty() && core.size() <= 4 &&
-                                         core.find_first_not_of("0123456789") == std::string::npos;
+                const bool plainDigits =
+                    !core.empty() && core.size() <= 4 && core.find_first_not_of("0123456789") == std::string::npos;
                 if (plainDigits) __builtin_trap();
                 continue;
             }

@@ -75,8 +75,8 @@ Snapshot ReadAll(const std::vector<std::string>& sections, int budget) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // In memory where there is such a folder: each write syncs its file.
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/txr-fuzz-profile-XXXXXX"
-                                                                     : "/tmp/txr-fuzz-profile-XXXXXX";
+    std::string pattern =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm/txr-fuzz-profile-XXXXXX" : "/tmp/txr-fuzz-profile-XXXXXX";
     folder = mkdtemp(pattern.data());
     dosFile = *w16::kernel::ToDosPath(folder + "/txr.ini");
     setenv("W16_WINDIR", folder.c_str(), 1);

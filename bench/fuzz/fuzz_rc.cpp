@@ -48,12 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         compiled.resources = w16rc::ParseScript(tokens, none, compiled.filesRead);
         (void)w16rc::CppForScript(compiled, "fuzz.rc");
         (void)w16rc::Listing(compiled);
-    } catch (const w16rc::Error&) {
-    }
+    } catch (const w16rc::Error&) {}
     try {
         const auto module = w16rc::ReadModuleDefinition(text, "fuzz.def");
         (void)w16rc::CppForModule(module, (folder / "ids.h").string(), "fuzz.def", "fuzz.cpp");
-    } catch (const w16rc::Error&) {
-    }
+    } catch (const w16rc::Error&) {}
     return 0;
 }

@@ -9,7 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
     try {
         (void)w16::automation::ParseLine(line);
-    } catch (const w16::automation::ActionError&) {
-    }
+    } catch (const w16::automation::ActionError&) {}
     return 0;
 }

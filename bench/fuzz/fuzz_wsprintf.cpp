@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     n = wsprintf(ours, kViewer, (LPSTR)half.c_str(), (WORD)a[0], (WORD)a[1], (WORD)a[2], (WORD)a[3], (WORD)a[4],
                  (WORD)a[5], (WORD)a[6], (WORD)a[7], (WORD)a[8], (WORD)a[9], (LPSTR)rest.c_str(), flags,
-                 (LPSTR)"001000");
+                 (LPSTR) "001000");
     std::snprintf(reference, sizeof reference, kViewer, half.c_str(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7],
                   a[8], a[9], rest.c_str(), flags, "001000");
     Same(ours, reference);

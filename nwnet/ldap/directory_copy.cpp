@@ -92,14 +92,11 @@ private:
         if (!syncSession_) return;
         sync_ = std::make_unique<SyncSearch>();
         switch (sync_->Start(syncSession_.get(), shared_->config.base, kBinderyFilter, why)) {
-        case SyncSearch::Started::Running:
-            return;
+        case SyncSearch::Started::Running: return;
         case SyncSearch::Started::Unsupported:
             trySync_ = false;  // polled, until the next connection
             break;
-        case SyncSearch::Started::Failed:
-            why = shared_->config.uri + ": " + why;
-            break;
+        case SyncSearch::Started::Failed: why = shared_->config.uri + ": " + why; break;
         }
         sync_.reset();
         syncSession_.reset();
@@ -112,8 +109,7 @@ private:
             if (sync_->EndedWith() != 0 && !sync_->Refreshed()) {
                 // Refused before it was complete (a size limit for this
                 // reader, say): this connection polls instead.
-                if (!toldNoSync_)
-                    std::cerr << "nwnet: " << shared_->config.uri << ": " << why << "; polling instead\n";
+                if (!toldNoSync_) std::cerr << "nwnet: " << shared_->config.uri << ": " << why << "; polling instead\n";
                 toldNoSync_ = true;
                 why.clear();
                 trySync_ = false;
@@ -221,7 +217,8 @@ private:
     // The server answered a poll: an outage, if there was one, is over.
     void Answered() {
         if (outage_) {
-            std::cerr << "nwnet: " << shared_->config.uri << ": the directory server answers again; the bindery is current\n";
+            std::cerr << "nwnet: " << shared_->config.uri
+                      << ": the directory server answers again; the bindery is current\n";
             outage_ = false;
         }
     }
@@ -242,7 +239,8 @@ private:
         if (!outage_) {
             std::cerr << "nwnet: " << why << "; ";
             if (everAnswered())
-                std::cerr << "serving the last copy of the bindery (" << objects_ << " objects) until the server answers\n";
+                std::cerr << "serving the last copy of the bindery (" << objects_
+                          << " objects) until the server answers\n";
             else
                 std::cerr << "the bindery is empty until the server answers\n";
             outage_ = true;
@@ -258,8 +256,8 @@ private:
     }
 
     std::shared_ptr<DirectoryCopy::Shared> shared_;
-    Session session_;               // polls, and tells whether the server answers
-    Session syncSession_;           // carries the sync search
+    Session session_;      // polls, and tells whether the server answers
+    Session syncSession_;  // carries the sync search
     std::unique_ptr<SyncSearch> sync_;
     bool trySync_ = true;
     bool toldNoSync_ = false;

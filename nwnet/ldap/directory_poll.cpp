@@ -49,9 +49,9 @@ Walk WalkEntries(LDAP* ld, const DirectoryConfig& config, const LineOfEntry& lin
         cookie = nullptr;
         LDAPControl* controls[] = {page, nullptr};
         LDAPMessage* message = nullptr;
-        const int code = ldap_search_ext_s(ld, config.base.c_str(), LDAP_SCOPE_SUBTREE, kBinderyFilter,
-                                           const_cast<char**>(kEntryAttributes), 0, controls, nullptr,
-                                           &timeout, 0, &message);
+        const int code =
+            ldap_search_ext_s(ld, config.base.c_str(), LDAP_SCOPE_SUBTREE, kBinderyFilter,
+                              const_cast<char**>(kEntryAttributes), 0, controls, nullptr, &timeout, 0, &message);
         ldap_control_free(page);
         if (code != LDAP_SUCCESS) {
             result.error = config.uri + ": search under " + config.base + " failed (" + ResultText(ld, code) + ")";

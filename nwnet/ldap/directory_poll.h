@@ -13,9 +13,9 @@ namespace nwnet::ldap {
 
 // What one walk through the server's entries found.
 struct Walk {
-    std::string text;    // bindery lines
+    std::string text;  // bindery lines
     size_t objects = 0;
-    std::string error;   // empty when the walk succeeded
+    std::string error;  // empty when the walk succeeded
 };
 
 // Every nwBinderyObject under the configured base, a page at a time, each

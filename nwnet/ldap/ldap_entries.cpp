@@ -80,7 +80,8 @@ std::string EntryLine(LDAP* ld, LDAPMessage* entry, std::string& problem, std::s
     if (address) {
         if (address->size() % 2 != 0 || address->empty() || !IsHex(*address))
             return problem = "nwNetAddress is not an even number of hexadecimal digits", std::string();
-        if (address->size() / 2 > kAddressBytes) return problem = "nwNetAddress is longer than 128 bytes", std::string();
+        if (address->size() / 2 > kAddressBytes)
+            return problem = "nwNetAddress is longer than 128 bytes", std::string();
         line += " " + *address;
     }
     if (const std::optional<std::string> rfb = OneValue(ld, entry, "nwRfbAddress", many)) {

@@ -74,8 +74,7 @@ PipeGuard::~PipeGuard() {
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     const timespec now{0, 0};
-    while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
-    }
+    while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {}
     pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 

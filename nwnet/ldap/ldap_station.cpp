@@ -108,8 +108,9 @@ public:
         timeval timeout{static_cast<time_t>(ldap::kNetworkTimeout.count()), 0};
         const char* noAttributes[] = {LDAP_NO_ATTRS, nullptr};
         // The entry at the DN, and only when it is this station's object.
-        const std::string filter = "(&(objectClass=nwBinderyObject)(cn=" + ldap::FilterValue(ldap::Windows1252ToUtf8(entry.name)) +
-                                   ")(nwObjectType=" + std::to_string(entry.type) + "))";
+        const std::string filter =
+            "(&(objectClass=nwBinderyObject)(cn=" + ldap::FilterValue(ldap::Windows1252ToUtf8(entry.name)) +
+            ")(nwObjectType=" + std::to_string(entry.type) + "))";
         const int code = ldap_search_ext_s(session_.get(), dn.c_str(), LDAP_SCOPE_BASE, filter.c_str(),
                                            const_cast<char**>(noAttributes), 1, nullptr, nullptr, &timeout, 1, &found);
         const bool there = code == LDAP_SUCCESS && ldap_count_entries(session_.get(), found) == 1;

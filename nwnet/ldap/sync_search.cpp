@@ -32,8 +32,8 @@ SyncSearch::Started SyncSearch::Start(LDAP* ld, const std::string& base, const c
     }
     LDAPControl control{const_cast<char*>(LDAP_CONTROL_SYNC), value, 1};
     LDAPControl* controls[] = {&control, nullptr};
-    const int code = ldap_search_ext(ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter, const_cast<char**>(kEntryAttributes), 0,
-                                     controls, nullptr, nullptr, 0, &msgid_);
+    const int code = ldap_search_ext(ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter, const_cast<char**>(kEntryAttributes),
+                                     0, controls, nullptr, nullptr, 0, &msgid_);
     if (code != LDAP_SUCCESS) {
         error = "cannot start the sync search (" + ResultText(ld, code) + ")";
         return Started::Failed;
@@ -70,12 +70,8 @@ bool SyncSearch::Receive(std::chrono::milliseconds wait, const LineOf& lineOf, b
     auto handle = [&](LDAPMessage* message) -> bool {
         for (LDAPMessage* m = ldap_first_message(ld_, message); m; m = ldap_next_message(ld_, m)) {
             switch (ldap_msgtype(m)) {
-            case LDAP_RES_SEARCH_ENTRY:
-                Apply(m, lineOf, changed);
-                break;
-            case LDAP_RES_INTERMEDIATE:
-                Intermediate(m, changed);
-                break;
+            case LDAP_RES_SEARCH_ENTRY: Apply(m, lineOf, changed); break;
+            case LDAP_RES_INTERMEDIATE: Intermediate(m, changed); break;
             case LDAP_RES_SEARCH_RESULT: {
                 int result = LDAP_OTHER;
                 ldap_parse_result(ld_, m, &result, nullptr, nullptr, nullptr, nullptr, 0);
@@ -83,8 +79,7 @@ bool SyncSearch::Receive(std::chrono::milliseconds wait, const LineOf& lineOf, b
                 error = std::string("the server ended the sync search (") + ldap_err2string(result) + ")";
                 return false;
             }
-            default:
-                break;
+            default: break;
             }
         }
         return true;
@@ -112,8 +107,10 @@ bool SyncSearch::Receive(std::chrono::milliseconds wait, const LineOf& lineOf, b
         if (!ok) return false;
         timeout = {0, 0};  // drain what is already here, then report
     }
-    if (!refreshed_) changed = false;
-    else if (!wasRefreshed) changed = true;
+    if (!refreshed_)
+        changed = false;
+    else if (!wasRefreshed)
+        changed = true;
     return true;
 }
 

@@ -17,8 +17,7 @@ static BOOL bTimerSet;
 // The painted rectangle's colour, which the screenshot test looks for.
 #define DEMO_BOX_COLOR RGB(0, 128, 255)
 
-static void ShowCount(HWND hWnd)
-{
+static void ShowCount(HWND hWnd) {
     char szTitle[64];
 
     wsprintf(szTitle, "Demo - count %d", nCount);
@@ -26,8 +25,7 @@ static void ShowCount(HWND hWnd)
     InvalidateRect(hWnd, NULL, TRUE);
 }
 
-static void PaintDemo(HWND hWnd)
-{
+static void PaintDemo(HWND hWnd) {
     PAINTSTRUCT ps;
     HDC hDC;
     HBRUSH hBrush;
@@ -48,12 +46,9 @@ static void PaintDemo(HWND hWnd)
     EndPaint(hWnd, &ps);
 }
 
-LRESULT CALLBACK DemoWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK DemoWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        bTimerSet = SetTimer(hWnd, ID_TIMER, 1000, NULL) != 0;
-        return 0;
+    case WM_CREATE: bTimerSet = SetTimer(hWnd, ID_TIMER, 1000, NULL) != 0; return 0;
 
     case WM_TIMER:
         nCount++;
@@ -70,15 +65,11 @@ LRESULT CALLBACK DemoWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
             nCount = 0;
             ShowCount(hWnd);
             break;
-        case IDM_EXIT:
-            DestroyWindow(hWnd);
-            break;
+        case IDM_EXIT: DestroyWindow(hWnd); break;
         }
         return 0;
 
-    case WM_PAINT:
-        PaintDemo(hWnd);
-        return 0;
+    case WM_PAINT: PaintDemo(hWnd); return 0;
 
     case WM_DESTROY:
         if (bTimerSet) {
@@ -91,8 +82,7 @@ LRESULT CALLBACK DemoWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProc(hWnd, message, wParam, lParam);
 }
 
-int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
-{
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
     WNDCLASS wc;
     MSG msg;
 
@@ -110,13 +100,11 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     wc.lpszMenuName = "DemoMenu";
     wc.lpszClassName = "W16Demo";
-    if (!RegisterClass(&wc) && !hPrevInstance)
-        return 1;
+    if (!RegisterClass(&wc) && !hPrevInstance) return 1;
 
-    hMainWnd = CreateWindow("W16Demo", "Demo - count 0", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                            320, 200, 0, 0, hInstance, NULL);
-    if (!hMainWnd)
-        return 1;
+    hMainWnd = CreateWindow("W16Demo", "Demo - count 0", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320, 200, 0,
+                            0, hInstance, NULL);
+    if (!hMainWnd) return 1;
     ShowWindow(hMainWnd, nCmdShow);
     UpdateWindow(hMainWnd);
 

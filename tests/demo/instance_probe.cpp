@@ -20,14 +20,12 @@ static BOOL bWasIconic = FALSE;
 static BOOL bSlow = FALSE;
 static BOOL bHold = FALSE;
 
-static void Say(const char* text)
-{
+static void Say(const char* text) {
     std::printf("%s\n", text);
     std::fflush(stdout);
 }
 
-LRESULT FAR PASCAL ProbeWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT FAR PASCAL ProbeWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
         if (wParam == SIZE_MINIMIZED)
@@ -52,15 +50,12 @@ LRESULT FAR PASCAL ProbeWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM l
         std::printf("endsession %d\n", (int)wParam);
         std::fflush(stdout);
         return 0;
-    case WM_DESTROY:
-        Say("destroyed");
-        return 0;
+    case WM_DESTROY: Say("destroyed"); return 0;
     }
     return DefWindowProc(hWnd, message, wParam, lParam);
 }
 
-static int HandOver(HINSTANCE hPrevInstance)
-{
+static int HandOver(HINSTANCE hPrevInstance) {
     HWND prevhWnd = FindWindow("ProbeClass", NULL);
     int iconic = prevhWnd ? IsIconic(prevhWnd) : -1;
     if (prevhWnd && iconic) ShowWindow(prevhWnd, SW_RESTORE);
@@ -69,8 +64,7 @@ static int HandOver(HINSTANCE hPrevInstance)
     return 0;
 }
 
-int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
-{
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
     (void)nCmdShow;
     if (std::strcmp(lpCmdLine, "second") == 0 || (std::strcmp(lpCmdLine, "single") == 0 && hPrevInstance))
         return HandOver(hPrevInstance);

@@ -44,7 +44,9 @@ TEST_F(UnpackedPackage, EachEditionStartsFromItsEntryListsTheSampleNetworkAndKee
         const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(fd, 0);
         const pid_t pid = Spawn({command.string()},
-                                {{"DISPLAY", display_}, {"HOME", home.string()}, {"W16_SESSION", (dir_ / "session").string()},
+                                {{"DISPLAY", display_},
+                                 {"HOME", home.string()},
+                                 {"W16_SESSION", (dir_ / "session").string()},
                                  {"NWNET_BINDERY", (root_ / "usr/share/tarvexremote/bindery.txt").string()}},
                                 fd, -1, true);
         close(fd);
@@ -62,8 +64,7 @@ TEST_F(UnpackedPackage, EachEditionStartsFromItsEntryListsTheSampleNetworkAndKee
         EXPECT_EQ(CloseByKeys(pid, window), 0);
         Forget(pid);
         const fs::path own = home / ".config/tarvexremote" / edition.folder;
-        EXPECT_NE(ReadFile(own / "txr.ini").find("UpdateInterval=60"), std::string::npos)
-            << "no settings in " << own;
+        EXPECT_NE(ReadFile(own / "txr.ini").find("UpdateInterval=60"), std::string::npos) << "no settings in " << own;
         EXPECT_FALSE(fs::exists(home / ".local/share/tarvexremote"));
         for (const auto& entry : fs::recursive_directory_iterator(root_))
             EXPECT_NE(entry.path().filename(), "txr.ini") << "written under the unpacked files: " << entry.path();
@@ -77,10 +78,9 @@ TEST_F(UnpackedPackage, WithoutADisplayAStartSaysSoAndEndsAtOnce) {
     for (const Edition& edition : {kCorvale, kSpindar}) {
         SCOPED_TRACE(edition.folder);
         const auto start = std::chrono::steady_clock::now();
-        const Output out = RunTool({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "W16_DISPLAY",
-                                    EntryCommand(edition).string()},
-                                   {{"HOME", (dir_ / "home").string()}, {"W16_SESSION", (dir_ / "session").string()}},
-                                   5s, true);
+        const Output out = RunTool(
+            {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "W16_DISPLAY", EntryCommand(edition).string()},
+            {{"HOME", (dir_ / "home").string()}, {"W16_SESSION", (dir_ / "session").string()}}, 5s, true);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
         EXPECT_EQ(out.status, 1) << out.text;
         EXPECT_EQ(std::count(out.text.begin(), out.text.end(), '\n'), 1) << out.text;

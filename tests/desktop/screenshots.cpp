@@ -19,9 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The whole screen as the headless display draws it.
-bool WriteScreen(const fs::path& path) {
-    return w16::testing::Screen().WritePng(path.string());
-}
+bool WriteScreen(const fs::path& path) { return w16::testing::Screen().WritePng(path.string()); }
 
 }  // namespace
 

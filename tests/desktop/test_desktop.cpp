@@ -28,7 +28,8 @@ TEST_F(Desktop, EachEditionOpensItsWindowWithItsTitle) {
         EXPECT_EQ(instance, std::string(edition.folder) + "-remote");
         if (OnPath("xprop")) {
             EXPECT_NE(Property(window, "WM_CLASS").find("\"" + instance + "\", \"" + edition.windowClass + "\""),
-                      std::string::npos) << Property(window, "WM_CLASS");
+                      std::string::npos)
+                << Property(window, "WM_CLASS");
             EXPECT_NE(Property(window, "_NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos);
             // Placed where asked, frame around it, and never shrunk to nothing.
             const std::string size = Property(window, "WM_NORMAL_HINTS");
@@ -80,7 +81,7 @@ TEST_F(Desktop, AudibleIndicatorToggledByMouseAndByKeyboardChangesTheFlags) {
     ASSERT_FALSE(popupAgain.empty()) << "a click on Configure opened no popup";
     const Geometry opened = GeometryOf(popupAgain);
     EXPECT_EQ(opened.x, menu.x);
-    Click(popupAgain, opened.width / 2, opened.height * 5 / 6);   // the third of three items
+    Click(popupAgain, opened.width / 2, opened.height * 5 / 6);  // the third of three items
     Keys(window, {"Return"});
     ASSERT_TRUE(ViewerLogHas(2));
     EXPECT_EQ(ViewerLog()[1], ViewerArgument(kAlpha, "5D"));
@@ -118,8 +119,9 @@ TEST_F(Desktop, UpdateIntervalTypedInTheDialogIsSavedOnExit) {
     // The owner takes no input while the dialog is open.
     Click(window, 40, LineCentre(2), 2);
     Keys(dialog, {"BackSpace", "BackSpace", "BackSpace", "3", "0", "Return"});
-    EXPECT_TRUE(Eventually([&] { return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Set Update Interval$"},
-                                            XEnv()).text.empty(); }));
+    EXPECT_TRUE(Eventually([&] {
+        return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Set Update Interval$"}, XEnv()).text.empty();
+    }));
     MenuKeys(pid, window, {"alt+f"}, {"x"});
     ASSERT_EQ(WaitExit(pid, kPatience), 0);
     Forget(pid);
@@ -134,8 +136,7 @@ TEST_F(Desktop, AltF4ClosesAndWritesTheSettings) {
     const std::string window = StartAndWait(kCorvale, &pid);
     ASSERT_EQ(CloseByKeys(pid, window), 0);
     Forget(pid);
-    EXPECT_EQ(Settings(kCorvale),
-              "[Colours]\nframe=7\n[GENERAL]\nUpdateInterval=45\nbAudible=1\nUpdateState=1\n");
+    EXPECT_EQ(Settings(kCorvale), "[Colours]\nframe=7\n[GENERAL]\nUpdateInterval=45\nbAudible=1\nUpdateState=1\n");
 }
 
 TEST_F(Desktop, SecondStartRaisesTheFirstAndExits) {
@@ -144,12 +145,20 @@ TEST_F(Desktop, SecondStartRaisesTheFirstAndExits) {
     pid_t first = 0;
     const std::string window = StartAndWait(kCorvale, &first);
     ASSERT_TRUE(StartOtherClient("800x600+0+0")) << "another client's window over ours";
-    ASSERT_TRUE(Eventually([&] { auto s = Stacking(); return s.size() >= 2 && s.front() != window; }));
+    ASSERT_TRUE(Eventually([&] {
+        auto s = Stacking();
+        return s.size() >= 2 && s.front() != window;
+    }));
 
     pid_t second = Start(kCorvale);
     EXPECT_EQ(WaitExit(second, kPatience), 0);
     Forget(second);
-    EXPECT_TRUE(Eventually([&] { auto s = Stacking(); return !s.empty() && s.front() == window; }, 5s))
+    EXPECT_TRUE(Eventually(
+        [&] {
+            auto s = Stacking();
+            return !s.empty() && s.front() == window;
+        },
+        5s))
         << "the first instance's window was not raised";
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended";
 }
@@ -166,7 +175,8 @@ TEST_F(Desktop, HostResizeAndMoveReachTheProgram) {
     EXPECT_TRUE(Eventually([&] {
         const std::optional<Picture> own = ReadPng(dir_ / "present.png");
         return own && own->width == 300 && own->height == 200 && (difference = Difference(window, 1)).empty();
-    })) << "the program did not take the new size over: " << difference;
+    })) << "the program did not take the new size over: "
+        << difference;
 
     // Where the Configure popup opens relative to the window, before and
     // after the move.
@@ -182,7 +192,10 @@ TEST_F(Desktop, HostResizeAndMoveReachTheProgram) {
     ASSERT_TRUE(offset) << "no Configure popup";
     const Geometry before = GeometryOf(window);
     ASSERT_EQ(RunTool({"xdotool", "windowmove", "--sync", window, std::to_string(before.x + 100),
-                       std::to_string(before.y + 50)}, XEnv()).status, 0);
+                       std::to_string(before.y + 50)},
+                      XEnv())
+                  .status,
+              0);
     ASSERT_TRUE(Eventually([&] { return GeometryOf(window).x == before.x + 100; }));
     const auto moved = popupOffset();
     ASSERT_TRUE(moved) << "no Configure popup after the move";
@@ -209,7 +222,8 @@ TEST_F(Desktop, AHostWindowSizedBeyondTheScreenIsSetBackToIt) {
         EXPECT_TRUE(Eventually([&] {
             g = ScreenGeometry(w);
             return g.width > 500 && g.width <= 1024 && g.height > 300 && g.height <= 768;
-        })) << "window " << w << " is " << g.width << "x" << g.height;
+        })) << "window "
+            << w << " is " << g.width << "x" << g.height;
     }
     EXPECT_EQ(CloseByKeys(pid, window), 0) << "the program goes on and ends as usual";
     Forget(pid);
@@ -223,7 +237,7 @@ TEST_F(Desktop, ADisplayThatCannotBeOpenedEndsTheStartWithStatus1) {
     for (int n = 99; fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++n) absent = ":" + std::to_string(n + 1);
     struct Case {
         std::map<std::string, std::string> env;
-        std::string named;   // what the line must name
+        std::string named;  // what the line must name
     } cases[] = {
         {{{"DISPLAY", absent}, {"W16_DISPLAY", ""}}, absent},
         {{{"DISPLAY", absent}}, absent},
@@ -232,12 +246,15 @@ TEST_F(Desktop, ADisplayThatCannotBeOpenedEndsTheStartWithStatus1) {
     Install(kCorvale);
     for (auto& c : cases) {
         SCOPED_TRACE(c.named);
-        std::map<std::string, std::string> env = {
-            {"W16_DISPLAY", "sdl"}, {"W16_SESSION", (dir_ / "session").string()},
-            {"NWNET_BINDERY", (dir_ / "bindery.txt").string()}, {"XDG_RUNTIME_DIR", ""}, {"WAYLAND_DISPLAY", ""}};
+        std::map<std::string, std::string> env = {{"W16_DISPLAY", "sdl"},
+                                                  {"W16_SESSION", (dir_ / "session").string()},
+                                                  {"NWNET_BINDERY", (dir_ / "bindery.txt").string()},
+                                                  {"XDG_RUNTIME_DIR", ""},
+                                                  {"WAYLAND_DISPLAY", ""}};
         for (auto& [k, v] : c.env) env[k] = v;
         // Under the leak checker its note of what it suppressed is not the program's.
-        if (const char* lsan = std::getenv("LSAN_OPTIONS")) env["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
+        if (const char* lsan = std::getenv("LSAN_OPTIONS"))
+            env["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
         const Output run = RunTool({(dir_ / "corvale" / "txrem").string()}, env, kPatience, true);
         EXPECT_EQ(run.status, 1) << run.text;
         const std::vector<std::string> lines = Lines(run.text);
@@ -311,7 +328,8 @@ TEST_F(ManagedDesktop, DialogsAndMessageBoxesAreTransientModalDialogs) {
     auto isDialogFor = [&](const std::string& w, const std::string& owner, bool modal) {
         SCOPED_TRACE(w);
         EXPECT_NE(Property(w, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
-        EXPECT_NE(Property(w, "WM_TRANSIENT_FOR").find(Hex(owner)), std::string::npos) << Property(w, "WM_TRANSIENT_FOR");
+        EXPECT_NE(Property(w, "WM_TRANSIENT_FOR").find(Hex(owner)), std::string::npos)
+            << Property(w, "WM_TRANSIENT_FOR");
         EXPECT_EQ(Property(w, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL") != std::string::npos, modal)
             << Property(w, "_NET_WM_STATE");
         const std::string actions = Property(w, "_NET_WM_ALLOWED_ACTIONS");
@@ -326,7 +344,7 @@ TEST_F(ManagedDesktop, DialogsAndMessageBoxesAreTransientModalDialogs) {
     // The dialog minimised by the window manager comes straight back, and
     // its owner with it.
     ASSERT_EQ(RunTool({"xdotool", "windowminimize", dialog}, XEnv()).status, 0);
-    std::this_thread::sleep_for(500ms);   // the window manager's part done
+    std::this_thread::sleep_for(500ms);  // the window manager's part done
     EXPECT_TRUE(Eventually([&] { return Viewable(dialog) && Viewable(window); }))
         << "the dialog or the main window stayed minimised";
 
@@ -377,12 +395,13 @@ TEST_F(ManagedDesktop, TheCloseButtonOfAWindowUnderADialogBringsTheDialogForward
         RunTool({"xdotool", "windowactivate", other}, XEnv());
         std::this_thread::sleep_for(200ms);
         return IsActive(other);
-    })) << "xlogo did not take the focus: " << RootProperty("_NET_ACTIVE_WINDOW") << "\n" << WindowTree();
+    })) << "xlogo did not take the focus: "
+        << RootProperty("_NET_ACTIVE_WINDOW") << "\n"
+        << WindowTree();
     ASSERT_TRUE(RequestClose(window));
-    EXPECT_TRUE(Eventually([&] { return IsActive(dialog); }))
-        << RootProperty("_NET_ACTIVE_WINDOW");
+    EXPECT_TRUE(Eventually([&] { return IsActive(dialog); })) << RootProperty("_NET_ACTIVE_WINDOW");
     EXPECT_FALSE(WaitExit(pid, 1s)) << "the program ended";
-    const std::string stacking = RootProperty("_NET_CLIENT_LIST_STACKING");   // bottom first
+    const std::string stacking = RootProperty("_NET_CLIENT_LIST_STACKING");  // bottom first
     EXPECT_GT(stacking.find(Hex(dialog)), stacking.find(Hex(window))) << stacking;
     EXPECT_TRUE(Viewable(dialog));
     // Once the dialog is gone the same request closes the program.
@@ -406,7 +425,7 @@ TEST_F(ManagedDesktop, AMenuClosesWhenAnotherClientTakesTheFocusOrTheDesktopIsCl
     // Back in the program, the menu bar works as before.
     ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", window}, XEnv()).status, 0);
     ASSERT_FALSE(OpenPopupByKeys(pid, window, {"alt+c"}).empty()) << "no Configure popup the second time";
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "1010", "10"}, XEnv()).status, 0);   // nothing there
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "1010", "10"}, XEnv()).status, 0);  // nothing there
     ASSERT_EQ(RunTool({"xdotool", "click", "1"}, XEnv()).status, 0);
     EXPECT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); })) << "a press outside left the popup open";
     EXPECT_FALSE(WaitExit(pid, 500ms)) << "the press chose something";
@@ -425,7 +444,7 @@ TEST_F(ManagedDesktop, AMenuOpenedByKeysKeepsItsItemUnderARestingPointer) {
     // On "UpdateNow!", the bar's third item, which has no popup.
     ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", window, "--sync", "130", "8"}, XEnv()).status, 0);
     ASSERT_FALSE(OpenPopupByKeys(pid, window, {"alt+c"}).empty()) << "no Configure popup";
-    std::this_thread::sleep_for(500ms);   // what the grab reports has come in
+    std::this_thread::sleep_for(500ms);  // what the grab reports has come in
     EXPECT_FALSE(OtherWindows(pid, window).empty()) << "the resting pointer took the menu to UpdateNow!";
     ASSERT_EQ(RunTool({"xdotool", "mousemove_relative", "--sync", "0", "1"}, XEnv()).status, 0);
     EXPECT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); }))
@@ -444,8 +463,7 @@ TEST_F(ManagedDesktop, F1ShowsTheHelpWindowActiveAndItsSearchAndHistoryOpen) {
     Keys(window, {"F1"});
     const std::string help = WaitWindow(kHelpCaption);
     ASSERT_FALSE(help.empty()) << "F1 showed no help window";
-    EXPECT_TRUE(Eventually([&] { return IsActive(help); }))
-        << "the help window is not the active window";
+    EXPECT_TRUE(Eventually([&] { return IsActive(help); })) << "the help window is not the active window";
     Keys(help, {"s"});
     const std::string search = WaitWindow("Search");
     ASSERT_FALSE(search.empty()) << "S showed no Search dialog";
@@ -499,9 +517,10 @@ TEST_F(ManagedDesktop, AtScale2TheHelpWindowLiesOnTheDesktop) {
 TEST_F(ManagedDesktop, TheWheelScrollsTheListThreeLinesAndTheHeaderFollowsSideways) {
     {
         std::ofstream many(dir_ / "bindery.txt");
-        for (int i = 0; i < 80; ++i) {   // more than the window shows
+        for (int i = 0; i < 80; ++i) {  // more than the window shows
             char line[80];
-            std::snprintf(line, sizeof line, "XXST%02dLONGERNAME  0458  %08X%012X4000\n", i, 0x1A2B0000 + i, 0xC04E1200 + i);
+            std::snprintf(line, sizeof line, "XXST%02dLONGERNAME  0458  %08X%012X4000\n", i, 0x1A2B0000 + i,
+                          0xC04E1200 + i);
             many << line;
         }
     }
@@ -519,13 +538,14 @@ TEST_F(ManagedDesktop, TheWheelScrollsTheListThreeLinesAndTheHeaderFollowsSidewa
     Click(window, 40, LineCentre(4));
     ASSERT_TRUE(Eventually([&] { return selectedRow() == 4; })) << selectedRow();
     auto wheel = [&](const char* button) {
-        ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", window, "60", std::to_string(LineCentre(2))}, XEnv()).status,
-                  0);
+        ASSERT_EQ(
+            RunTool({"xdotool", "mousemove", "--window", window, "60", std::to_string(LineCentre(2))}, XEnv()).status,
+            0);
         ASSERT_EQ(RunTool({"xdotool", "click", button}, XEnv()).status, 0);
     };
-    wheel("5");   // down
+    wheel("5");  // down
     EXPECT_TRUE(Eventually([&] { return selectedRow() == 1; })) << selectedRow();
-    wheel("4");   // up
+    wheel("4");  // up
     EXPECT_TRUE(Eventually([&] { return selectedRow() == 4; })) << selectedRow();
 
     // Narrow enough to scroll sideways (the menu bar takes two rows then):
@@ -557,16 +577,18 @@ TEST_F(ManagedDesktop, TheWheelScrollsTheListThreeLinesAndTheHeaderFollowsSidewa
     const std::optional<Picture> before = ReadPng(dir_ / "present.png");
     ASSERT_TRUE(before);
     const int headerTop = lineTop_ - lineHeight_, lineBelow = lineTop_ + lineHeight_ * 2;
-    wheel("7");   // right
+    wheel("7");  // right
     int header = -1, list = -1;
     EXPECT_TRUE(Eventually([&] {
         header = shiftOf(*before, headerTop + 2, lineTop_ - 2);
         list = shiftOf(*before, lineBelow, lineBelow + lineHeight_);
         return header > 0 && header == list;
-    })) << "the header moved " << header << " pixels, the list " << list;
-    ASSERT_EQ(RunTool({"xdotool", "click", "6"}, XEnv()).status, 0);   // left again
+    })) << "the header moved "
+        << header << " pixels, the list " << list;
+    ASSERT_EQ(RunTool({"xdotool", "click", "6"}, XEnv()).status, 0);  // left again
     EXPECT_TRUE(Eventually([&] {
-        return shiftOf(*before, headerTop + 2, lineTop_ - 2) == 0 && shiftOf(*before, lineBelow, lineBelow + lineHeight_) == 0;
+        return shiftOf(*before, headerTop + 2, lineTop_ - 2) == 0 &&
+               shiftOf(*before, lineBelow, lineBelow + lineHeight_) == 0;
     }));
     EXPECT_EQ(CloseByKeys(pid, window), 0);
     Forget(pid);

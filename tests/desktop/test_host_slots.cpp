@@ -32,7 +32,7 @@ protected:
     void TearDown() override {
         if (!IsSkipped()) {
             display::Select(display::CreateHeadless());
-            SDL_Quit();   // before the X server goes
+            SDL_Quit();  // before the X server goes
         }
         Desktop::TearDown();
     }

@@ -163,7 +163,8 @@ TEST_F(RemoteView, EachFailureIsAMessageBoxAndLeavesNothingRunning) {
     // Lines sort Alpha, Mike, Silent, Zulu.
     WriteBindery({std::string(kAlpha.bindery) + " " + alpha.rfb(),
                   std::string(kMike.bindery) + " rfb=127.0.0.1:" + std::to_string(closed),
-                  "XXSILENT 0458 00001A2B0000C04E12A14000 rfb=127.0.0.1:" + std::to_string(silent.port()), kZulu.bindery});
+                  "XXSILENT 0458 00001A2B0000C04E12A14000 rfb=127.0.0.1:" + std::to_string(silent.port()),
+                  kZulu.bindery});
     const std::string window = StartProgram();
 
     struct Case {
@@ -172,22 +173,33 @@ TEST_F(RemoteView, EachFailureIsAMessageBoxAndLeavesNothingRunning) {
         std::vector<std::string> keys;  // from the line before, in the main window
         std::string line;               // the viewer's line on stderr
     } cases[] = {
-        {"wrong password", [&] { ASSERT_TRUE(MakePasswordFile(Config() / "vncpasswd", "not-it")); }, {"Return"},
+        {"wrong password",
+         [&] { ASSERT_TRUE(MakePasswordFile(Config() / "vncpasswd", "not-it")); },
+         {"Return"},
          "viewer: XXALPHA: the session failed: CConn: Authentication failure"},
-        {"password file others can read", [&] { fs::permissions(Config() / "vncpasswd", fs::perms::others_read, fs::perm_options::add); },
-         {"Return"}, "can be read by other users (mode 0604)"},
+        {"password file others can read",
+         [&] { fs::permissions(Config() / "vncpasswd", fs::perms::others_read, fs::perm_options::add); },
+         {"Return"},
+         "can be read by other users (mode 0604)"},
         {"missing VNC viewer",
          [&] {
              ASSERT_TRUE(MakePasswordFile(Config() / "vncpasswd", kPassword));
              std::ofstream(Config() / "viewer.cfg") << "client = txr-no-such-vnc-viewer\n";
          },
-         {"Return"}, "viewer: the VNC viewer txr-no-such-vnc-viewer is not installed"},
-        {"closed port", [&] { fs::remove(Config() / "viewer.cfg"); }, {"Down", "Return"},
+         {"Return"},
+         "viewer: the VNC viewer txr-no-such-vnc-viewer is not installed"},
+        {"closed port",
+         [&] { fs::remove(Config() / "viewer.cfg"); },
+         {"Down", "Return"},
          "viewer: XXMIKE: the session failed: CConn: unable to connect to socket: Connection refused"},
-        {"a server that does not answer", [&] { std::ofstream(Config() / "viewer.cfg") << "connect timeout = 2\n"; },
-         {"Down", "Return"}, "viewer: XXSILENT: 127.0.0.1:" + std::to_string(silent.port()) +
-         " does not answer (no connection within 2 s)"},
-        {"no RFB_ADDRESS", [&] { fs::remove(Config() / "viewer.cfg"); }, {"Down", "Return"},
+        {"a server that does not answer",
+         [&] { std::ofstream(Config() / "viewer.cfg") << "connect timeout = 2\n"; },
+         {"Down", "Return"},
+         "viewer: XXSILENT: 127.0.0.1:" + std::to_string(silent.port()) +
+             " does not answer (no connection within 2 s)"},
+        {"no RFB_ADDRESS",
+         [&] { fs::remove(Config() / "viewer.cfg"); },
+         {"Down", "Return"},
          "viewer: XXZULU has no RFB_ADDRESS"},
     };
     for (auto& c : cases) {

@@ -38,6 +38,8 @@ TEST_P(SessionEnd, WritesTheSettingsBeforeTheProgramEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, SessionEnd, ::testing::Values(Ending::DisplayLost, Ending::Sigterm),
-                         [](const auto& info) { return info.param == Ending::DisplayLost ? "DisplayLost" : "Sigterm"; });
+                         [](const auto& info) {
+                             return info.param == Ending::DisplayLost ? "DisplayLost" : "Sigterm";
+                         });
 
 }  // namespace

@@ -14,19 +14,20 @@ protected:
     static constexpr const char* kScreen = "512x384";
 
     pid_t StartVirtual(const Edition& edition) {
-        return Start(edition, {{"W16_DESKTOP", "virtual"}, {"W16_SCALE", std::to_string(kScale)}, {"W16_SCREEN", kScreen}});
+        return Start(edition,
+                     {{"W16_DESKTOP", "virtual"}, {"W16_SCALE", std::to_string(kScale)}, {"W16_SCREEN", kScreen}});
     }
 
     // Runs the same edition on the headless display with `script`; its exit status.
     std::optional<int> RunHeadless(const Edition& edition, const std::string& script) {
         const fs::path file = dir_ / "headless.txt";
         std::ofstream(file) << script;
-        pid_t pid = Spawn({(dir_ / edition.folder / "txrem").string()},
-                          {{"W16_DISPLAY", "headless"},
-                           {"W16_SCRIPT", file.string()},
-                           {"W16_SCREEN", kScreen},
-                           {"W16_SESSION", (dir_ / "headless-session").string()},
-                           {"NWNET_BINDERY", (dir_ / "bindery.txt").string()}});
+        pid_t pid =
+            Spawn({(dir_ / edition.folder / "txrem").string()}, {{"W16_DISPLAY", "headless"},
+                                                                 {"W16_SCRIPT", file.string()},
+                                                                 {"W16_SCREEN", kScreen},
+                                                                 {"W16_SESSION", (dir_ / "headless-session").string()},
+                                                                 {"NWNET_BINDERY", (dir_ / "bindery.txt").string()}});
         return WaitExit(pid, kPatience);
     }
 
@@ -46,8 +47,10 @@ protected:
         const nlohmann::json state = nlohmann::json::parse(ReadFile(dump));
         int listX = 0, listY = 0, row = 0;
         for (const auto& child : state["windows"][0]["children"]) {
-            if (child["class"] == "listbox") listX = child["rect"][0], listY = child["rect"][1];
-            else row = child["rect"][3];
+            if (child["class"] == "listbox")
+                listX = child["rect"][0], listY = child["rect"][1];
+            else
+                row = child["rect"][3];
         }
         EXPECT_GT(row, 0) << "no header in " << state.dump();
         return Offset{listX + 40, listY + row * n + row / 2};
@@ -101,7 +104,7 @@ TEST_F(VirtualDesktop, AnUnchangedRefreshSendsNothingToTheDisplay) {
     const std::string window = WaitIdleWindow(kCorvale, kScale);
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Eventually([&] { return Difference(window, kScale).empty(); })) << Difference(window, kScale);
-    std::this_thread::sleep_for(1500ms);   // the first timed refresh
+    std::this_thread::sleep_for(1500ms);  // the first timed refresh
     fs::remove(dir_ / "present.png");
     std::this_thread::sleep_for(3500ms);
     EXPECT_FALSE(fs::exists(dir_ / "present.png")) << "an unchanged refresh was presented";
@@ -188,7 +191,8 @@ protected:
 
     void Drag(int fromX, int fromY, int toX, int toY) {
         auto tool = [&](std::vector<std::string> args) { ASSERT_EQ(RunTool(args, XEnv()).status, 0); };
-        tool({"xdotool", "mousemove", "--window", window_, "--sync", std::to_string(fromX * kScale), std::to_string(fromY * kScale)});
+        tool({"xdotool", "mousemove", "--window", window_, "--sync", std::to_string(fromX * kScale),
+              std::to_string(fromY * kScale)});
         tool({"xdotool", "mousedown", "1"});
         for (int step = 1; step <= 4; ++step)
             tool({"xdotool", "mousemove", "--window", window_, "--sync",

@@ -31,15 +31,17 @@ void Desktop::TearDown() {
     Stop(windowManager_);
     Stop(xserver_);
     std::error_code ignored;  // a viewer the program started may still be writing there
-    if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_, ignored);
-    else if (!dir_.empty()) std::fprintf(stderr, "kept %s\n", dir_.c_str());
+    if (!dir_.empty() && !HasFailure())
+        fs::remove_all(dir_, ignored);
+    else if (!dir_.empty())
+        std::fprintf(stderr, "kept %s\n", dir_.c_str());
 }
 
 void Desktop::StartX() {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    xserver_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-                     {}, -1, fds[1]);
+    xserver_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {}, -1,
+                     fds[1]);
     close(fds[1]);
     ASSERT_GT(xserver_, 0) << "cannot start Xvfb";
     std::string number;
@@ -57,11 +59,9 @@ bool Desktop::StartWindowManager() {
     if (!OnPath("openbox")) return false;
     const fs::path config = dir_ / "openbox";
     fs::create_directories(config);
-    windowManager_ = Spawn({"openbox", "--sm-disable"},
-                           {{"DISPLAY", display_}, {"XDG_CONFIG_HOME", config.string()}});
+    windowManager_ = Spawn({"openbox", "--sm-disable"}, {{"DISPLAY", display_}, {"XDG_CONFIG_HOME", config.string()}});
     if (windowManager_ <= 0) return false;
-    return Eventually([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }) &&
-           WindowManagerMaps();
+    return Eventually([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }) && WindowManagerMaps();
 }
 
 bool Desktop::WindowManagerMaps() {
@@ -96,14 +96,12 @@ bool Desktop::WindowManagerMaps() {
 
 std::string Desktop::Property(const std::string& window, const std::string& name) {
     const std::string text = RunTool({"xprop", "-id", window, name}, XEnv()).text;
-    return text.find("not found") != std::string::npos || text.find("no such atom") != std::string::npos ? ""
-                                                                                                       : text;
+    return text.find("not found") != std::string::npos || text.find("no such atom") != std::string::npos ? "" : text;
 }
 
 std::string Desktop::RootProperty(const std::string& name) {
     const std::string text = RunTool({"xprop", "-root", name}, XEnv()).text;
-    return text.find("not found") != std::string::npos || text.find("no such atom") != std::string::npos ? ""
-                                                                                                       : text;
+    return text.find("not found") != std::string::npos || text.find("no such atom") != std::string::npos ? "" : text;
 }
 
 bool Desktop::IsActive(const std::string& window) {
@@ -205,17 +203,20 @@ std::string Desktop::OpenPopupByKeys(pid_t pid, const std::string& window, const
         if (auto others = OtherWindows(pid, window); !others.empty()) return others.front();
         Keys(window, open);
         std::string found;
-        Eventually([&] {
-            auto others = OtherWindows(pid, window);
-            if (!others.empty()) found = others.front();
-            return !found.empty();
-        }, 3s);
+        Eventually(
+            [&] {
+                auto others = OtherWindows(pid, window);
+                if (!others.empty()) found = others.front();
+                return !found.empty();
+            },
+            3s);
         if (!found.empty()) return found;
     }
     return {};
 }
 
-void Desktop::MenuKeys(pid_t pid, const std::string& window, std::vector<std::string> open, std::vector<std::string> choose) {
+void Desktop::MenuKeys(pid_t pid, const std::string& window, std::vector<std::string> open,
+                       std::vector<std::string> choose) {
     ASSERT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); })) << "a popup is still open";
     ASSERT_FALSE(OpenPopupByKeys(pid, window, open).empty()) << "no popup menu opened";
     choose.insert(choose.begin(), {"xdotool", "key", "--delay", "100"});
@@ -223,9 +224,12 @@ void Desktop::MenuKeys(pid_t pid, const std::string& window, std::vector<std::st
 }
 
 void Desktop::Click(const std::string& window, int x, int y, int repeat) {
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", window, "--sync", std::to_string(x), std::to_string(y)},
-                  XEnv()).status, 0);
-    ASSERT_EQ(RunTool({"xdotool", "click", "--repeat", std::to_string(repeat), "--delay", "60", "1"}, XEnv()).status, 0);
+    ASSERT_EQ(
+        RunTool({"xdotool", "mousemove", "--window", window, "--sync", std::to_string(x), std::to_string(y)}, XEnv())
+            .status,
+        0);
+    ASSERT_EQ(RunTool({"xdotool", "click", "--repeat", std::to_string(repeat), "--delay", "60", "1"}, XEnv()).status,
+              0);
 }
 
 Desktop::Geometry Desktop::GeometryOf(const std::string& window) {
@@ -269,8 +273,10 @@ std::vector<std::string> Desktop::Stacking() {
 
 std::vector<std::string> Desktop::OtherWindows(pid_t pid, const std::string& except) {
     std::vector<std::string> found;
-    for (const auto& id : Lines(RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
-                                         "--class", ""}, XEnv()).text))
+    for (const auto& id :
+         Lines(RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--class", ""},
+                       XEnv())
+                   .text))
         if (id != except) found.push_back(id);
     return found;
 }

@@ -92,8 +92,7 @@ protected:
 
     // Keys that open a popup menu, then the keys for it once it is on the
     // screen, as a person waits to see the menu before choosing from it.
-    void MenuKeys(pid_t pid, const std::string& window, std::vector<std::string> open,
-                  std::vector<std::string> choose);
+    void MenuKeys(pid_t pid, const std::string& window, std::vector<std::string> open, std::vector<std::string> choose);
 
     void Click(const std::string& window, int x, int y, int repeat = 1);
 

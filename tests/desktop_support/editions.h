@@ -9,8 +9,8 @@ namespace txrdesktop {
 // ---- The stations of the fixture bindery ----
 
 struct Station {
-    const char* bindery;   // the line of the bindery file
-    const char* address;   // network number and node address as the viewer gets them
+    const char* bindery;  // the line of the bindery file
+    const char* address;  // network number and node address as the viewer gets them
 };
 // In file order; the list sorts them, so a line's position is not its record.
 constexpr Station kZulu{"XXZULU      0458  0000BEEF00A0C91122334000", "0000BEEF00A0C9112233"};
@@ -28,7 +28,7 @@ struct Offset {
 struct Edition {
     const char* folder;
     const char* title;
-    const char* windowClass;   // the main window's class
+    const char* windowClass;  // the main window's class
 };
 constexpr Edition kCorvale{"corvale", "Corvale Remote Support", "CorvaleRemote"};
 constexpr Edition kSpindar{"spindar", "Spindar Remote Support", "SpindarRemote"};

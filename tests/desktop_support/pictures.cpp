@@ -25,9 +25,9 @@ std::optional<Picture> ParseXwd(const std::string& data) {
         return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
     };
     if (data.size() < 100) return std::nullopt;
-    const uint32_t headerSize = field(0), format = field(2), width = field(4), height = field(5),
-                   byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12), redMask = field(14),
-                   greenMask = field(15), blueMask = field(16), colours = field(19);
+    const uint32_t headerSize = field(0), format = field(2), width = field(4), height = field(5), byteOrder = field(7),
+                   bitsPerPixel = field(11), bytesPerLine = field(12), redMask = field(14), greenMask = field(15),
+                   blueMask = field(16), colours = field(19);
     if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24)) return std::nullopt;
     const size_t start = headerSize + static_cast<size_t>(colours) * 12;
     if (data.size() < start + static_cast<size_t>(bytesPerLine) * height) return std::nullopt;
@@ -43,8 +43,7 @@ std::optional<Picture> ParseXwd(const std::string& data) {
         for (uint32_t x = 0; x < width; ++x) {
             const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + start + y * bytesPerLine + x * bytes;
             uint32_t v = 0;
-            for (size_t k = 0; k < bytes; ++k)
-                v |= uint32_t(b[byteOrder == 0 ? k : bytes - 1 - k]) << (8 * k);
+            for (size_t k = 0; k < bytes; ++k) v |= uint32_t(b[byteOrder == 0 ? k : bytes - 1 - k]) << (8 * k);
             p.pixels.push_back((channel(v, redMask) << 16) | (channel(v, greenMask) << 8) | channel(v, blueMask));
         }
     return p;

@@ -15,7 +15,7 @@ public:
     explicit XWindowLog(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
         if (!x_) return;
         XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
-        XSync(x_, False);   // watching before anything the test starts
+        XSync(x_, False);  // watching before anything the test starts
     }
     ~XWindowLog() {
         if (x_) XCloseDisplay(x_);
@@ -36,7 +36,7 @@ public:
         }
     }
 
-    std::vector<std::string> created, destroyed;   // window ids as xdotool writes them
+    std::vector<std::string> created, destroyed;  // window ids as xdotool writes them
 
 private:
     ::Display* x_;

@@ -24,14 +24,15 @@ protected:
             fs::copy_file(std::string(TXR_BUILD_DIR) + "/" + GetParam() + "/" + file, folder_.File(file));
     }
     int Run(const std::string& script) {
-        pid_t pid = txrtest::Spawn(folder_.File("txrem"), txrtest::EnvironmentWith(
-                               {{"W16_DISPLAY", "headless"},
-                                {"W16_SCRIPT", folder_.Write("script.txt", script)},
-                                {"W16_SESSION", folder_.File("session")},
-                                {"W16_WINDIR", folder_.File("windows")},
-                                {"LD_LIBRARY_PATH", std::string(TXR_BUILD_DIR) + "/lib"},
-                                {"NWNET_BINDERY", std::string(TXR_SOURCE_DIR) + "/examples/bindery.txt"},
-                                {"VIEWER_LOG", folder_.File("viewer.log")}}));
+        pid_t pid = txrtest::Spawn(
+            folder_.File("txrem"),
+            txrtest::EnvironmentWith({{"W16_DISPLAY", "headless"},
+                                      {"W16_SCRIPT", folder_.Write("script.txt", script)},
+                                      {"W16_SESSION", folder_.File("session")},
+                                      {"W16_WINDIR", folder_.File("windows")},
+                                      {"LD_LIBRARY_PATH", std::string(TXR_BUILD_DIR) + "/lib"},
+                                      {"NWNET_BINDERY", std::string(TXR_SOURCE_DIR) + "/examples/bindery.txt"},
+                                      {"VIEWER_LOG", folder_.File("viewer.log")}}));
         return pid < 0 ? -1 : e2e::WaitFor(pid);
     }
     json Dump(const std::string& name) { return json::parse(folder_.Read(name)); }
@@ -56,14 +57,17 @@ protected:
 
 TEST_P(Edition, ListsTheSampleStationsAndStartsTheViewerForTheChosenOne) {
     std::string dumps = folder_.path();
-    int status = Run("dump " + dumps + "/start.json\n"
+    int status = Run("dump " + dumps +
+                     "/start.json\n"
                      "dblclick-item 4000 3\n"
                      "wait 1\n"
                      "key DOWN\n"
                      "key RETURN\n"
                      "wait 1\n"
                      "menu &Configure &AudibleIndicator\n"
-                     "dump " + dumps + "/end.json\n"
+                     "dump " +
+                     dumps +
+                     "/end.json\n"
                      "menu &File E&xit\n");
     ASSERT_EQ(status, 0);
 
@@ -74,8 +78,8 @@ TEST_P(Edition, ListsTheSampleStationsAndStartsTheViewerForTheChosenOne) {
         std::string text = item["text"];
         names.push_back(text.substr(0, text.find('\t')));
     }
-    std::vector<std::string> expected = {"ACCOUNTS1", "ACCOUNTS2", "BACKOFFICE", "FRONTDESK", "HELPDESK",
-                                         "LABBENCH",  "PAYROLL",   "RECEPTION"};
+    std::vector<std::string> expected = {"ACCOUNTS1", "ACCOUNTS2", "BACKOFFICE", "FRONTDESK",
+                                         "HELPDESK",  "LABBENCH",  "PAYROLL",    "RECEPTION"};
     if (!Corvale()) expected.push_back("SALES-EAST");
     for (const char* rest : {"sales-west", "TRAINING1", "TRAINING2", "WAREHOUSE-SCA"}) expected.push_back(rest);
     EXPECT_EQ(names, expected);
@@ -110,24 +114,31 @@ TEST_P(Edition, AScriptThatEndsWhileTheProgramRunsEndsItWithStatus3) {
 
 TEST_P(Edition, DialogPathsUnderAScript) {
     std::string dumps = folder_.path();
-    int status = Run("menu &Help &About...\n"
-                     "dump " + dumps + "/about.json\n"
-                     "key ESCAPE\n"
-                     "menu &Configure &UpdateInterval...\n"
-                     "key END BACK BACK\n"
-                     "type 0\n"
-                     "key RETURN\n"
-                     "dump " + dumps + "/zero.json\n"
-                     "key RETURN\n"
-                     "key BACK\n"
-                     "type 45\n"
-                     "key RETURN\n"
-                     "menu &Configure &UpdateInterval...\n"
-                     "type 99\n"
-                     "close\n"
-                     "menu &Configure &AutoUpdate\n"
-                     "dump " + dumps + "/end.json\n"
-                     "menu &File E&xit\n");
+    int status =
+        Run("menu &Help &About...\n"
+            "dump " +
+            dumps +
+            "/about.json\n"
+            "key ESCAPE\n"
+            "menu &Configure &UpdateInterval...\n"
+            "key END BACK BACK\n"
+            "type 0\n"
+            "key RETURN\n"
+            "dump " +
+            dumps +
+            "/zero.json\n"
+            "key RETURN\n"
+            "key BACK\n"
+            "type 45\n"
+            "key RETURN\n"
+            "menu &Configure &UpdateInterval...\n"
+            "type 99\n"
+            "close\n"
+            "menu &Configure &AutoUpdate\n"
+            "dump " +
+            dumps +
+            "/end.json\n"
+            "menu &File E&xit\n");
     ASSERT_EQ(status, 0);
 
     json about = Dump("about.json");
@@ -156,12 +167,21 @@ TEST_P(Edition, DialogPathsUnderAScript) {
 // system menu); Right on an item without a sub-menu drops the next one open.
 TEST_P(Edition, TheMenuKeysGoRoundTheSystemMenuAndTheBar) {
     const std::string d = folder_.path() + "/";
-    ASSERT_EQ(Run("key ALT+SPACE\ndump " + d + "1.json\n"
-                  "key RIGHT\ndump " + d + "2.json\n"
-                  "key LEFT LEFT\ndump " + d + "3.json\n"
-                  "key RIGHT\ndump " + d + "4.json\n"
-                  "key ESCAPE\ndump " + d + "5.json\n"
-                  "key RIGHT DOWN RETURN\n"),   // File, Exit
+    ASSERT_EQ(Run("key ALT+SPACE\ndump " + d +
+                  "1.json\n"
+                  "key RIGHT\ndump " +
+                  d +
+                  "2.json\n"
+                  "key LEFT LEFT\ndump " +
+                  d +
+                  "3.json\n"
+                  "key RIGHT\ndump " +
+                  d +
+                  "4.json\n"
+                  "key ESCAPE\ndump " +
+                  d +
+                  "5.json\n"
+                  "key RIGHT DOWN RETURN\n"),  // File, Exit
               0);
     const json system = {{"bar", "system"}, {"popups", {{{"selected", 0}, {"text", "&Restore"}}}}};
     EXPECT_EQ(Dump("1.json")["menutracking"], system);
@@ -186,7 +206,7 @@ TEST_P(Edition, CloseFromTheSystemMenuEndsTheProgramWithItsSettingsWritten) {
     for (const auto& c : main["children"])
         if (c["class"] == "TXRHeader") header = c;
     ASSERT_FALSE(header.is_null());
-    const int middle = 4 + 9;   // frame, then half the box
+    const int middle = 4 + 9;  // frame, then half the box
     const int x = main["rect"][0].get<int>() + middle - header["rect"][0].get<int>();
     const int y = main["rect"][1].get<int>() + middle - header["rect"][1].get<int>();
     ASSERT_LT(y, 0);
@@ -204,18 +224,23 @@ TEST_P(Edition, WithoutADisplayItSaysSoAndEndsBeforeClaimingTheInstance) {
     const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     std::map<std::string, std::string> env = {
-        {"W16_DISPLAY", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+        {"W16_DISPLAY", ""},
+        {"DISPLAY", ""},
+        {"WAYLAND_DISPLAY", ""},
         {"W16_SCRIPT", folder_.Write("script.txt", "dump " + folder_.File("dump.json") + "\nmenu &File E&xit\n")},
-        {"W16_SESSION", folder_.File("session")}, {"W16_WINDIR", folder_.File("windows")},
+        {"W16_SESSION", folder_.File("session")},
+        {"W16_WINDIR", folder_.File("windows")},
         {"LD_LIBRARY_PATH", std::string(TXR_BUILD_DIR) + "/lib"},
         {"NWNET_BINDERY", std::string(TXR_SOURCE_DIR) + "/examples/bindery.txt"}};
-    if (const char* lsan = std::getenv("LSAN_OPTIONS")) env["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
+    if (const char* lsan = std::getenv("LSAN_OPTIONS"))
+        env["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
     const pid_t pid = txrtest::Spawn(folder_.File("txrem"), txrtest::EnvironmentWith(env), fd);
     close(fd);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(e2e::WaitFor(pid), 1);
-    EXPECT_EQ(folder_.Read("errors.txt"),
-              "txrem: no display: neither DISPLAY nor WAYLAND_DISPLAY is set (W16_DISPLAY=headless runs without one)\n");
+    EXPECT_EQ(
+        folder_.Read("errors.txt"),
+        "txrem: no display: neither DISPLAY nor WAYLAND_DISPLAY is set (W16_DISPLAY=headless runs without one)\n");
     EXPECT_FALSE(fs::exists(folder_.File("dump.json")));
     std::error_code ec;
     EXPECT_TRUE(fs::is_empty(folder_.File("session"), ec) || !fs::exists(folder_.File("session")))

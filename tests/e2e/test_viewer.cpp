@@ -31,15 +31,14 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kOptions = "8138000003A101024512084512045414084E3108531F08";
-constexpr const char* kExample =
-    "00031A2B3C4D00A0B1C2D3E48138000003A101024512084512045414084E3108531F081D001000";
+constexpr const char* kExample = "00031A2B3C4D00A0B1C2D3E48138000003A101024512084512045414084E3108531F081D001000";
 
 std::string Argument(const std::string& networkAndNode) { return "0003" + networkAndNode + kOptions + "1D001000"; }
 
 struct Outcome {
     int status = -1;  // -1: still running after the deadline (then killed)
     std::string out, err;
-    json box;         // the first message box shown, or null
+    json box;  // the first message box shown, or null
 };
 
 // A loopback listener the test owns: accepting (the kernel completes the
@@ -105,8 +104,10 @@ protected:
             {"VIEWER_SCRIPT", folder_.Write("script.txt", "dump " + dump + "\nkey RETURN\nkey RETURN\n")},
         };
         for (auto& [k, v] : extra) {
-            if (v.empty()) env.erase(k);
-            else env[k] = v;
+            if (v.empty())
+                env.erase(k);
+            else
+                env[k] = v;
         }
         std::vector<std::string> envStrings;
         for (auto& [k, v] : env) envStrings.push_back(k + "=" + v);
@@ -203,7 +204,8 @@ TEST_F(ViewerTest, ALogThatCannotTakeTheLineIsToldAndAFifoDoesNotBlock) {
     ASSERT_EQ(mkfifo(folder_.File("fifo").c_str(), 0600), 0);
     const struct {
         std::string log, why;
-    } cases[] = {{folder_.File("no-such-folder/viewer.log"), "No such file"}, {folder_.File("fifo"), "not a regular file"}};
+    } cases[] = {{folder_.File("no-such-folder/viewer.log"), "No such file"},
+                 {folder_.File("fifo"), "not a regular file"}};
     for (const auto& c : cases) {
         Outcome run = Run({kExample}, {{"VIEWER_LOG", c.log}});
         EXPECT_EQ(run.status, 1) << c.log;
@@ -215,8 +217,10 @@ TEST_F(ViewerTest, ALogThatCannotTakeTheLineIsToldAndAFifoDoesNotBlock) {
 
 TEST_F(ViewerTest, EachFailureBeforeTheSessionIsABoxAndALine) {
     Listener open(false);
-    Bindery("LISTED 0458 00001A2B0000C04E129F4000\n"
-            "OPEN   0458 00001A2B0000C04E12A34000 rfb=127.0.0.1:" + std::to_string(open.port()) + "\n");
+    Bindery(
+        "LISTED 0458 00001A2B0000C04E129F4000\n"
+        "OPEN   0458 00001A2B0000C04E12A34000 rfb=127.0.0.1:" +
+        std::to_string(open.port()) + "\n");
     const std::string noClient = "client = txr-no-such-vnc-viewer\n";
     const std::string notExecutable = "client = " + folder_.Write("client.txt", "#!/bin/sh\n") + "\n";
     struct Case {
@@ -225,8 +229,8 @@ TEST_F(ViewerTest, EachFailureBeforeTheSessionIsABoxAndALine) {
         {"0000C04E12FF", "", "no station with the address 00001A2B:0000C04E12FF", "No remote station has the address"},
         {"0000C04E129F", "", "LISTED has no RFB_ADDRESS", "no remote-view address (RFB_ADDRESS)"},
         {"0000C04E12A3", noClient, "the VNC viewer txr-no-such-vnc-viewer is not installed", "tigervnc-viewer"},
-        {"0000C04E12A3", notExecutable, "the VNC viewer " + folder_.File("client.txt") + " cannot be started: Permission denied",
-         "cannot be started"},
+        {"0000C04E12A3", notExecutable,
+         "the VNC viewer " + folder_.File("client.txt") + " cannot be started: Permission denied", "cannot be started"},
         {"0000C04E12A3", "connect timeout = soon\nclient\n" + noClient,
          "settings: " + (Config() / "viewer.cfg").string() + ":1: connect timeout must be", "lines it skipped"},
     };
@@ -279,9 +283,11 @@ TEST_F(ViewerTest, TheClientGetsItsWordsFromTheTemplates) {
     Listener open(false);
     Bindery("OPEN 0458 00001A2B0000C04E12A34000 rfb=127.0.0.1:" + std::to_string(open.port()) + "\n");
     const std::string record = folder_.File("argv.txt");
-    const std::string client = folder_.Write("client.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " + record + "\n");
+    const std::string client =
+        folder_.Write("client.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " + record + "\n");
     ASSERT_EQ(chmod(client.c_str(), 0700), 0);
-    Settings("client = " + client + "\narguments = vnc://%host%:%port% --title=%station%;x 100%%\n"
+    Settings("client = " + client +
+             "\narguments = vnc://%host%:%port% --title=%station%;x 100%%\n"
              "password arguments = --pw %passwordfile%\nsilent arguments = --no-bell\naudible arguments = --bell\n");
     Outcome quiet = Run({Argument("00001A2B0000C04E12A3")});
     EXPECT_EQ(quiet.status, 0) << quiet.err;
@@ -318,7 +324,8 @@ TEST_F(ViewerTest, AnInstalledViewerTakesTheSitesSettingsThenTheUsers) {
     Listener open(false);
     Bindery("OPEN 0458 00001A2B0000C04E12A34000 rfb=127.0.0.1:" + std::to_string(open.port()) + "\n");
     const std::string record = folder_.File("argv.txt");
-    const std::string client = folder_.Write("client.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " + record + "\n");
+    const std::string client =
+        folder_.Write("client.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " + record + "\n");
     ASSERT_EQ(chmod(client.c_str(), 0700), 0);
     std::ofstream(site / "viewer.cfg") << "client = " << client << "\narguments = site %port%\n";
     std::ofstream(site / "vncpasswd") << "12345678";

@@ -89,9 +89,10 @@ Slapd::Slapd(SlapdOptions options) : options_(std::move(options)), folder_("nwne
     // The suffix's own entry, written before the server first starts;
     // a consumer receives it from its provider.
     if (options_.consumerOf.empty()) {
-        folder_.Write("base.ldif", "dn: dc=nw,dc=test\nobjectClass: dcObject\nobjectClass: organization\ndc: nw\no: nw\n");
+        folder_.Write("base.ldif",
+                      "dn: dc=nw,dc=test\nobjectClass: dcObject\nobjectClass: organization\ndc: nw\no: nw\n");
         RunProgram({"/usr/sbin/slapadd", "-f", folder_.File("slapd.conf"), "-l", folder_.File("base.ldif")},
-            folder_.File("slapd.log"));
+                   folder_.File("slapd.log"));
     }
 }
 
@@ -102,22 +103,26 @@ bool Slapd::MakeCertificates() {
     const std::string log = folder_.File("openssl.log");
     folder_.Write("server.ext", "subjectAltName = IP:127.0.0.1\n");
     return RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                "/CN=nwnet test CA", "-keyout", folder_.File("ca.key"), "-out", folder_.File("ca.crt")},
-               log) == 0 &&
+                       "/CN=nwnet test CA", "-keyout", folder_.File("ca.key"), "-out", folder_.File("ca.crt")},
+                      log) == 0 &&
            RunProgram({"/usr/bin/openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-                folder_.File("server.key"), "-out", folder_.File("server.csr")},
-               log) == 0 &&
-           RunProgram({"/usr/bin/openssl", "x509", "-req", "-in", folder_.File("server.csr"), "-CA", folder_.File("ca.crt"),
-                "-CAkey", folder_.File("ca.key"), "-CAcreateserial", "-days", "1", "-extfile",
-                folder_.File("server.ext"), "-out", folder_.File("server.crt")},
-               log) == 0;
+                       folder_.File("server.key"), "-out", folder_.File("server.csr")},
+                      log) == 0 &&
+           RunProgram({"/usr/bin/openssl", "x509", "-req", "-in", folder_.File("server.csr"), "-CA",
+                       folder_.File("ca.crt"), "-CAkey", folder_.File("ca.key"), "-CAcreateserial", "-days", "1",
+                       "-extfile", folder_.File("server.ext"), "-out", folder_.File("server.crt")},
+                      log) == 0;
 }
 
 void Slapd::WriteSlapdConf() {
-    std::string conf = "include /etc/ldap/schema/core.schema\n"
-                       "include " TXR_SOURCE_DIR "/nwnet/ldap/nwnet.schema\n"
-                       "pidfile " + folder_.File("slapd.pid") + "\n"
-                       "modulepath /usr/lib/ldap\nmoduleload back_mdb\n";
+    std::string conf =
+        "include /etc/ldap/schema/core.schema\n"
+        "include " TXR_SOURCE_DIR
+        "/nwnet/ldap/nwnet.schema\n"
+        "pidfile " +
+        folder_.File("slapd.pid") +
+        "\n"
+        "modulepath /usr/lib/ldap\nmoduleload back_mdb\n";
     if (options_.dds) conf += "moduleload dds\n";
     if (options_.provider) conf += "moduleload syncprov\n";
     // Readers page through thousands of stations; a site sets this per reader.
@@ -136,12 +141,15 @@ void Slapd::WriteSlapdConf() {
     if (!options_.consumerOf.empty())
         conf += "syncrepl rid=001 provider=" + options_.consumerOf +
                 " type=refreshAndPersist retry=\"1 +\" searchbase=\"dc=nw,dc=test\" bindmethod=simple"
-                " binddn=\"cn=admin,dc=nw,dc=test\" credentials=" + options_.providerPassword + "\n";
+                " binddn=\"cn=admin,dc=nw,dc=test\" credentials=" +
+                options_.providerPassword + "\n";
     if (options_.provider) conf += "overlay syncprov\nsyncprov-checkpoint 100 1\n";
     // A consumer holds the provider's dynamic objects without expiring them
     // itself: the provider's deletes reach it.
-    if (options_.dds && !options_.consumerOf.empty()) conf += "overlay dds\ndds-state FALSE\n";
-    else if (options_.dds) conf += "overlay dds\ndds-min-ttl 1\ndds-default-ttl 60\ndds-interval 1\n";
+    if (options_.dds && !options_.consumerOf.empty())
+        conf += "overlay dds\ndds-state FALSE\n";
+    else if (options_.dds)
+        conf += "overlay dds\ndds-min-ttl 1\ndds-default-ttl 60\ndds-interval 1\n";
     folder_.Write("slapd.conf", conf);
     chmod(folder_.File("slapd.conf").c_str(), 0600);
 }

@@ -14,12 +14,12 @@
 namespace nwnettest {
 
 struct SlapdOptions {
-    bool dds = true;            // dynamic objects (the dds overlay), expired within a second or two
-    bool provider = true;       // the syncprov overlay: the contextCSN readers watch, and consumers replicate from
-    std::string consumerOf;     // ldap://... of a provider to replicate from (syncrepl refreshAndPersist)
+    bool dds = true;               // dynamic objects (the dds overlay), expired within a second or two
+    bool provider = true;          // the syncprov overlay: the contextCSN readers watch, and consumers replicate from
+    std::string consumerOf;        // ldap://... of a provider to replicate from (syncrepl refreshAndPersist)
     std::string providerPassword;  // the provider's AdminPassword(), for a consumer
-    bool tls = false;           // StartTLS with a certificate for 127.0.0.1 from a CA of the test's own
-    int sizeLimit = 0;          // entries a plain search may return (0: any); paged searches are not limited
+    bool tls = false;              // StartTLS with a certificate for 127.0.0.1 from a CA of the test's own
+    int sizeLimit = 0;             // entries a plain search may return (0: any); paged searches are not limited
 };
 
 // Runs `argv` (a full path first) to its end, its output appended to `log`;
@@ -39,9 +39,9 @@ public:
     // Starts the server (again, on the same port and database); false with
     // its log in `error` when it does not come up.
     bool Start(std::string& error);
-    void Kill();      // SIGKILL, and reaped
-    void Pause();     // SIGSTOP: the port still accepts, nothing answers
-    void Resume();    // SIGCONT
+    void Kill();    // SIGKILL, and reaped
+    void Pause();   // SIGSTOP: the port still accepts, nothing answers
+    void Resume();  // SIGCONT
 
     std::string Uri() const { return "ldap://127.0.0.1:" + std::to_string(port_) + "/"; }
     const std::string& AdminPassword() const { return password_; }

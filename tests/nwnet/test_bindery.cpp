@@ -111,8 +111,7 @@ TEST_F(BinderyTest, ObjectIdsAreStableAndNotLineNumbers) {
 }
 
 TEST_F(BinderyTest, SearchNameWildcards) {
-    Use(Write("w.txt",
-              "ABFRONT 0458\nABBACK 0458\nSXSALES 0458\nsxlower 0458\nA 0458\nAB 0458\nABC 0458\n"));
+    Use(Write("w.txt", "ABFRONT 0458\nABBACK 0458\nSXSALES 0458\nsxlower 0458\nA 0458\nAB 0458\nABC 0458\n"));
     struct Case {
         const char* pattern;
         std::vector<std::string> names;
@@ -219,8 +218,7 @@ TEST_F(BinderyTest, AnRfbFieldIsTheRfbAddressProperty) {
             ASSERT_EQ(code, 0) << c.field;
             EXPECT_STREQ(reinterpret_cast<const char*>(buffer), c.value);
             for (size_t i = std::strlen(c.value); i < 128; ++i) ASSERT_EQ(buffer[i], 0) << "byte " << i;
-            EXPECT_EQ(ReadPropertyValue("ABDESK", 0x0458, "RFB_ADDRESS", 2, buffer, &more, &flags),
-                      NW_NO_SUCH_SEGMENT);
+            EXPECT_EQ(ReadPropertyValue("ABDESK", 0x0458, "RFB_ADDRESS", 2, buffer, &more, &flags), NW_NO_SUCH_SEGMENT);
         }
         // The network address is there either way.
         ASSERT_EQ(ReadPropertyValue("ABDESK", 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), 0) << c.field;
@@ -262,8 +260,9 @@ TEST_F(BinderyTest, MalformedLinesAreSkippedWithOneWarningEach) {
 
 TEST_F(BinderyTest, ANameMayStandOnceForEachType) {
     // Three types of one name, in mixed case; the fourth line repeats the second.
-    Use(Write("types.txt", "XXBOTH 0003 0000000A\nxxboth 0458 0000000B\nXxBoth 0004 0000000C\n"
-                           "XXBOTH 0458 0000000D\n"));
+    Use(Write("types.txt",
+              "XXBOTH 0003 0000000A\nxxboth 0458 0000000B\nXxBoth 0004 0000000C\n"
+              "XXBOTH 0458 0000000D\n"));
     ::testing::internal::CaptureStderr();
     const auto all = ScanAll("*", OT_WILD);
     const std::string warnings = ::testing::internal::GetCapturedStderr();
@@ -275,7 +274,7 @@ TEST_F(BinderyTest, ANameMayStandOnceForEachType) {
     uint8_t buffer[128], more, flags;
     struct Case {
         uint16_t type;
-        uint8_t first;   // first address byte of the object found
+        uint8_t first;  // first address byte of the object found
     } cases[] = {{0x0003, 0x0A}, {0x0458, 0x0B}, {0x0004, 0x0C}, {OT_WILD, 0x0A}};
     for (const Case& c : cases) {
         ASSERT_EQ(ReadPropertyValue("xXbOtH", c.type, "NET_ADDRESS", 1, buffer, &more, &flags), 0) << c.type;
@@ -306,8 +305,8 @@ TEST_F(BinderyTest, EveryByteOfANameIsCheckedAndOnlyAToZFolded) {
     struct Byte {
         unsigned char c;
         bool control;
-    } bytes[] = {{0x01, true},  {0x1F, true},  {0x7F, true},  {'a', false},  {'z', false},  {'`', false},
-                 {'{', false},  {'~', false},  {0x80, false}, {0x9F, false}, {0xE1, false}, {0xFF, false}};
+    } bytes[] = {{0x01, true}, {0x1F, true}, {0x7F, true},  {'a', false},  {'z', false},  {'`', false},
+                 {'{', false}, {'~', false}, {0x80, false}, {0x9F, false}, {0xE1, false}, {0xFF, false}};
     auto nameWith = [](size_t at, unsigned char c) {
         std::string name(std::min<size_t>(47, at + 1 + at % 8), 'N');
         name[at] = static_cast<char>(c);
@@ -330,7 +329,8 @@ TEST_F(BinderyTest, EveryByteOfANameIsCheckedAndOnlyAToZFolded) {
         for (const Byte& b : bytes) {
             if (b.control) continue;
             const unsigned char folded = b.c >= 'a' && b.c <= 'z' ? b.c - 'a' + 'A' : b.c;
-            EXPECT_EQ(ReadPropertyValue(nameWith(at, folded).c_str(), 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags), 0)
+            EXPECT_EQ(ReadPropertyValue(nameWith(at, folded).c_str(), 0x0458, "NET_ADDRESS", 1, buffer, &more, &flags),
+                      0)
                 << "byte " << int(b.c) << " at " << at;
         }
         // Only a..z have a case: á is not Á.
@@ -372,7 +372,8 @@ TEST_F(BinderyTest, EveryAddressDigitIsCheckedAtEveryPlace) {
     const auto found = ScanAll();
     const std::string warnings = ::testing::internal::GetCapturedStderr();
     size_t notHex = 0;
-    for (size_t from = 0; (from = warnings.find("address is not hexadecimal", from)) != std::string::npos; ++from) ++notHex;
+    for (size_t from = 0; (from = warnings.find("address is not hexadecimal", from)) != std::string::npos; ++from)
+        ++notHex;
     EXPECT_EQ(notHex, 24u * sizeof bad);
     ASSERT_EQ(found.size(), 24u);
     for (size_t at = 0; at < 24; ++at) {
@@ -425,8 +426,8 @@ TEST_F(BinderyTest, FieldsEndWhereverTheBlanksFall) {
 // around 64, reads the same followed by more lines or as the file's last.
 TEST_F(BinderyTest, ALineReadsTheSameWhereverItStandsInTheFile) {
     struct Case {
-        const char* line;   // blanks are stretched to the length wanted before the '|'
-        const char* found;  // the name listed, or "" when the line makes no station
+        const char* line;     // blanks are stretched to the length wanted before the '|'
+        const char* found;    // the name listed, or "" when the line makes no station
         const char* warning;  // or ""
     } cases[] = {
         {"ZNAME| 0458 0A0B", "ZNAME", ""},
@@ -590,12 +591,17 @@ TEST_F(BinderyTest, OnlyARegularFileOfBoundedSizeIsRead) {
 }
 
 TEST_F(BinderyTest, ALeadingByteOrderMarkIsSkipped) {
-    Use(Write("bom.txt", "\xEF\xBB\xBF" "ABGOOD 0458 01\n\xEF\xBB\xBF" "ABLATER 0458 02\n"));
+    Use(Write("bom.txt",
+              "\xEF\xBB\xBF"
+              "ABGOOD 0458 01\n\xEF\xBB\xBF"
+              "ABLATER 0458 02\n"));
     ::testing::internal::CaptureStderr();
     const auto found = ScanAll();
     const std::string warnings = ::testing::internal::GetCapturedStderr();
     // Only the file's first three bytes are a mark; later they are name bytes.
-    EXPECT_EQ(Names(found), (std::vector<std::string>{"ABGOOD", "\xEF\xBB\xBF" "ABLATER"}));
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"ABGOOD",
+                                                      "\xEF\xBB\xBF"
+                                                      "ABLATER"}));
     EXPECT_EQ(warnings, "");
 }
 
@@ -626,8 +632,8 @@ TEST_F(BinderyTest, MemoryFollowsTheObjectsNotTheLines) {
 // fixed hash and settled by the next free value would be a run of six, and
 // many such names make every scan quadratic.
 TEST_F(BinderyTest, NamesCannotBeChosenToCrowdTheObjectIds) {
-    const std::vector<std::string> names = {"ABCLASH", "ABABWHOHHV", "ABAFAWO2EB", "ABAFKZKQVG", "ABAIZBG6PZ",
-                                            "ABAJCTWAP7"};
+    const std::vector<std::string> names = {"ABCLASH",    "ABABWHOHHV", "ABAFAWO2EB",
+                                            "ABAFKZKQVG", "ABAIZBG6PZ", "ABAJCTWAP7"};
     std::string text;
     for (const auto& name : names) text += name + " 0458 01\n";
     Use(Write("clash.txt", text));

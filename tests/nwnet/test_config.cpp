@@ -41,7 +41,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 struct ChildResult {
     bool passed = false;
-    std::string said;   // its stderr
+    std::string said;  // its stderr
 };
 
 // Runs `check` in a process of its own, since the configuration is read
@@ -100,17 +100,17 @@ TEST_F(ConfigTest, TheFirstConfigurationFoundNamesTheBindery) {
     Write("home/.config/nwnet/net.cfg", "bindery = " + (dir_ / "home.txt").string() + "\n");
 
     struct Case {
-        const char* config;      // NWNET_CONFIG, relative to the folder
-        const char* xdg;         // XDG_CONFIG_HOME
-        const char* bindery;     // NWNET_BINDERY
+        const char* config;   // NWNET_CONFIG, relative to the folder
+        const char* xdg;      // XDG_CONFIG_HOME
+        const char* bindery;  // NWNET_BINDERY
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {nullptr, nullptr, nullptr, "HOME"},              // ~/.config without XDG_CONFIG_HOME
-        {nullptr, "xdg", nullptr, "XDG"},                 // XDG_CONFIG_HOME replaces ~/.config
-        {nullptr, "nowhere", nullptr, nullptr},           // ... even when it holds no net.cfg
-        {"named.cfg", "xdg", nullptr, "NAMED"},           // NWNET_CONFIG before both
-        {"named.cfg", "xdg", "variable.txt", "VARIABLE"}, // NWNET_BINDERY before any configuration
+        {nullptr, nullptr, nullptr, "HOME"},               // ~/.config without XDG_CONFIG_HOME
+        {nullptr, "xdg", nullptr, "XDG"},                  // XDG_CONFIG_HOME replaces ~/.config
+        {nullptr, "nowhere", nullptr, nullptr},            // ... even when it holds no net.cfg
+        {"named.cfg", "xdg", nullptr, "NAMED"},            // NWNET_CONFIG before both
+        {"named.cfg", "xdg", "variable.txt", "VARIABLE"},  // NWNET_BINDERY before any configuration
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.config ? c.config : "-") + " " + (c.xdg ? c.xdg : "-") + " " +
@@ -131,7 +131,7 @@ TEST_F(ConfigTest, ARelativeBinderyIsFoundBesideTheConfiguration) {
     const fs::path config = Write("etc/net.cfg", "bindery = data/stations.txt\n");
     const ChildResult child = InChild([&] {
         setenv("NWNET_CONFIG", config.c_str(), 1);
-        return chdir(dir_.c_str()) == 0 &&   // not where the relative name is looked up
+        return chdir(dir_.c_str()) == 0 &&  // not where the relative name is looked up
                ScanNames() == std::vector<std::string>{"BESIDE"};
     });
     EXPECT_TRUE(child.passed) << child.said;
@@ -141,7 +141,9 @@ TEST_F(ConfigTest, AByteOrderMarkBeforeTheFirstSettingIsSkipped) {
     Bindery("stations.txt", "MARKED");
     // Saved by an editor that marks UTF-8: the mark would otherwise make the
     // first key unknown, and the bindery with it.
-    const fs::path config = Write("net.cfg", "\xEF\xBB\xBF" "bindery = stations.txt\n");
+    const fs::path config = Write("net.cfg",
+                                  "\xEF\xBB\xBF"
+                                  "bindery = stations.txt\n");
     const ChildResult child = InChild([&] {
         setenv("NWNET_CONFIG", config.c_str(), 1);
         return ScanNames() == std::vector<std::string>{"MARKED"};
@@ -169,12 +171,12 @@ TEST_F(ConfigTest, BadLinesAreOneWarningEachAndTheRestIsUsed) {
     EXPECT_TRUE(child.passed) << "not the bindery of line 7";
     const std::string file = config.string();
     EXPECT_EQ(Lines(child.said), (std::vector<std::string>{
-                               "nwnet: " + file + ":3: unknown setting \"frame type\"; line ignored",
-                               "nwnet: " + file + ":4: not a setting (KEY = VALUE); line ignored",
-                               "nwnet: " + file + ":5: not a setting (KEY = VALUE); line ignored",
-                               "nwnet: " + file + ":6: bindery names no file; line ignored",
-                               "nwnet: " + file + ":8: bindery set again (first on line 7); line ignored",
-                           }));
+                                     "nwnet: " + file + ":3: unknown setting \"frame type\"; line ignored",
+                                     "nwnet: " + file + ":4: not a setting (KEY = VALUE); line ignored",
+                                     "nwnet: " + file + ":5: not a setting (KEY = VALUE); line ignored",
+                                     "nwnet: " + file + ":6: bindery names no file; line ignored",
+                                     "nwnet: " + file + ":8: bindery set again (first on line 7); line ignored",
+                                 }));
 }
 
 TEST_F(ConfigTest, AConfiguredBinderyThatCannotBeReadIsSaidOncePerProcess) {
@@ -186,7 +188,7 @@ TEST_F(ConfigTest, AConfiguredBinderyThatCannotBeReadIsSaidOncePerProcess) {
         Bindery("stations.txt", "BACK");
         if (ScanNames() != std::vector<std::string>{"BACK"}) return false;
         fs::remove(bindery);
-        return ScanNames().empty();   // gone again: already said
+        return ScanNames().empty();  // gone again: already said
     });
     EXPECT_TRUE(child.passed);
     EXPECT_EQ(Lines(child.said),
@@ -204,13 +206,15 @@ TEST_F(ConfigTest, NoBinderyIsSaidOncePerProcessNamingWhatWasLookedFor) {
         std::string config, xdg, expected;
     };
     const std::vector<Case> cases = {
-        {"", "", "nwnet: no bindery: NWNET_BINDERY is not set and there is no configuration file (looked for " +
-                     home + "); the bindery is empty"},
+        {"", "",
+         "nwnet: no bindery: NWNET_BINDERY is not set and there is no configuration file (looked for " + home +
+             "); the bindery is empty"},
         {"", (dir_ / "xdg").string(),
          "nwnet: no bindery: NWNET_BINDERY is not set and there is no configuration file (looked for " + xdg +
              "); the bindery is empty"},
         // A named file is the configuration, there or not: no other is tried.
-        {named, "", "nwnet: no bindery: " + named + ": cannot be read (No such file or directory); the bindery is empty"},
+        {named, "",
+         "nwnet: no bindery: " + named + ": cannot be read (No such file or directory); the bindery is empty"},
         {empty.string(), "", "nwnet: no bindery: " + empty.string() + " names no bindery; the bindery is empty"},
     };
     Write("home/.config/nwnet/unrelated", "");

@@ -13,7 +13,7 @@ namespace {
 TEST(DirectoryConfig, SettingsAreReadAndBadOnesWarned) {
     struct Case {
         const char* text;
-        bool directory;      // a directory server is configured
+        bool directory;       // a directory server is configured
         const char* warning;  // the first warning, or ""
         int warnings = 1;
     } cases[] = {

@@ -110,12 +110,10 @@ protected:
         ASSERT_TRUE(server_.Start(error)) << error;
     }
     // The library reads the server as a desk does, bound as the administrator.
-    void UseServer(const std::string& extra = "") {
-        setenv("NWNET_CONFIG", server_.WriteConfig(extra).c_str(), 1);
-    }
+    void UseServer(const std::string& extra = "") { setenv("NWNET_CONFIG", server_.WriteConfig(extra).c_str(), 1); }
     std::string AdminBinding() const {
-        return std::string("bind dn = ") + nwnettest::Slapd::kAdmin + "\nbind password file = " +
-               server_.AdminPasswordFile() + "\n";
+        return std::string("bind dn = ") + nwnettest::Slapd::kAdmin +
+               "\nbind password file = " + server_.AdminPasswordFile() + "\n";
     }
     nwnet::DirectoryConfig Directory() const {
         nwnet::DirectoryConfig config;
@@ -133,17 +131,19 @@ TEST_F(LdapBindery, ObjectsAndTheirPropertiesReadThroughTheProgramsCalls) {
     ASSERT_EQ(server_.AddObject("ABFRONTDESK", 0x0458, "00001A2B0000C04E129F4000", "10.0.0.7:5900"), "");
     ASSERT_EQ(server_.AddObject("XXPRINTER", 0x0003, "00001A2B00001B000001"), "");
     ASSERT_EQ(server_.AddObject("ABNOADDRESS", 0x0458), "");
-    ASSERT_EQ(server_.AddObject("ABODDHEX", 0x0458, "ABC"), "");              // not whole bytes: skipped
+    ASSERT_EQ(server_.AddObject("ABODDHEX", 0x0458, "ABC"), "");                 // not whole bytes: skipped
     ASSERT_EQ(server_.AddObject("ABBADRFB", 0x0458, "00000001", "nohost"), "");  // stands, without RFB_ADDRESS
     ASSERT_EQ(server_.AddObject("ABHUGETYPE", 70000, "00000001"), "");
-    ASSERT_EQ(server_.AddObject("AB\xC3\x84RZTIN", 0x0458, "00000002"), "");    // UTF-8 in, Windows-1252 out
-    ASSERT_EQ(server_.AddObject("AB\xE2\x9C\x93", 0x0458, "00000003"), "");      // no Windows-1252 form
+    ASSERT_EQ(server_.AddObject("AB\xC3\x84RZTIN", 0x0458, "00000002"), "");  // UTF-8 in, Windows-1252 out
+    ASSERT_EQ(server_.AddObject("AB\xE2\x9C\x93", 0x0458, "00000003"), "");   // no Windows-1252 form
     CaughtStderr said(server_.Folder().File("stderr"));
     UseServer();
 
-    const std::vector<Listed> expected = {
-        {"ABFRONTDESK", 0x0458}, {"XXPRINTER", 0x0003}, {"ABNOADDRESS", 0x0458}, {"ABBADRFB", 0x0458},
-        {"AB\xC4RZTIN", 0x0458}};
+    const std::vector<Listed> expected = {{"ABFRONTDESK", 0x0458},
+                                          {"XXPRINTER", 0x0003},
+                                          {"ABNOADDRESS", 0x0458},
+                                          {"ABBADRFB", 0x0458},
+                                          {"AB\xC4RZTIN", 0x0458}};
     EXPECT_EQ(Scan(), expected);
     int32_t id = -1;
     char name[64];
@@ -218,7 +218,9 @@ TEST_F(LdapBindery, StationsAnnouncedRefreshedAndWithdrawnAsDynamicObjects) {
 
 TEST_F(LdapBindery, AScanNeverWaitsForAStoppedOrKilledServer) {
     for (int k = 0; k < 50; ++k)
-        ASSERT_EQ(server_.AddObject("ABSTATION" + std::to_string(k), 0x0458, "0000000100000000000" + std::to_string(k % 10)), "");
+        ASSERT_EQ(
+            server_.AddObject("ABSTATION" + std::to_string(k), 0x0458, "0000000100000000000" + std::to_string(k % 10)),
+            "");
     CaughtStderr said(server_.Folder().File("stderr"));
     UseServer();
     ASSERT_EQ(Names().size(), 50u);
@@ -308,7 +310,8 @@ TEST_F(LdapBindery, APasswordFileOthersMayReadIsRefused) {
 // store, which does not know the test's CA, it is refused; against that CA
 // (LDAPTLS_CACERT) it is read.
 TEST(LdapTls, TheServersCertificateIsVerified) {
-    nwnettest::Slapd server({.dds = false, .provider = false, .consumerOf = "", .providerPassword = "", .tls = true, .sizeLimit = 0});
+    nwnettest::Slapd server(
+        {.dds = false, .provider = false, .consumerOf = "", .providerPassword = "", .tls = true, .sizeLimit = 0});
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     ASSERT_EQ(server.AddObject("ABSECURE", 0x0458, "00000001"), "");
@@ -352,8 +355,9 @@ TEST(LdapSchema, TheCnConfigFormLoadsIntoAConfigurationDatabase) {
     // The same definitions as the slapd.conf form, OID for OID.
     std::ifstream in(TXR_SOURCE_DIR "/nwnet/ldap/nwnet.schema");
     const std::string schema{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (const char* oid : {"213402075220614623750945153180820031825.1.1 ", "213402075220614623750945153180820031825.1.2 ",
-                            "213402075220614623750945153180820031825.1.3 ", "213402075220614623750945153180820031825.2.1 "}) {
+    for (const char* oid :
+         {"213402075220614623750945153180820031825.1.1 ", "213402075220614623750945153180820031825.1.2 ",
+          "213402075220614623750945153180820031825.1.3 ", "213402075220614623750945153180820031825.2.1 "}) {
         const std::string spaced(oid), lined = std::string(oid, spaced.size() - 1) + "\n";
         EXPECT_NE(schema.find(lined), std::string::npos) << oid;
         EXPECT_NE(loaded.find(spaced), std::string::npos) << oid;
@@ -411,13 +415,13 @@ TEST(LdapCharset, NamesGoBetweenUtf8AndWindows1252) {
         const char* windows1252;  // null: none
     } cases[] = {
         {"ABDESK", "ABDESK"},
-        {"\xC3\x84\xC3\xA9\xC3\xBF", "\xC4\xE9\xFF"},       // Latin-1's own
+        {"\xC3\x84\xC3\xA9\xC3\xBF", "\xC4\xE9\xFF"},          // Latin-1's own
         {"\xE2\x82\xAC\xC5\xA0\xE2\x84\xA2", "\x80\x8A\x99"},  // the code page's 0x80-0x9F
-        {"\xC2\x81", "\x81"},                               // undefined there: kept as the C1 character
-        {"\xE2\x9C\x93", nullptr},                          // no form in Windows-1252
-        {"\xC3", nullptr},                                  // cut short
-        {"\xC0\xAE", nullptr},                              // overlong
-        {"\xE9", nullptr},                                  // not UTF-8
+        {"\xC2\x81", "\x81"},                                  // undefined there: kept as the C1 character
+        {"\xE2\x9C\x93", nullptr},                             // no form in Windows-1252
+        {"\xC3", nullptr},                                     // cut short
+        {"\xC0\xAE", nullptr},                                 // overlong
+        {"\xE9", nullptr},                                     // not UTF-8
     };
     for (const Case& c : cases) {
         std::string out;
@@ -429,7 +433,8 @@ TEST(LdapCharset, NamesGoBetweenUtf8AndWindows1252) {
 }
 
 TEST(LdapWithoutDds, StationsAreAddedAndDeletedPlainly) {
-    nwnettest::Slapd server({.dds = false, .provider = false, .consumerOf = "", .providerPassword = "", .tls = false, .sizeLimit = 0});
+    nwnettest::Slapd server(
+        {.dds = false, .provider = false, .consumerOf = "", .providerPassword = "", .tls = false, .sizeLimit = 0});
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     unsetenv("NWNET_BINDERY");
@@ -458,14 +463,18 @@ TEST(LdapWithoutDds, StationsAreAddedAndDeletedPlainly) {
 }
 
 TEST(LdapReplication, AStationAnnouncedAtTheProviderIsListedFromTheConsumerWithinTwoSeconds) {
-    nwnettest::Slapd provider({.dds = true, .provider = true, .consumerOf = "", .providerPassword = "", .tls = false, .sizeLimit = 0});
+    nwnettest::Slapd provider(
+        {.dds = true, .provider = true, .consumerOf = "", .providerPassword = "", .tls = false, .sizeLimit = 0});
     std::string error;
     ASSERT_TRUE(provider.Start(error)) << error;
     // The consumer keeps dynamic objects with dds switched off (dds-state FALSE),
     // and runs syncprov too, for the desks that read it.
-    nwnettest::Slapd consumer({.dds = true, .provider = true, .consumerOf = provider.Uri(),
-                                .providerPassword = provider.AdminPassword(), .tls = false,
-                                .sizeLimit = 0});
+    nwnettest::Slapd consumer({.dds = true,
+                               .provider = true,
+                               .consumerOf = provider.Uri(),
+                               .providerPassword = provider.AdminPassword(),
+                               .tls = false,
+                               .sizeLimit = 0});
     ASSERT_TRUE(consumer.Start(error)) << error;
     unsetenv("NWNET_BINDERY");
     setenv("NWNET_CONFIG", consumer.WriteConfig().c_str(), 1);

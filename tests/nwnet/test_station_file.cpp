@@ -54,10 +54,12 @@ TEST(StationFile, ChangesOnlyTheStationsOwnLines) {
          "# site\r\nXXPRINTER 0003 00001A2B00001B000001\r\n\n   # TXFOO 0458 in a comment\nABDESK 0458", true,
          "# site\r\nXXPRINTER 0003 00001A2B00001B000001\r\n\n   # TXFOO 0458 in a comment\nABDESK 0458\n" + kLine},
         {"replaced where it stood, of any case, its repeats dropped; other types and longer names kept",
-         "AA 0458\ntxfoo\t0458 00001A2B00000000000A4000 rfb=old:1 # old\nTXFOO 0003 01\nTXFOOBAR 0458\nTxFoo 0458\nZZ 0458\n",
+         "AA 0458\ntxfoo\t0458 00001A2B00000000000A4000 rfb=old:1 # old\nTXFOO 0003 01\nTXFOOBAR 0458\nTxFoo 0458\nZZ "
+         "0458\n",
          true, "AA 0458\n" + kLine + "TXFOO 0003 01\nTXFOOBAR 0458\nZZ 0458\n"},
         {"withdrawn, with a byte order mark before it kept", "\xEF\xBB\xBFTXFOO 0458 00\r\nAA 0458\n", false,
-         "\xEF\xBB\xBF" "AA 0458\n"},
+         "\xEF\xBB\xBF"
+         "AA 0458\n"},
         {"withdrawn where it is not: the file as it was", "# nothing\nAA 0458\n", false, "# nothing\nAA 0458\n"},
         {"a type written in lower case is the same type", "TXFOO 045a\nTXFOO 0458\n", false, "TXFOO 045a\n"},
     };
@@ -68,7 +70,8 @@ TEST(StationFile, ChangesOnlyTheStationsOwnLines) {
         auto directory = Open(path);
         ASSERT_TRUE(directory);
         std::string error;
-        EXPECT_TRUE(c.announce ? directory->Announce(Entry("TXFOO"), 180s, error) : directory->Withdraw(Entry("TXFOO"), error))
+        EXPECT_TRUE(c.announce ? directory->Announce(Entry("TXFOO"), 180s, error)
+                               : directory->Withdraw(Entry("TXFOO"), error))
             << error;
         EXPECT_EQ(folder.Read("bindery.txt"), c.after);
     }
@@ -87,7 +90,8 @@ TEST(StationFile, ReadersFindTheAnnouncedStation) {
     uint16_t type;
     uint8_t flags[3];
     std::vector<std::string> names;
-    while (ScanBinderyObject("*", 0x0458, &id, name, &type, &flags[0], &flags[1], &flags[2]) == 0) names.push_back(name);
+    while (ScanBinderyObject("*", 0x0458, &id, name, &type, &flags[0], &flags[1], &flags[2]) == 0)
+        names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"AA", "TXFOO"}));
     uint8_t value[128], more, propertyFlags;
     ASSERT_EQ(ReadPropertyValue("TXFOO", 0x0458, "NET_ADDRESS", 1, value, &more, &propertyFlags), 0);
@@ -208,8 +212,10 @@ TEST(StationFile, TenStationsAtOnceAndAReaderThatNeverSeesHalfAFile) {
         uint8_t flags[3];
         int fixedSeen = 0;
         while (ScanBinderyObject("*", 0x0458, &id, name, &type, &flags[0], &flags[1], &flags[2]) == 0) {
-            if (std::strncmp(name, "AB", 2) == 0) ++fixedSeen;
-            else if (!(std::strncmp(name, "TXST", 4) == 0 && std::strlen(name) == 5)) strangers.insert(name);
+            if (std::strncmp(name, "AB", 2) == 0)
+                ++fixedSeen;
+            else if (!(std::strncmp(name, "TXST", 4) == 0 && std::strlen(name) == 5))
+                strangers.insert(name);
         }
         ++scans;
         if (fixedSeen != 3000) ++shortScans;
@@ -247,7 +253,8 @@ TEST(StationFile, TenStationsAtOnceAndAReaderThatNeverSeesHalfAFile) {
     std::multiset<std::string> expected;
     for (int s = 1; s < kStations; s += 2) {
         char line[100];
-        std::snprintf(line, sizeof line, "TXST%d             0458   00001A2B02FC000000014000 rfb=ws.example:%d", s, 6000 + s);
+        std::snprintf(line, sizeof line, "TXST%d             0458   00001A2B02FC000000014000 rfb=ws.example:%d", s,
+                      6000 + s);
         expected.insert(line);
     }
     EXPECT_EQ(lines, expected);

@@ -133,9 +133,7 @@ protected:
         unsetenv("W16_WINDIR");
     }
 
-    void SetBindery(const std::string& text) {
-        setenv("NWNET_BINDERY", folder_.Write("bindery.txt", text).c_str(), 1);
-    }
+    void SetBindery(const std::string& text) { setenv("NWNET_BINDERY", folder_.Write("bindery.txt", text).c_str(), 1); }
     void SetIni(const std::string& text) { folder_.Write("txr.ini", text); }
     std::string Ini() const { return folder_.Read("txr.ini"); }
 
@@ -254,7 +252,8 @@ inline void InstallProgramCopy(const TempFolder& folder) {
 // ("NAME=value") on top; its stderr goes to `errorFd`, or nowhere when -1.
 inline pid_t StartProgramCopy(const TempFolder& folder, const std::vector<std::string>& extra, int errorFd = -1) {
     std::vector<std::string> env = Environment();
-    std::erase_if(env, [](const std::string& entry) { return entry.rfind("W16_", 0) == 0 || entry.rfind("NWNET_", 0) == 0; });
+    std::erase_if(
+        env, [](const std::string& entry) { return entry.rfind("W16_", 0) == 0 || entry.rfind("NWNET_", 0) == 0; });
     env.push_back("W16_DISPLAY=headless");
     env.push_back("W16_SESSION=" + folder.File("session"));
     env.push_back("W16_WINDIR=" + folder.File("windows"));

@@ -53,10 +53,8 @@ TEST_F(Dialogs, BadIntervalsAreRefusedAndTheDialogStaysOpenAsTyped) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"0", "Update Interval can not be zero"},
-        {"", "Update Interval must be numeric"},
-        {"abc", "Update Interval must be numeric"},
-        {"-5", "Update Interval must be numeric"},
+        {"0", "Update Interval can not be zero"},     {"", "Update Interval must be numeric"},
+        {"abc", "Update Interval must be numeric"},   {"-5", "Update Interval must be numeric"},
         {"65536", "Update Interval must be numeric"},
     };
     size_t boxes = 0;
@@ -149,8 +147,7 @@ TEST_F(Dialogs, ATimedRefreshRunsWhileADialogIsOpen) {
     SetBindery(Station("XXDURING"));
     task().Wait(60);
     json dump = Dump();
-    ASSERT_FALSE(Dialog(dump, IsCorvale() ? "Corvale Remote Support About" : "Spindar Remote Support About")
-                     .is_null());
+    ASSERT_FALSE(Dialog(dump, IsCorvale() ? "Corvale Remote Support About" : "Spindar Remote Support About").is_null());
     ASSERT_EQ(Lines(dump).size(), 1u);
     EXPECT_EQ(Lines(dump)[0].substr(0, 6), "DURING");
 }

@@ -186,8 +186,8 @@ TEST_F(ProgramTest, FirstFailureOfARefreshLeavesTheListAsBefore) {
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     const char* names[] = {"Alloc", "ReAlloc", "Lock"};
-    return std::string(names[(int)std::get<0>(info.param)]) + "_k" + std::to_string(std::get<1>(info.param)) +
-           "_from" + std::to_string(std::get<2>(info.param));
+    return std::string(names[(int)std::get<0>(info.param)]) + "_k" + std::to_string(std::get<1>(info.param)) + "_from" +
+           std::to_string(std::get<2>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Campaign, AllocationFault, ::testing::ValuesIn(CountedCases()), CaseName);

@@ -78,14 +78,15 @@ TEST_F(BinderyFault, TenThousandObjectsListTheFirst2728Stations) {
 TEST_F(BinderyFault, NamesAndAddressesAtTheEdges) {
     const std::string name47 = "AB" + std::string(45, 'N');
     const std::string name48 = "AB" + std::string(46, 'N');
-    std::string text = Station(name47, "00000047", "000000000047") +   // longest name: listed, cut to 13
-                       Station(name48, "00000048", "000000000048") +   // one too long: skipped
-                       "AB\x01" "CTRL 0458 00000001000000000001\n" +     // control character: skipped
+    std::string text = Station(name47, "00000047", "000000000047") +  // longest name: listed, cut to 13
+                       Station(name48, "00000048", "000000000048") +  // one too long: skipped
+                       "AB\x01"
+                       "CTRL 0458 00000001000000000001\n" +  // control character: skipped
                        "ABDEL\x7F 0458 00000002000000000002\n" +
                        Station("AB\xC3\xA9T\xC3\xA9", "00000003", "000000000003") +  // UTF-8 bytes are name bytes
-                       "ABODD 0458 00000004000000000004400\n" +          // odd number of hex digits: skipped
-                       "ABHALF 0458 0000000500\n" +                       // short address: zero-padded
-                       "ABBADHEX 0458 0000000G000000000006\n";           // not hex: skipped
+                       "ABODD 0458 00000004000000000004400\n" +  // odd number of hex digits: skipped
+                       "ABHALF 0458 0000000500\n" +              // short address: zero-padded
+                       "ABBADHEX 0458 0000000G000000000006\n";   // not hex: skipped
     SetBindery(text);
     StartProgram();
     auto lines = Lines(Dump());

@@ -40,7 +40,8 @@ protected:
 TEST_F(StaleSession, ASocketLeftByACrashedFirstInstanceDoesNotStopANewStart) {
     const pid_t first = Start("");
     // it registers once it is up
-    for (int i = 0; i < 500 && SessionEntries().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && SessionEntries().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(SessionEntries().empty()) << "the first instance registered in the session folder";
     kill(first, SIGKILL);
     int status = 0;

@@ -112,9 +112,9 @@ protected:
                  at = text.find("WritePrivateProfileString", at + 1))
                 ++written;
             const bool reached = writes == kFlushed ? text.find(": written") != std::string::npos
-                                 : writes == kFlush   ? text.find("writes held") != std::string::npos
-                                 : writes == 0        ? reads >= 3
-                                                      : written >= writes;
+                                 : writes == kFlush ? text.find("writes held") != std::string::npos
+                                 : writes == 0      ? reads >= 3
+                                                    : written >= writes;
             if (reached) return;
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n <= 0) return;
@@ -160,7 +160,8 @@ TEST_F(SettingsKill, AnyKillPointLeavesOldOrNewValuesAndOtherLinesIntact) {
         const char* key;
         UINT before, after;
     } settings[] = {{"bAudible", 1, 0}, {"UpdateInterval", 45, 90}, {"UpdateState", 1, 0}};
-    for (const Setting& k : settings) EXPECT_EQ(GetPrivateProfileInt("GENERAL", k.key, 9, dos.c_str()), k.after) << k.key;
+    for (const Setting& k : settings)
+        EXPECT_EQ(GetPrivateProfileInt("GENERAL", k.key, 9, dos.c_str()), k.after) << k.key;
 
     // Kill points: the end of start-up, after the first, second or third
     // setting is saved, as the saved settings start for the disk, or once
@@ -224,8 +225,8 @@ TEST_F(SettingsKill, EndOfSessionSignalsEndTheProgramWithItsSettingsSaved) {
         int signo;
         int status;
         int second = 0;  // sent once the shutdown has written its first setting
-    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 130}, {SIGQUIT, 131}, {SIGHUP, 129, SIGTERM},
-                 {SIGTERM, 143, SIGTERM}};
+    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129},          {SIGINT, 130},
+                 {SIGQUIT, 131}, {SIGHUP, 129, SIGTERM}, {SIGTERM, 143, SIGTERM}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signo)) + (c.second ? std::string(", then ") + strsignal(c.second) : ""));
         // Read as on and written as 1; the other two keys are written with
@@ -237,7 +238,7 @@ TEST_F(SettingsKill, EndOfSessionSignalsEndTheProgramWithItsSettingsSaved) {
         const pid_t pid = StartProgramCopy(folder_, {"W16_TRACE=profile"}, fds[1]);
         close(fds[1]);
         FollowTrace(fds[0], 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));   // into its message loop
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into its message loop
         ASSERT_EQ(kill(pid, c.signo), 0);
         if (c.second) {
             FollowTrace(fds[0], 1);

@@ -31,15 +31,12 @@ protected:
 
 TEST_P(ViewerFault, NothingStartsArrowBackProgramGoesOn) {
     switch (GetParam()) {
-    case Viewer::Missing:
-        break;
+    case Viewer::Missing: break;
     case Viewer::NotExecutable:
         folder_.Write("viewer.exe", "#!/bin/sh\nexit 0\n");
         fs::permissions(folder_.File("viewer.exe"), fs::perms::owner_read | fs::perms::owner_write);
         break;
-    case Viewer::FolderFirstOnPath:
-        fs::create_directories(folder_.File("bin/viewer.exe"));
-        break;
+    case Viewer::FolderFirstOnPath: fs::create_directories(folder_.File("bin/viewer.exe")); break;
     }
     SetBindery(Station("ABFRONTDESK") + Station("ABBACKOFFICE"));
     StartProgram();

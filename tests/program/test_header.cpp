@@ -90,13 +90,11 @@ TEST_F(Header, OffsetCases) {
         int pos;
         INT16 offset;
     } cases[] = {
-        {500, 300, 500, 50, 50},
-        {700, 300, 700, 400, 400},     // the whole excess width
-        {500, 300, 500, 0, 0},         // position 0
-        {500, 300, 300, 0, 0},         // a scroll range that ends at 0
-        {500, 500, 600, 50, 0},        // the list is as wide as the lines
-        {500, 600, 700, 50, 0},
-        {1300, 300, 1300, 100, 100},   // a product beyond 16 bits
+        {500, 300, 500, 50, 50},       {700, 300, 700, 400, 400},    // the whole excess width
+        {500, 300, 500, 0, 0},                                       // position 0
+        {500, 300, 300, 0, 0},                                       // a scroll range that ends at 0
+        {500, 500, 600, 50, 0},                                      // the list is as wide as the lines
+        {500, 600, 700, 50, 0},        {1300, 300, 1300, 100, 100},  // a product beyond 16 bits
         {1300, 300, 1300, 1000, 1000},
     };
     for (const auto& c : cases) {

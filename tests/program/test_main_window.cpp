@@ -213,8 +213,8 @@ TEST_F(Refresh, ALineTheListCannotStoreGetsNoItemData) {
     w16::testing::FailNth(w16::testing::Fault::ListBoxStore, 2);  // BRAVO, record 1, finds no room
     Refresh_();
     json dump = Dump();
-    EXPECT_EQ(Lines(dump), (std::vector<std::string>{"ALPHA\t00001A2B\t0000C04E129F",
-                                                      "CHARLIE\t00001A2B\t0000C04E129F"}));
+    EXPECT_EQ(Lines(dump),
+              (std::vector<std::string>{"ALPHA\t00001A2B\t0000C04E129F", "CHARLIE\t00001A2B\t0000C04E129F"}));
     EXPECT_EQ(ItemData(dump), (std::vector<int>{0, 2}));
 }
 
@@ -402,7 +402,7 @@ TEST_P(Ending, WritesTheSettingsFreesTheTableAndEndsWith0) {
         break;
     case How::SystemBoxDoubleClick: {
         const POINT box = SystemBoxInClient();
-        ASSERT_LT(box.y, 0);   // above the menu bar, in the caption
+        ASSERT_LT(box.y, 0);  // above the menu bar, in the caption
         task().DoubleClick(box.x, box.y);
         break;
     }
@@ -412,8 +412,7 @@ TEST_P(Ending, WritesTheSettingsFreesTheTableAndEndsWith0) {
     EXPECT_EQ(task().ExitCode(), 0);
     EXPECT_EQ(hStation, 0);
     EXPECT_LT(w16::kernel::LiveGlobalBlocks(), blocks);
-    EXPECT_EQ(IniLines(),
-              (std::vector<std::string>{"[GENERAL]", "bAudible=1", "UpdateInterval=60", "UpdateState=1"}));
+    EXPECT_EQ(IniLines(), (std::vector<std::string>{"[GENERAL]", "bAudible=1", "UpdateInterval=60", "UpdateState=1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shutdown, Ending,

@@ -63,12 +63,8 @@ const FaultCase kCases[] = {
     {"FirstGrowth", {{Fault::GlobalReAlloc, 1}}, Outcome::Kept},
     {"LaterGrowth", {{Fault::GlobalReAlloc, 3}}, Outcome::Kept},
     {"TheRefreshsOwnLock", {{Fault::GlobalLock, 1}}, Outcome::Kept},
-    {"NewTablesAllocationAfterAFailedGrowth",
-     {{Fault::GlobalReAlloc, 1}, {Fault::GlobalAlloc, 1}},
-     Outcome::Kept},
-    {"NewTablesFirstLockAfterAFailedGrowth",
-     {{Fault::GlobalReAlloc, 1}, {Fault::GlobalLock, 1}},
-     Outcome::Emptied},
+    {"NewTablesAllocationAfterAFailedGrowth", {{Fault::GlobalReAlloc, 1}, {Fault::GlobalAlloc, 1}}, Outcome::Kept},
+    {"NewTablesFirstLockAfterAFailedGrowth", {{Fault::GlobalReAlloc, 1}, {Fault::GlobalLock, 1}}, Outcome::Emptied},
 };
 
 TEST_P(RefreshFault, NoLineLaunchesAnotherStationsAddress) {

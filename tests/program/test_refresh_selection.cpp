@@ -54,8 +54,8 @@ TEST_F(RefreshPlace, TheSelectionStaysOnTheSameStationOrGoesToTheFirstLine) {
          Station("ABALPHA", "00000001", "000000000001") + Station("ABBRAVO"), "BRAVO\t00001A2B\t0000C04E129F",
          Station("ABALPHA", "00000001", "000000000001") + Station("ABBRAVO", "00000009", "000000000009"),
          "BRAVO\t00000009\t000000000009"},
-        {"a changed address where two stations show one name: the first line of that name",
-         scanners, "WAREHOUSE-SCA\t00001A2B\t0060089A7F02",
+        {"a changed address where two stations show one name: the first line of that name", scanners,
+         "WAREHOUSE-SCA\t00001A2B\t0060089A7F02",
          Station("ABWAREHOUSE-SCANNER-01", "00001A2B", "0060089A7F01") +
              Station("ABWAREHOUSE-SCANNER-02", "00001A2B", "0060089A7F09"),
          "WAREHOUSE-SCA\t00001A2B\t0060089A7F01"},
@@ -131,12 +131,20 @@ TEST_F(RefreshPlace, TheLinesInViewStayInViewAndAVisibleSelectionStaysVisible) {
 // The bindery's names are bytes of the program's character set, sorted as the
 // list box sorts them: accented letters with their base letters.
 TEST_F(RefreshPlace, AccentedNamesSortWithTheirLetters) {
-    SetBindery(Station("XX\xC9" "COLE") + Station("XX\xE9" "cole2") + Station("XX0ZERO") + Station("XXEZ") +
-               Station("XXECOLE"));
+    SetBindery(Station("XX\xC9"
+                       "COLE") +
+               Station("XX\xE9"
+                       "cole2") +
+               Station("XX0ZERO") + Station("XXEZ") + Station("XXECOLE"));
     StartProgram();
     std::vector<std::string> names;
     for (const auto& line : Lines(Dump())) names.push_back(line.substr(0, line.find('\t')));
-    EXPECT_EQ(names, (std::vector<std::string>{"0ZERO", "ECOLE", "\xC3\x89" "COLE", "\xC3\xA9" "cole2", "EZ"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"0ZERO", "ECOLE",
+                                               "\xC3\x89"
+                                               "COLE",
+                                               "\xC3\xA9"
+                                               "cole2",
+                                               "EZ"}));
 }
 
 }  // namespace

@@ -74,15 +74,15 @@ TEST_F(Settings, PathFallsBackToTheBareNameWhenTheFolderCannotBeHad) {
         std::string program;
         bool fits;
     } cases[] = {
-        {programIn(121), true},    // 121 + 7 = 128
-        {programIn(122), false},   // 129
+        {programIn(121), true},   // 121 + 7 = 128
+        {programIn(122), false},  // 129
         // A program name longer than "txr.ini": the program's path is the
         // limit. 127 characters are known whole; 128 fill the buffer and
         // may have been cut.
-        {programIn(115).substr(0, programIn(115).size() - 1) + "txremote.exe", true},    // 115 + 12 = 127
-        {programIn(116).substr(0, programIn(116).size() - 1) + "txremote.exe", false},   // 128
-        {"/t/" + std::string(140, 'x'), false},  // the name itself is cut short
-        {"/t/back\\slash/p", false},             // no DOS form: no name at all
+        {programIn(115).substr(0, programIn(115).size() - 1) + "txremote.exe", true},   // 115 + 12 = 127
+        {programIn(116).substr(0, programIn(116).size() - 1) + "txremote.exe", false},  // 128
+        {"/t/" + std::string(140, 'x'), false},                                         // the name itself is cut short
+        {"/t/back\\slash/p", false},                                                    // no DOS form: no name at all
     };
     for (const auto& c : cases) {
         std::memset(szIniPath, 'J', sizeof szIniPath);
@@ -184,9 +184,9 @@ TEST_F(Settings, OtherSectionsAndKeysStayAsTheyWere) {
     wAutoUpdate = 0;  // turned off by the user
     SaveToDisk();
     auto lines = Lines(folder_.Read("prog/txr.ini"));
-    std::vector<std::string> expected = {"; kept comment", "[Colors]", "Text=Blue", "", "[GENERAL]",
-                                         "UpdateState=0", "OwnKey=x", "bAudible=7", "UpdateInterval=60",
-                                         "[Last]", "A=1"};
+    std::vector<std::string> expected = {"; kept comment",    "[Colors]",      "Text=Blue", "",
+                                         "[GENERAL]",         "UpdateState=0", "OwnKey=x",  "bAudible=7",
+                                         "UpdateInterval=60", "[Last]",        "A=1"};
     EXPECT_EQ(lines, expected);
 }
 

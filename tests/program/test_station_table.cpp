@@ -5,8 +5,8 @@
 #include <cstring>
 
 using namespace txrtest;
-using w16::testing::FailNth;
 using w16::kernel::LiveGlobalBlocks;
+using w16::testing::FailNth;
 using w16::testing::Fault;
 
 namespace {
@@ -20,9 +20,7 @@ protected:
         FailNth(Fault::GlobalLock, 0);
         unsetenv("NWNET_BINDERY");
     }
-    void UseBindery(const std::string& text) {
-        setenv("NWNET_BINDERY", folder_.Write("bindery.txt", text).c_str(), 1);
-    }
+    void UseBindery(const std::string& text) { setenv("NWNET_BINDERY", folder_.Write("bindery.txt", text).c_str(), 1); }
     TempFolder folder_;
 };
 
@@ -156,8 +154,8 @@ TEST_F(StationTable, StationNamesOfEveryLength) {
         {"A", ""},
         {"AB", ""},
         {"ABCDEF", "CDEF"},
-        {"AB" + std::string("CDEFGHIJKLM"), "CDEFGHIJKLM"},  // 13
-        {"AB" + std::string("CDEFGHIJKLMNO"), "CDEFGHIJKLMNO"},  // 15: fills the field
+        {"AB" + std::string("CDEFGHIJKLM"), "CDEFGHIJKLM"},       // 13
+        {"AB" + std::string("CDEFGHIJKLMNO"), "CDEFGHIJKLMNO"},   // 15: fills the field
         {"AB" + std::string("CDEFGHIJKLMNOP"), "CDEFGHIJKLMNO"},  // 16: cut to 13
         {std::string(47, 'Q'), std::string(13, 'Q')},
     };

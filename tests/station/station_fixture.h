@@ -77,7 +77,9 @@ class StationTest : public ::testing::Test {
 protected:
     // Every station of a test reads only the test's folder.
     std::map<std::string, std::string> Env() const {
-        return {{"NWNET_BINDERY", bindery_}, {"NWNET_CONFIG", ""}, {"XDG_CONFIG_HOME", folder_.File("config")},
+        return {{"NWNET_BINDERY", bindery_},
+                {"NWNET_CONFIG", ""},
+                {"XDG_CONFIG_HOME", folder_.File("config")},
                 {"HOME", folder_.path()}};
     }
     std::string Log(const std::string& name) const { return folder_.File(name + ".log"); }

@@ -37,7 +37,8 @@ class Fixture {
 public:
     void Route(const std::string& rows) {
         std::filesystem::create_directories(folder.File("proc/net"));
-        folder.Write("proc/net/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n" + rows);
+        folder.Write("proc/net/route",
+                     "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n" + rows);
     }
     void Interface(const std::string& name, const std::string& address, const std::string& type = "1") {
         std::filesystem::create_directories(folder.File("sys/class/net/" + name));
@@ -54,9 +55,10 @@ TEST(NodeAddress, WhichInterfaceAnswers) {
         std::string expected;  // interface, or "" for none
     };
     const std::string down = "wlan0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n";
-    const std::string two = "eth1\t00000000\t010200C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
-                            "wlan0\t00000000\t010200C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
-                            "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
+    const std::string two =
+        "eth1\t00000000\t010200C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+        "wlan0\t00000000\t010200C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+        "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
     const std::string zeroMac = "dummy0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n";
     const std::vector<Case> cases = {
         {"the default route of the lowest metric", two, "wlan0"},

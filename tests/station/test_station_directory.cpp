@@ -42,12 +42,13 @@ TEST(StationDirectory, AStationIsListedWhileItRunsAndLeavesWhenItEndsOrDies) {
                                                   "\nbind password file = " + server.AdminPasswordFile() + "\n");
     unsetenv("NWNET_BINDERY");
     setenv("NWNET_CONFIG", config.c_str(), 1);
-    const std::map<std::string, std::string> env = {{"NWNET_BINDERY", ""}, {"NWNET_CONFIG", config},
+    const std::map<std::string, std::string> env = {{"NWNET_BINDERY", ""},
+                                                    {"NWNET_CONFIG", config},
                                                     {"HOME", server.Folder().path()},
                                                     {"XDG_CONFIG_HOME", server.Folder().File("config")}};
     auto args = [](const std::string& name) {
-        return std::vector<std::string>{kStation, "--network", "00001A2B", "--name", name, "--refresh", "1",
-                                        "--rfb", name + ".example:5900"};
+        return std::vector<std::string>{kStation, "--network",           "00001A2B", "--name", name, "--refresh", "1",
+                                        "--rfb",  name + ".example:5900"};
     };
 
     Process ending(args("ending"), env, server.Folder().File("ending.log"));
@@ -55,7 +56,8 @@ TEST(StationDirectory, AStationIsListedWhileItRunsAndLeavesWhenItEndsOrDies) {
     ASSERT_TRUE(Eventually([] {
         const auto listed = DeskStations();
         return listed.contains("TXENDING") && listed.contains("TXDYING");
-    })) << ending.Stderr() << dying.Stderr();
+    })) << ending.Stderr()
+        << dying.Stderr();
     EXPECT_EQ(DeskStations().at("TXENDING").rfb, "ending.example:5900");
 
     // Past several refreshes, both stay.

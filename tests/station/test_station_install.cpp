@@ -17,7 +17,8 @@ TEST(StationInstall, FindsTheInstallsConfigurationFromBin) {
     txrtest::TempFolder folder("station-install");
     const std::string prefix = folder.File("prefix");
     {
-        Process install({"cmake", "--install", TXR_BUILD_DIR, "--prefix", prefix, "--component", "station"}, {}, folder.File("install.log"));
+        Process install({"cmake", "--install", TXR_BUILD_DIR, "--prefix", prefix, "--component", "station"}, {},
+                        folder.File("install.log"));
         ASSERT_EQ(install.Wait(std::chrono::seconds(120)), 0) << install.Stderr();
     }
     const std::string program = prefix + "/bin/txr-station";
@@ -27,8 +28,7 @@ TEST(StationInstall, FindsTheInstallsConfigurationFromBin) {
     EXPECT_TRUE(std::filesystem::exists(prefix + "/share/man/man1/txr-station.1.gz"));
     // Not /usr: the unit lies where XDG_DATA_DIRS leads systemd.
     const std::string unit = ReadFile(prefix + "/share/systemd/user/txr-station.service");
-    EXPECT_NE(unit.find("ExecStart=" + program + "\n"), std::string::npos)
-        << unit;
+    EXPECT_NE(unit.find("ExecStart=" + program + "\n"), std::string::npos) << unit;
 
     // The install's net.cfg, and the site's station settings beside it.
     std::filesystem::create_directories(prefix + "/etc/nwnet");

@@ -71,9 +71,21 @@ protected:
     }
 
     std::vector<std::string> Args() const {
-        return {kStation,      "--network",   "00001A2B",           "--name",   "vnc1",    "--refresh", "1",
-                "--rfb-host",  "127.0.0.1",   "--rfb-port",         std::to_string(port_), "--password-file",
-                passwords_,    "--display",   display_};
+        return {kStation,
+                "--network",
+                "00001A2B",
+                "--name",
+                "vnc1",
+                "--refresh",
+                "1",
+                "--rfb-host",
+                "127.0.0.1",
+                "--rfb-port",
+                std::to_string(port_),
+                "--password-file",
+                passwords_,
+                "--display",
+                display_};
     }
 
     std::unique_ptr<Process> xvfb_;

@@ -58,7 +58,8 @@ bool Matches(const Entry& e, const Expected& x) {
 
 std::string Describe(const std::vector<Entry>& log) {
     std::ostringstream out;
-    for (const Entry& e : log) out << " (" << e.hwnd << ", 0x" << std::hex << e.msg << std::dec << ", " << e.wParam << ")";
+    for (const Entry& e : log)
+        out << " (" << e.hwnd << ", 0x" << std::hex << e.msg << std::dec << ", " << e.wParam << ")";
     return out.str();
 }
 
@@ -75,14 +76,14 @@ std::string Describe(const std::vector<Entry>& log) {
             continue;
         }
         if (IsQuery(e.msg)) continue;
-        return ::testing::AssertionFailure() << "message " << i << " (0x" << std::hex << e.msg << std::dec
-                                             << " to " << e.hwnd << ") is not expected there; log:" << Describe(log);
+        return ::testing::AssertionFailure() << "message " << i << " (0x" << std::hex << e.msg << std::dec << " to "
+                                             << e.hwnd << ") is not expected there; log:" << Describe(log);
     }
     for (; next < expected.size(); ++next)
         if (!(expected[next].flags & kOptional))
-            return ::testing::AssertionFailure() << "expected 0x" << std::hex << expected[next].msg << std::dec
-                                                 << " to " << expected[next].hwnd
-                                                 << " did not come; log:" << Describe(log);
+            return ::testing::AssertionFailure()
+                   << "expected 0x" << std::hex << expected[next].msg << std::dec << " to " << expected[next].hwnd
+                   << " did not come; log:" << Describe(log);
     return ::testing::AssertionSuccess();
 }
 

@@ -44,8 +44,8 @@ void Register(const char* name, WNDPROC proc = RecordingProc, UINT style = 0,
 
 // One message of an expected sequence.
 enum ExpectFlags : unsigned {
-    kOptional = 1,    // may be missing
-    kCheckWParam = 2, // wParam must equal `wParam`
+    kOptional = 1,     // may be missing
+    kCheckWParam = 2,  // wParam must equal `wParam`
 };
 struct Expected {
     HWND hwnd;

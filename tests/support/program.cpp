@@ -24,7 +24,8 @@ int RunProgram(const Program& p, HINSTANCE inst, int show) {
     wc.lpszMenuName = p.menu;
     wc.lpszClassName = p.className;
     if (!RegisterClass(&wc)) return 1;
-    HWND main = CreateWindow(p.className, p.title, p.style, p.place.x, p.place.y, p.place.width, p.place.height, 0, 0, inst, nullptr);
+    HWND main = CreateWindow(p.className, p.title, p.style, p.place.x, p.place.y, p.place.width, p.place.height, 0, 0,
+                             inst, nullptr);
     if (p.main) *p.main = main;
     if (!main) return 1;
     if (p.created && !p.created(inst, main)) return 1;

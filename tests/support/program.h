@@ -17,7 +17,7 @@ struct Program {
     const char* className = "TestProgram";
     WNDPROC proc = QuitOnDestroyProc;
     UINT classStyle = 0;
-    const char* menu = nullptr;           // the class's menu, a resource name
+    const char* menu = nullptr;  // the class's menu, a resource name
     bool arrowCursor = false;
     bool applicationIcon = false;
     HBRUSH background = static_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -28,9 +28,9 @@ struct Program {
         int x = 10, y = 10, width = 300, height = 200;
     } place = {};
 
-    HINSTANCE* instance = nullptr;        // set before the class is registered
-    HWND* main = nullptr;                 // set as soon as CreateWindow returns
-    HACCEL* accelerators = nullptr;       // read after `created`: translated for the main window
+    HINSTANCE* instance = nullptr;   // set before the class is registered
+    HWND* main = nullptr;            // set as soon as CreateWindow returns
+    HACCEL* accelerators = nullptr;  // read after `created`: translated for the main window
 
     // After CreateWindow, before ShowWindow (children, timers, lines); false
     // ends the program with 1.

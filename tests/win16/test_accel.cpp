@@ -26,14 +26,9 @@ HACCEL gAccel = 0;
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_COMMAND:
-        gMainLog.push_back({msg, wParam, lParam});
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_COMMAND: gMainLog.push_back({msg, wParam, lParam}); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -89,16 +84,11 @@ TEST_F(Accel, KeysWithTheirExactModifiersSendTheCommandToTheWindowNotTheFocusedC
         UINT vk;
         std::vector<UINT> commands;
     } cases[] = {
-        {"F1", VK_F1, {4002}},
-        {"SHIFT+F1", VK_F1, {}},  // the entry is for F1 without Shift
-        {"CTRL+F1", VK_F1, {}},
-        {"CTRL+SHIFT+F2", VK_F2, {4003}},
-        {"CTRL+F2", VK_F2, {}},
-        {"SHIFT+F2", VK_F2, {}},
-        {"ALT+F3", VK_F3, {4004}},
-        {"F3", VK_F3, {}},
-        {"F6", VK_F6, {4099}},
-        {"F7", VK_F7, {}},
+        {"F1", VK_F1, {4002}},     {"SHIFT+F1", VK_F1, {}},  // the entry is for F1 without Shift
+        {"CTRL+F1", VK_F1, {}},    {"CTRL+SHIFT+F2", VK_F2, {4003}},
+        {"CTRL+F2", VK_F2, {}},    {"SHIFT+F2", VK_F2, {}},
+        {"ALT+F3", VK_F3, {4004}}, {"F3", VK_F3, {}},
+        {"F6", VK_F6, {4099}},     {"F7", VK_F7, {}},
     };
     for (const Case& c : cases) {
         gMainLog.clear();

@@ -34,24 +34,31 @@ BOOL gRefuse = TRUE;
 
 bool Logged(UINT m) {
     switch (m) {
-        case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_SYSCHAR:
-        case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_COMMAND:
-        case WM_QUERYENDSESSION: case WM_ENDSESSION:
-            return true;
-        default:
-            return false;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_COMMAND:
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION: return true;
+    default: return false;
     }
 }
 
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (Logged(message)) gLog.push_back({hwnd, message, wParam, lParam});
     switch (message) {
-        case WM_QUERYENDSESSION:
-            if (hwnd == gRefuser && gRefuse) return 0;
-            break;
-        case WM_DESTROY:
-            if (hwnd == gMain) PostQuitMessage(0);
-            return 0;
+    case WM_QUERYENDSESSION:
+        if (hwnd == gRefuser && gRefuse) return 0;
+        break;
+    case WM_DESTROY:
+        if (hwnd == gMain) PostQuitMessage(0);
+        return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -288,7 +295,8 @@ TEST_F(Automation, DumpShowsWindowsMenusListsAndRecords) {
     const json& file = w["menu"][0];
     EXPECT_EQ(file["text"], "&File");
     EXPECT_EQ(file["id"], nullptr);
-    EXPECT_EQ(file["items"][0], json::parse(R"({"text":"&Open","id":201,"checked":true,"grayed":false,"disabled":false})"));
+    EXPECT_EQ(file["items"][0],
+              json::parse(R"({"text":"&Open","id":201,"checked":true,"grayed":false,"disabled":false})"));
     EXPECT_EQ(file["items"][1]["grayed"], true);
     EXPECT_EQ(file["items"][2]["id"], nullptr);
     EXPECT_EQ(file["items"][2]["items"][0]["id"], 203);
@@ -317,18 +325,21 @@ TEST_F(Automation, DumpShowsWindowsMenusListsAndRecords) {
 
 TEST_F(Automation, EndSessionAsksTopmostFirstAndStopsAtARefusal) {
     task_.Call([] {
-        gRefuser = CreateWindow("Refuser", "Refuser", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 100, 100, 0, 0, 0, nullptr);
+        gRefuser =
+            CreateWindow("Refuser", "Refuser", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 100, 100, 0, 0, 0, nullptr);
         BringWindowToTop(gMain);
     });
     task_.EndSession();
-    std::vector<Msg> expected = {{gMain, WM_QUERYENDSESSION, 0, 0}, {gRefuser, WM_QUERYENDSESSION, 0, 0},
-                                 {gMain, WM_ENDSESSION, FALSE, 0}};
+    std::vector<Msg> expected = {
+        {gMain, WM_QUERYENDSESSION, 0, 0}, {gRefuser, WM_QUERYENDSESSION, 0, 0}, {gMain, WM_ENDSESSION, FALSE, 0}};
     EXPECT_EQ(Take(), expected);
 
     gRefuse = FALSE;
     task_.EndSession();
-    expected = {{gMain, WM_QUERYENDSESSION, 0, 0}, {gRefuser, WM_QUERYENDSESSION, 0, 0},
-                {gMain, WM_ENDSESSION, TRUE, 0}, {gRefuser, WM_ENDSESSION, TRUE, 0}};
+    expected = {{gMain, WM_QUERYENDSESSION, 0, 0},
+                {gRefuser, WM_QUERYENDSESSION, 0, 0},
+                {gMain, WM_ENDSESSION, TRUE, 0},
+                {gRefuser, WM_ENDSESSION, TRUE, 0}};
     EXPECT_EQ(Take(), expected);
 }
 

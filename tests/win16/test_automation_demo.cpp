@@ -132,11 +132,13 @@ TEST_F(DemoRun, ScriptDrivesMenuAndTimerIntoDumpAndScreenshot) {
     // the window alone (frame and all) as far into it as the client area is.
     ASSERT_EQ(main["client"].size(), 4u);
     const int clientX = main["client"][0], clientY = main["client"][1];
-    const int windowX = main["rect"][0], windowY = main["rect"][1], windowW = main["rect"][2], windowH = main["rect"][3];
+    const int windowX = main["rect"][0], windowY = main["rect"][1], windowW = main["rect"][2],
+              windowH = main["rect"][3];
     struct Shot {
         const char* file;
         int left, top, width, height;
-    } shots[] = {{"shot.png", clientX + 10, clientY + 40, 640, 480}, {"window.png", clientX - windowX + 10, clientY - windowY + 40, windowW, windowH}};
+    } shots[] = {{"shot.png", clientX + 10, clientY + 40, 640, 480},
+                 {"window.png", clientX - windowX + 10, clientY - windowY + 40, windowW, windowH}};
     for (const Shot& shot : shots) {
         Image image;
         ASSERT_TRUE(ReadPng(dir_ / shot.file, &image)) << shot.file;
@@ -176,7 +178,8 @@ TEST_F(DemoRun, ImpossibleOrUnreadableLinesStopWithStatus2NamingTheLine) {
         const char* script;
         const char* message;
     } cases[] = {
-        {"dump before.json\n\n# a comment\nfrobnicate 1\ndump after.json\n", "script.txt:4: unknown command: frobnicate"},
+        {"dump before.json\n\n# a comment\nfrobnicate 1\ndump after.json\n",
+         "script.txt:4: unknown command: frobnicate"},
         {"wait 1\nmenu &File &Nothing\ndump after.json\n", "script.txt:2: no such menu item: \"&File\" > \"&Nothing\""},
         {"menu \"&Count!\" More\ndump after.json\n", "script.txt:1: not a popup menu"},
         {"dblclick-item 4000 0\ndump after.json\n", "script.txt:1: no control with id 4000"},

@@ -74,7 +74,8 @@ TEST(AutomationKeys, NamesModifiersAndTheCharacterTheyMake) {
 }
 
 TEST(AutomationKeys, RejectsWhatIsNotAKey) {
-    for (const char* name : {"", "RET", "F0", "F13", "F01", "ALT+", "CTRL+", "SHIFT", "ALT+SHIFT+", "ab", "F1x", "\x80"})
+    for (const char* name :
+         {"", "RET", "F0", "F13", "F01", "ALT+", "CTRL+", "SHIFT", "ALT+SHIFT+", "ab", "F1x", "\x80"})
         EXPECT_FALSE(ParseKeyName(name).has_value()) << '"' << name << '"';
 }
 
@@ -83,9 +84,9 @@ TEST(AutomationKeys, CharactersTypeAsTheirKeys) {
         char c;
         KeyStroke expected;
     } cases[] = {
-        {'q', Stroke('Q', 'q')},   {'Q', Stroke('Q', 'Q', true)},   {'0', Stroke('0', '0')},
-        {')', Stroke('0', ')', true)}, {' ', Stroke(VK_SPACE, ' ')}, {'\t', Stroke(VK_TAB, '\t')},
-        {'.', Stroke(0xBE, '.')},  {'"', Stroke(0xDE, '"', true)},  {'\\', Stroke(0xDC, '\\')},
+        {'q', Stroke('Q', 'q')},        {'Q', Stroke('Q', 'Q', true)},  {'0', Stroke('0', '0')},
+        {')', Stroke('0', ')', true)},  {' ', Stroke(VK_SPACE, ' ')},   {'\t', Stroke(VK_TAB, '\t')},
+        {'.', Stroke(0xBE, '.')},       {'"', Stroke(0xDE, '"', true)}, {'\\', Stroke(0xDC, '\\')},
         {'~', Stroke(0xC0, '~', true)},
     };
     for (const auto& c : cases) {
@@ -175,8 +176,7 @@ TEST(AutomationScript, BadLinesSayWhatIsWrong) {
             ParseCommand(c.line);
             ADD_FAILURE() << "no error for: " << c.line;
         } catch (const ActionError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-                << c.line << " -> " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.line << " -> " << e.what();
         }
     }
 }

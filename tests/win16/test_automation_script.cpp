@@ -30,23 +30,19 @@ HWND gMain;
 
 LRESULT CALLBACK AskingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_QUERYENDSESSION: {
-            // A program that asks before it lets Windows end: the message box's
-            // loop waits for input, which the script's next lines give.
-            int answer = MessageBox(hwnd, "Save the list?", "Ending", MB_YESNO);
-            gEvents.push_back(answer == IDYES ? "query: yes" : "query: no");
-            return answer == IDYES;
-        }
-        case WM_ENDSESSION:
-            gEvents.push_back(wParam ? "endsession: true" : "endsession: false");
-            return 0;
-        case WM_CHAR:
-            gEvents.push_back(std::string("char ") + static_cast<char>(wParam));
-            return 0;
-        case WM_DESTROY:
-            gEvents.push_back("destroy");
-            PostQuitMessage(7);
-            return 0;
+    case WM_QUERYENDSESSION: {
+        // A program that asks before it lets Windows end: the message box's
+        // loop waits for input, which the script's next lines give.
+        int answer = MessageBox(hwnd, "Save the list?", "Ending", MB_YESNO);
+        gEvents.push_back(answer == IDYES ? "query: yes" : "query: no");
+        return answer == IDYES;
+    }
+    case WM_ENDSESSION: gEvents.push_back(wParam ? "endsession: true" : "endsession: false"); return 0;
+    case WM_CHAR: gEvents.push_back(std::string("char ") + static_cast<char>(wParam)); return 0;
+    case WM_DESTROY:
+        gEvents.push_back("destroy");
+        PostQuitMessage(7);
+        return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -76,7 +72,8 @@ protected:
         fs::path file = dir_ / "script.txt";
         std::ofstream(file) << script;
         w16::automation::InstallScript(file.string());
-        return w16::user::RunTask(txrtest::ProgramMain<kAskingProgram>, {(dir_ / "asking").string(), "", SW_SHOWNORMAL});
+        return w16::user::RunTask(txrtest::ProgramMain<kAskingProgram>,
+                                  {(dir_ / "asking").string(), "", SW_SHOWNORMAL});
     }
 
     txrtest::TempFolder folder_{"w16-script"};
@@ -94,8 +91,10 @@ TEST(ScriptFile, OnlyARegularFileOfBoundedSizeIsRead) {
     std::ofstream(huge) << std::string((4 << 20) + 1, '\n');
     struct Case {
         std::string path, why;
-    } cases[] = {{fifo, "not a regular file"}, {"/dev/zero", "not a regular file"},
-                 {folder.path(), "not a regular file"}, {huge, "larger than 4 MiB"},
+    } cases[] = {{fifo, "not a regular file"},
+                 {"/dev/zero", "not a regular file"},
+                 {folder.path(), "not a regular file"},
+                 {huge, "larger than 4 MiB"},
                  {folder.path() + "/missing", "No such file or directory"}};
     for (const Case& c : cases)
         EXPECT_EXIT(w16::automation::InstallScript(c.path), ::testing::ExitedWithCode(2),
@@ -133,7 +132,9 @@ TEST_F(ScriptDriver, AnErrorInsideAModalLoopStopsTheRunWithStatus2) {
 }
 
 TEST_F(ScriptDriver, TheProgramsOwnEndKeepsItsStatus) {
-    int status = Run("\xEF\xBB\xBF" "endsession\nkey Y\nclose\n");  // with an editor's UTF-8 mark
+    int status =
+        Run("\xEF\xBB\xBF"
+            "endsession\nkey Y\nclose\n");  // with an editor's UTF-8 mark
     EXPECT_EQ(status, 7);
     EXPECT_EQ(gEvents, (std::vector<std::string>{"query: yes", "endsession: true", "destroy"}));
 }

@@ -52,8 +52,7 @@ BOOL CALLBACK TestDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == kOk || wParam == kNo || wParam == kLater || wParam == IDCANCEL || wParam == 204)
             EndDialog(dlg, wParam);
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -84,8 +83,8 @@ protected:
         w16::kernel::SetVirtualTime(true);
         w16::controls::RegisterClasses();
         txrtest::Register("CtlDialogOwner", OwnerProc);
-        owner = CreateWindow("CtlDialogOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
-                             nullptr);
+        owner =
+            CreateWindow("CtlDialogOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
         ASSERT_NE(owner, 0);
         proc = MakeProcInstance(TestDlgProc, 0);
     }
@@ -137,9 +136,7 @@ TEST_F(DialogTest, TemplateMakesControlsInOrderPlacedInDialogUnits) {
 }
 
 TEST_F(DialogTest, TabOrderAndTheDefaultLookFollowTheFocus) {
-    auto focusIs = [](int id) {
-        return [id] { EXPECT_EQ(GetDlgCtrlID(GetFocus()), id); };
-    };
+    auto focusIs = [](int id) { return [id] { EXPECT_EQ(GetDlgCtrlID(GetFocus()), id); }; };
     Script script({
         [] {
             // WM_INITDIALOG returned TRUE: the first tab stop has the focus, its text selected.
@@ -173,7 +170,11 @@ TEST_F(DialogTest, TabOrderAndTheDefaultLookFollowTheFocus) {
             PressWith(VK_SHIFT, VK_TAB, '\t');
         },
         focusIs(kNo),
-        [] { w16::user::InjectKey(VK_MENU, true); Press('L', 'l'); w16::user::InjectKey(VK_MENU, false); },
+        [] {
+            w16::user::InjectKey(VK_MENU, true);
+            Press('L', 'l');
+            w16::user::InjectKey(VK_MENU, false);
+        },
     });
     EXPECT_EQ(Run(), kLater) << "Alt and a button's mnemonic press it";
     EXPECT_EQ(script.done(), 7u);
@@ -187,20 +188,29 @@ TEST_F(DialogTest, EnterEscapeAndCloseEndTheDialog) {
         std::string command;
     } cases[] = {
         {"Enter in the edit", {Key(VK_RETURN, '\r')}, kOk, "command 10 0"},
-        {"Enter on a focused push button", {Key(VK_TAB, '\t'), Key(VK_TAB, '\t'), Key(VK_RETURN, '\r')}, kLater,
+        {"Enter on a focused push button",
+         {Key(VK_TAB, '\t'), Key(VK_TAB, '\t'), Key(VK_RETURN, '\r')},
+         kLater,
          "command 12 0"},
         {"Escape", {Key(VK_ESCAPE, 27)}, IDCANCEL, "command 2 0"},
         {"Alt+F4", {[] { PressWith(VK_MENU, VK_F4); }}, IDCANCEL, "command 2 0"},
         {"system Close", {[] { PostMessage(g_log.dlg, WM_SYSCOMMAND, SC_CLOSE, 0); }}, IDCANCEL, "command 2 0"},
         {"a click on Cancel",
-         {[] { SendMessage(GetDlgItem(g_log.dlg, kNo), WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(4, 4));
-               SendMessage(GetDlgItem(g_log.dlg, kNo), WM_LBUTTONUP, 0, MAKELONG(4, 4)); }},
-         kNo, "command 11 0"},
+         {[] {
+             SendMessage(GetDlgItem(g_log.dlg, kNo), WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(4, 4));
+             SendMessage(GetDlgItem(g_log.dlg, kNo), WM_LBUTTONUP, 0, MAKELONG(4, 4));
+         }},
+         kNo,
+         "command 11 0"},
         {"Space on a focused button", {Key(VK_TAB, '\t'), Key(VK_SPACE, ' ')}, kOk, "command 10 0"},
         {"a static's mnemonic moves to the control after it, which takes the typed text",
          {Key(VK_TAB, '\t'), Key('V', 'v'), Key('7', '7'),
-          [] { EXPECT_EQ(GetDlgItemInt(g_log.dlg, kValue, nullptr, FALSE), 7u); Press(VK_RETURN, '\r'); }},
-         kOk, "command 10 0"},
+          [] {
+              EXPECT_EQ(GetDlgItemInt(g_log.dlg, kValue, nullptr, FALSE), 7u);
+              Press(VK_RETURN, '\r');
+          }},
+         kOk,
+         "command 10 0"},
     };
     for (Case& c : cases) {
         g_log = Log{};
@@ -340,7 +350,7 @@ TEST_F(DialogTest, GetDlgItemIntReadsUnsignedAndSignedNumbers) {
         {"", FALSE, 0, FALSE},
         {"60", FALSE, 60, TRUE},
         {" 60", FALSE, 60, TRUE},
-        {"60 ", FALSE, 60, TRUE},   // blanks after the digits are skipped too
+        {"60 ", FALSE, 60, TRUE},  // blanks after the digits are skipped too
         {"6 0", FALSE, 0, FALSE},
         {"0", FALSE, 0, TRUE},
         {"65535", FALSE, 65535, TRUE},

@@ -33,8 +33,8 @@ protected:
         w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
         w16::controls::RegisterClasses();
         txrtest::Register("CtlEditParent", ParentProc, 0, 0);
-        parent = CreateWindow("CtlEditParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0,
-                              nullptr);
+        parent =
+            CreateWindow("CtlEditParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, nullptr);
         ASSERT_NE(parent, 0);
     }
 
@@ -75,9 +75,9 @@ TEST_F(ControlTest, EditTypingDeletingAndSelecting) {
         {WM_CHAR, VK_BACK, false, "bX", 2, 2},
         {WM_KEYDOWN, VK_LEFT, true, "bX", 1, 2},  // Shift extends the selection
         {WM_KEYDOWN, VK_LEFT, true, "bX", 0, 2},
-        {WM_CHAR, 'z', false, "z", 1, 1},          // typing replaces the selection
+        {WM_CHAR, 'z', false, "z", 1, 1},  // typing replaces the selection
         {WM_CHAR, VK_BACK, false, "", 0, 0},
-        {WM_CHAR, VK_BACK, false, "", 0, 0},       // nothing left to delete
+        {WM_CHAR, VK_BACK, false, "", 0, 0},  // nothing left to delete
         {WM_KEYDOWN, VK_DELETE, false, "", 0, 0},
     };
     for (const Step& s : steps) {

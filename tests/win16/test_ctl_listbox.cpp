@@ -56,8 +56,8 @@ protected:
         wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
         wc.lpszClassName = "CtlListParent";
         RegisterClass(&wc);
-        parent = CreateWindow("CtlListParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0,
-                              nullptr);
+        parent =
+            CreateWindow("CtlListParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
         ASSERT_NE(parent, 0);
     }
     // Each test's windows go with it, so that none of them notifies the next test.
@@ -107,14 +107,15 @@ protected:
 TEST_F(ListBoxTest, SortedInsertIgnoresCaseAndItemDataStaysWithItsLine) {
     Make(kStationStyle);
     // Added in table order; item data is the table index, as the station list does it.
-    const char* table[] = {"frontdesk\t1", "BACKOFFICE\t2", "_SPARE\t3", "2NDFLOOR\t4", "Frontdesk2\t5", "ab\t6", "AB\t7"};
+    const char* table[] = {"frontdesk\t1",  "BACKOFFICE\t2", "_SPARE\t3", "2NDFLOOR\t4",
+                           "Frontdesk2\t5", "ab\t6",         "AB\t7"};
     for (int i = 0; i < 7; ++i) {
         const int at = Add(table[i]);
         ASSERT_GE(at, 0);
         ASSERT_EQ(Send(LB_SETITEMDATA, static_cast<WPARAM>(at), i), LB_OKAY);
     }
     // Others before digits before letters; equal lines keep the order they came in.
-    const std::vector<std::string> expected = {"_SPARE\t3", "2NDFLOOR\t4", "ab\t6",    "AB\t7",
+    const std::vector<std::string> expected = {"_SPARE\t3",     "2NDFLOOR\t4",  "ab\t6",        "AB\t7",
                                                "BACKOFFICE\t2", "frontdesk\t1", "Frontdesk2\t5"};
     ASSERT_EQ(Lines(), expected);
     for (int line = 0; line < 7; ++line) {
@@ -191,17 +192,14 @@ TEST_F(ListBoxTest, FindStringIsAPrefixSearchFromTheLineAfterStartWrapping) {
         const char* prefix;
         LRESULT expected;
     } cases[] = {
-        {-1, "AB", 0},      // from the top: the first of several matches in list order
-        {-1, "ab", 0},      // without regard to case
-        {-1, "abc", 1},
-        {0, "ab", 1},       // starts after wParam
-        {2, "ab", 0},       // and wraps round
-        {3, "b", 3},        // up to the start line itself
-        {-1, "", 0},        // an empty prefix matches the first line
-        {-1, "X", LB_ERR},  // none
-        {-1, "ABCD", LB_ERR},
-        {-1, "AB\t1", 0},
-        {99, "B", 3},       // a start past the end searches from the top
+        {-1, "AB", 0},                       // from the top: the first of several matches in list order
+        {-1, "ab", 0},                       // without regard to case
+        {-1, "abc", 1},       {0, "ab", 1},  // starts after wParam
+        {2, "ab", 0},                        // and wraps round
+        {3, "b", 3},                         // up to the start line itself
+        {-1, "", 0},                         // an empty prefix matches the first line
+        {-1, "X", LB_ERR},                   // none
+        {-1, "ABCD", LB_ERR}, {-1, "AB\t1", 0}, {99, "B", 3},  // a start past the end searches from the top
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Send(LB_FINDSTRING, static_cast<WPARAM>(c.start), LPARAM_PTR(c.prefix)), c.expected)
@@ -216,9 +214,31 @@ TEST_F(ListBoxTest, FindStringIsAPrefixSearchFromTheLineAfterStartWrapping) {
 TEST_F(ListBoxTest, AccentedLettersSortWithTheirBaseLettersAndExactSearchKeepsThemApart) {
     Make(kStationStyle);
     const std::vector<std::string> sorted = {
-        "_SPARE",   "\xA3" "COST",  "0ZERO",    "ADAM",     "AEBLE",  "\xC6" "BLE",     "\xC5" "NGSTR\xD6M",
-        "AZ",       "ECOLE",        "\xC9" "COLE", "\xE9" "cole2", "ECOLF", "EZ",       "STRASSE",
-        "Stra\xDF" "e", "STRASSEN", "ZULU",    "\xDE" "OR",
+        "_SPARE",
+        "\xA3"
+        "COST",
+        "0ZERO",
+        "ADAM",
+        "AEBLE",
+        "\xC6"
+        "BLE",
+        "\xC5"
+        "NGSTR\xD6M",
+        "AZ",
+        "ECOLE",
+        "\xC9"
+        "COLE",
+        "\xE9"
+        "cole2",
+        "ECOLF",
+        "EZ",
+        "STRASSE",
+        "Stra\xDF"
+        "e",
+        "STRASSEN",
+        "ZULU",
+        "\xDE"
+        "OR",
     };
     for (size_t i = sorted.size(); i-- > 0;) Add(sorted[i].c_str());
     EXPECT_EQ(Lines(), sorted);
@@ -231,15 +251,31 @@ TEST_F(ListBoxTest, AccentedLettersSortWithTheirBaseLettersAndExactSearchKeepsTh
         const char* text;
         LRESULT expected;
     } cases[] = {
-        {LB_FINDSTRINGEXACT, "\xE9" "COLE", line("\xC9" "COLE")},  // case is ignored
-        {LB_FINDSTRINGEXACT, "ecole", line("ECOLE")},              // the accent is not
+        {LB_FINDSTRINGEXACT,
+         "\xE9"
+         "COLE",
+         line("\xC9"
+              "COLE")},                                // case is ignored
+        {LB_FINDSTRINGEXACT, "ecole", line("ECOLE")},  // the accent is not
         {LB_FINDSTRINGEXACT, "strasse", line("STRASSE")},
-        {LB_FINDSTRINGEXACT, "STRA\xDF" "E", line("Stra\xDF" "e")},
-        {LB_FINDSTRINGEXACT, "\xE6" "ble", line("\xC6" "BLE")},
+        {LB_FINDSTRINGEXACT,
+         "STRA\xDF"
+         "E",
+         line("Stra\xDF"
+              "e")},
+        {LB_FINDSTRINGEXACT,
+         "\xE6"
+         "ble",
+         line("\xC6"
+              "BLE")},
         {LB_FINDSTRINGEXACT, "ECOL", LB_ERR},  // the whole line, not a prefix
-        {LB_FINDSTRING, "\xE9", line("\xC9" "COLE")},
+        {LB_FINDSTRING, "\xE9",
+         line("\xC9"
+              "COLE")},
         {LB_FINDSTRING, "e", line("ECOLE")},
-        {LB_FINDSTRING, "\xFE", line("\xDE" "OR")},
+        {LB_FINDSTRING, "\xFE",
+         line("\xDE"
+              "OR")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Send(c.message, static_cast<WPARAM>(-1), LPARAM_PTR(c.text)), c.expected) << c.text;
@@ -249,8 +285,21 @@ TEST_F(ListBoxTest, AccentedLettersSortWithTheirBaseLettersAndExactSearchKeepsTh
 // Lines that part within their first three keys, where a ligature counts
 // two and the end of a line comes before any key, in any order of adding.
 TEST_F(ListBoxTest, LinesThatPartEarlySortByTheirKeysNotTheirBytes) {
-    const std::vector<std::string> sorted = {"",   "A",        "AE",  "\xC6", "AEA", "\xC6" "A", "S",
-                                             "SS", "\xDF",     "SSA", "\xDF" "A", "ST", "\xDE"};
+    const std::vector<std::string> sorted = {"",
+                                             "A",
+                                             "AE",
+                                             "\xC6",
+                                             "AEA",
+                                             "\xC6"
+                                             "A",
+                                             "S",
+                                             "SS",
+                                             "\xDF",
+                                             "SSA",
+                                             "\xDF"
+                                             "A",
+                                             "ST",
+                                             "\xDE"};
     for (unsigned step : {1u, 5u, 12u}) {
         Make(kStationStyle);
         for (size_t k = 0; k < sorted.size(); ++k) Add(sorted[(k * step + 3) % sorted.size()].c_str());
@@ -320,12 +369,12 @@ TEST_F(ListBoxTest, HorizontalRangeIsExtentMinusClientWidth) {
         {700, SB_THUMBPOSITION, 400, 400, 400},
         {700, SB_THUMBPOSITION, 450, 400, 400},  // clamped to the range
         {700, SB_THUMBTRACK, 120, 400, 120},
-        {700, SB_LINERIGHT, 0, 400, 8},          // one average character
-        {700, SB_PAGERIGHT, 0, 400, 300},        // one client width
+        {700, SB_LINERIGHT, 0, 400, 8},    // one average character
+        {700, SB_PAGERIGHT, 0, 400, 300},  // one client width
         {700, SB_RIGHT, 0, 400, 400},
         {700, SB_LEFT, 0, 400, 0},
         {700, SB_LINELEFT, 0, 400, 0},
-        {300, SB_THUMBPOSITION, 50, 0, 0},       // as wide as the list: no range, no bar
+        {300, SB_THUMBPOSITION, 50, 0, 0},  // as wide as the list: no range, no bar
         {200, SB_THUMBPOSITION, 50, 0, 0},
     };
     for (const Case& c : cases) {
@@ -554,11 +603,10 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndATypedCharacterJumps) {
         int expected;
     } steps[] = {
         {WM_KEYDOWN, VK_DOWN, 0},  // nothing selected: the first line
-        {WM_KEYDOWN, VK_DOWN, 1},  {WM_KEYDOWN, VK_END, 7},  {WM_KEYDOWN, VK_DOWN, 7},
-        {WM_KEYDOWN, VK_PRIOR, 4}, {WM_KEYDOWN, VK_UP, 3},   {WM_KEYDOWN, VK_HOME, 0},
-        {WM_KEYDOWN, VK_UP, 0},    {WM_KEYDOWN, VK_NEXT, 3}, {WM_CHAR, 'c', 4},
-        {WM_CHAR, 'C', 3},  // wraps round to the first "c" line
-        {WM_CHAR, 'a', 0},         {WM_CHAR, 'a', 1},        {WM_CHAR, 'z', 1},
+        {WM_KEYDOWN, VK_DOWN, 1}, {WM_KEYDOWN, VK_END, 7},  {WM_KEYDOWN, VK_DOWN, 7}, {WM_KEYDOWN, VK_PRIOR, 4},
+        {WM_KEYDOWN, VK_UP, 3},   {WM_KEYDOWN, VK_HOME, 0}, {WM_KEYDOWN, VK_UP, 0},   {WM_KEYDOWN, VK_NEXT, 3},
+        {WM_CHAR, 'c', 4},        {WM_CHAR, 'C', 3},  // wraps round to the first "c" line
+        {WM_CHAR, 'a', 0},        {WM_CHAR, 'a', 1},        {WM_CHAR, 'z', 1},
     };
     for (const Step& s : steps) {
         Send(s.msg, s.key, 0);

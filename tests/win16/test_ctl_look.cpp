@@ -48,7 +48,8 @@ TEST(ControlLook, DialogWithListEditAndButtons) {
     w16::kernel::SetVirtualTime(true);
     w16::controls::RegisterClasses();
     txrtest::Register("CtlLookOwner", OwnerProc, 0, static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
-    HWND owner = CreateWindow("CtlLookOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
+    HWND owner =
+        CreateWindow("CtlLookOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, 0, nullptr);
     FARPROC proc = MakeProcInstance(LookProc, 0);
     int step = 0;
     w16::user::SetIdleHook([&] {
@@ -84,7 +85,8 @@ TEST(ControlLook, DialogWithListEditAndButtons) {
             GetScrollRange(list, SB_HORZ, &min, &max);
             EXPECT_EQ(max, 600 - lr.right);
             PostMessage(dlg, WM_COMMAND, 99, 0);  // ignored by the procedure
-            MessageBox(dlg, "The interval must be a number from 1 to 65535. This text is long enough to need two lines.",
+            MessageBox(dlg,
+                       "The interval must be a number from 1 to 65535. This text is long enough to need two lines.",
                        nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION);
             return;
         }

@@ -44,9 +44,7 @@ TEST_F(MessageBoxTest, ButtonsEnterEscapeAndMnemonics) {
     auto enter = [] { Press(VK_RETURN, '\r'); };
     auto escape = [] { Press(VK_ESCAPE, 27); };
     auto tab = [] { Press(VK_TAB, '\t'); };
-    auto letter = [](char c) {
-        return [c] { Press(static_cast<UINT>(c - 'a' + 'A'), c); };
-    };
+    auto letter = [](char c) { return [c] { Press(static_cast<UINT>(c - 'a' + 'A'), c); }; };
     struct Case {
         UINT flags;
         std::vector<std::function<void()>> keys;
@@ -87,7 +85,8 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TEST_F(MessageBoxTest, RecordedBeforeItRunsWithTheDefaultCaptionAndItsOwnerDisabled) {
     txrtest::Register("CtlBoxOwner", PlainProc, 0, 0);
-    HWND owner = CreateWindow("CtlBoxOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    HWND owner =
+        CreateWindow("CtlBoxOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, nullptr);
     Script script({[owner] {
         HWND box = GetActiveWindow();
         EXPECT_EQ(w16::controls::detail::WindowText(box), "Error") << "no caption: the platform's own";
@@ -124,8 +123,8 @@ TEST_F(MessageBoxTest, AnOwnerNotYetShownStaysHiddenAndIsEnabledAfter) {
 
 TEST_F(MessageBoxTest, WithoutOwnerOnlyTaskModalDisablesTheOtherWindows) {
     txrtest::Register("CtlOtherWindow", PlainProc, 0, 0);
-    HWND other = CreateWindow("CtlOtherWindow", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0,
-                              nullptr);
+    HWND other =
+        CreateWindow("CtlOtherWindow", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, nullptr);
     struct Case {
         UINT flags;
         bool otherEnabled;
@@ -175,13 +174,17 @@ TEST_F(MessageBoxTest, EachIconIsTheSystemsOwn) {
     struct Case {
         UINT flags;
         LPCSTR icon;
-    } cases[] = {{MB_ICONHAND, IDI_HAND}, {MB_ICONEXCLAMATION, IDI_EXCLAMATION},
-                 {MB_ICONASTERISK, IDI_ASTERISK}, {MB_ICONQUESTION, IDI_QUESTION}, {MB_OK, nullptr}};
+    } cases[] = {{MB_ICONHAND, IDI_HAND},
+                 {MB_ICONEXCLAMATION, IDI_EXCLAMATION},
+                 {MB_ICONASTERISK, IDI_ASTERISK},
+                 {MB_ICONQUESTION, IDI_QUESTION},
+                 {MB_OK, nullptr}};
     for (const Case& c : cases) {
         HICON shown = 0;
         Script script({[&shown] {
             for (HWND k = GetWindow(GetActiveWindow(), GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
-                if ((GetWindowLong(k, GWL_STYLE) & 0xF) == SS_ICON) shown = static_cast<HICON>(SendMessage(k, STM_GETICON, 0, 0));
+                if ((GetWindowLong(k, GWL_STYLE) & 0xF) == SS_ICON)
+                    shown = static_cast<HICON>(SendMessage(k, STM_GETICON, 0, 0));
             Press(VK_RETURN, '\r');
         }});
         MessageBox(0, "text", "Caption", c.flags);
@@ -198,13 +201,13 @@ TEST(SystemIcons, TheHandIsTheRedStopSign) {
         uint32_t colour;
         const char* what;
     } points[] = {
-        {16, 6, 0xFF0000, "red above the word"},   {16, 25, 0xFF0000, "red below it"},
-        {16, 1, 0xFFFFFF, "the white ring, top"},  {6, 6, 0xFFFFFF, "the ring across a corner: an octagon"},
-        {16, 0, 0x000000, "the black edge"},       {1, 1, 0x808080, "outside the sign"},
-        {5, 13, 0xFFFFFF, "the top of the S"},     {4, 14, 0xFFFFFF, "the S's left side"},
-        {5, 14, 0xFF0000, "inside the S"},         {12, 13, 0xFFFFFF, "the bar of the T"},
-        {12, 19, 0xFFFFFF, "the T's stem"},        {18, 16, 0xFF0000, "inside the O"}, {16, 16, 0xFFFFFF, "the O's left side"},
-        {22, 16, 0xFFFFFF, "the P's stem"},
+        {16, 6, 0xFF0000, "red above the word"},  {16, 25, 0xFF0000, "red below it"},
+        {16, 1, 0xFFFFFF, "the white ring, top"}, {6, 6, 0xFFFFFF, "the ring across a corner: an octagon"},
+        {16, 0, 0x000000, "the black edge"},      {1, 1, 0x808080, "outside the sign"},
+        {5, 13, 0xFFFFFF, "the top of the S"},    {4, 14, 0xFFFFFF, "the S's left side"},
+        {5, 14, 0xFF0000, "inside the S"},        {12, 13, 0xFFFFFF, "the bar of the T"},
+        {12, 19, 0xFFFFFF, "the T's stem"},       {18, 16, 0xFF0000, "inside the O"},
+        {16, 16, 0xFFFFFF, "the O's left side"},  {22, 16, 0xFFFFFF, "the P's stem"},
     };
     for (const Point& p : points) EXPECT_EQ(canvas.pixels().at(p.x, p.y), p.colour) << p.what;
 }

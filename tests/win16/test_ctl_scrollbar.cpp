@@ -139,8 +139,10 @@ TEST_F(ScrollBarTest, HoldingAnArrowRepeatsItsCode) {
     const POINT down = BarPoint(-GetSystemMetrics(SM_CXVSCROLL) / 2);
     int step = 0;
     w16::user::SetIdleHook([&] {
-        if (step++ == 0) w16::kernel::WaitVirtual(650);  // repeats at 400, 500 and 600 ms
-        else w16::user::InjectMouse(WM_LBUTTONUP, down);
+        if (step++ == 0)
+            w16::kernel::WaitVirtual(650);  // repeats at 400, 500 and 600 ms
+        else
+            w16::user::InjectMouse(WM_LBUTTONUP, down);
     });
     g_scrolls.clear();
     w16::user::InjectMouse(WM_LBUTTONDOWN, down);

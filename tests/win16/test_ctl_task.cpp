@@ -24,15 +24,15 @@ int g_dialogResult = 0;
 
 BOOL CALLBACK IntervalProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
-    case WM_INITDIALOG:
-        SetDlgItemInt(dlg, 4009, g_seconds, FALSE);
-        return TRUE;
+    case WM_INITDIALOG: SetDlgItemInt(dlg, 4009, g_seconds, FALSE); return TRUE;
     case WM_COMMAND:
         if (wParam == 4010) {
             BOOL passed = FALSE;
             const WORD value = GetDlgItemInt(dlg, 4009, &passed, FALSE);
-            if (!passed) MessageBox(0, "Update Interval must be numeric", nullptr, MB_ICONHAND);
-            else if (value == 0) MessageBox(0, "Update Interval can not be zero", nullptr, MB_ICONHAND);
+            if (!passed)
+                MessageBox(0, "Update Interval must be numeric", nullptr, MB_ICONHAND);
+            else if (value == 0)
+                MessageBox(0, "Update Interval can not be zero", nullptr, MB_ICONHAND);
             else {
                 g_seconds = value;
                 EndDialog(dlg, TRUE);
@@ -44,16 +44,16 @@ BOOL CALLBACK IntervalProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) EndDialog(dlg, FALSE);
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
-        g_list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_SORT |
-                                                 LBS_HASSTRINGS | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
+        g_list = CreateWindow("listbox", "",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS |
+                                  LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
                               0, 0, 0, 0, hwnd, static_cast<HMENU>(4000), g_inst, nullptr);
         return g_list ? 0 : -1;
     case WM_SIZE: {
@@ -63,12 +63,8 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessage(g_list, LB_SETTABSTOPS, 2, LPARAM_PTR(stops));
         return 0;
     }
-    case WM_SETFOCUS:
-        SetFocus(g_list);
-        return 0;
-    case WM_TIMER:
-        ++g_ticks;
-        return 0;
+    case WM_SETFOCUS: SetFocus(g_list); return 0;
+    case WM_TIMER: ++g_ticks; return 0;
     case WM_COMMAND:
         if (wParam == 4000 && HIWORD(lParam) == LBN_DBLCLK) {
             const LRESULT sel = SendMessage(g_list, LB_GETCURSEL, 0, 0);
@@ -80,11 +76,8 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             FreeProcInstance(proc);
         }
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -48,19 +48,59 @@ TEST(GdiDraw, EveryCallStaysInsideTheClip) {
         const char* name;
         std::function<void(HDC)> draw;
     } cases[] = {
-        {"FillRect", [](HDC dc) { RECT r{-50, -50, 50, 50}; FillRect(dc, &r, GetStockObject(BLACK_BRUSH)); }},
-        {"FrameRect", [](HDC dc) { RECT r{0, 0, 10, 10}; FrameRect(dc, &r, GetStockObject(BLACK_BRUSH)); }},
-        {"InvertRect", [](HDC dc) { RECT r{-50, -50, 50, 50}; InvertRect(dc, &r); }},
-        {"Rectangle", [](HDC dc) { SelectObject(dc, GetStockObject(GRAY_BRUSH)); Rectangle(dc, -3, -3, 30, 30); }},
-        {"LineTo", [](HDC dc) { MoveTo(dc, -10, -10); LineTo(dc, 40, 40); MoveTo(dc, 40, 0); LineTo(dc, -5, 12); }},
-        {"LineTo straight", [](HDC dc) {
-             for (int i = -4; i < 20; i += 3) { MoveTo(dc, -9, i); LineTo(dc, 30, i); MoveTo(dc, i, 30); LineTo(dc, i, -9); }
+        {"FillRect",
+         [](HDC dc) {
+             RECT r{-50, -50, 50, 50};
+             FillRect(dc, &r, GetStockObject(BLACK_BRUSH));
+         }},
+        {"FrameRect",
+         [](HDC dc) {
+             RECT r{0, 0, 10, 10};
+             FrameRect(dc, &r, GetStockObject(BLACK_BRUSH));
+         }},
+        {"InvertRect",
+         [](HDC dc) {
+             RECT r{-50, -50, 50, 50};
+             InvertRect(dc, &r);
+         }},
+        {"Rectangle",
+         [](HDC dc) {
+             SelectObject(dc, GetStockObject(GRAY_BRUSH));
+             Rectangle(dc, -3, -3, 30, 30);
+         }},
+        {"LineTo",
+         [](HDC dc) {
+             MoveTo(dc, -10, -10);
+             LineTo(dc, 40, 40);
+             MoveTo(dc, 40, 0);
+             LineTo(dc, -5, 12);
+         }},
+        {"LineTo straight",
+         [](HDC dc) {
+             for (int i = -4; i < 20; i += 3) {
+                 MoveTo(dc, -9, i);
+                 LineTo(dc, 30, i);
+                 MoveTo(dc, i, 30);
+                 LineTo(dc, i, -9);
+             }
          }},
         {"PatBlt", [](HDC dc) { PatBlt(dc, -20, -20, 60, 60, BLACKNESS); }},
-        {"SetPixel", [](HDC dc) { for (int y = -5; y < 25; ++y) for (int x = -5; x < 25; ++x) SetPixel(dc, x, y, 0); }},
+        {"SetPixel",
+         [](HDC dc) {
+             for (int y = -5; y < 25; ++y)
+                 for (int x = -5; x < 25; ++x) SetPixel(dc, x, y, 0);
+         }},
         {"TextOut", [](HDC dc) { TextOut(dc, -6, 0, "XXXXXXXX", 8); }},
-        {"DrawText", [](HDC dc) { RECT r{-20, 0, 40, 30}; DrawText(dc, "XXXXXXXX", -1, &r, DT_CENTER); }},
-        {"DrawIcon", [icon](HDC dc) { for (int y = -2; y < 20; y += 2) for (int x = -2; x < 20; x += 2) DrawIcon(dc, x, y, icon); }},
+        {"DrawText",
+         [](HDC dc) {
+             RECT r{-20, 0, 40, 30};
+             DrawText(dc, "XXXXXXXX", -1, &r, DT_CENTER);
+         }},
+        {"DrawIcon",
+         [icon](HDC dc) {
+             for (int y = -2; y < 20; y += 2)
+                 for (int x = -2; x < 20; x += 2) DrawIcon(dc, x, y, icon);
+         }},
     };
     for (const Case& c : cases) {
         Canvas canvas(20, 20, POINT{3, 2}, clip);
@@ -69,8 +109,10 @@ TEST(GdiDraw, EveryCallStaysInsideTheClip) {
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x) {
                 const bool changed = canvas.surface.at(x, y) != kPaper;
-                if (clip.contains(x, y)) changedInside += changed;
-                else ASSERT_FALSE(changed) << c.name << " drew outside the clip at " << x << "," << y;
+                if (clip.contains(x, y))
+                    changedInside += changed;
+                else
+                    ASSERT_FALSE(changed) << c.name << " drew outside the clip at " << x << "," << y;
             }
         EXPECT_GT(changedInside, 0) << c.name << " drew nothing at all";
     }
@@ -99,7 +141,7 @@ TEST(GdiDraw, StockAndSystemColourBrushes) {
         {GetStockObject(DKGRAY_BRUSH), 0x404040},
         {GetStockObject(BLACK_BRUSH), 0x000000},
         {GetStockObject(NULL_BRUSH), kPaper},
-        {static_cast<HBRUSH>(COLOR_HIGHLIGHT + 1), 0x000080},   // a class background value
+        {static_cast<HBRUSH>(COLOR_HIGHLIGHT + 1), 0x000080},  // a class background value
         {CreateSolidBrush(RGB(0x11, 0x22, 0x33)), 0x112233},
     };
     for (const Case& c : cases) {
@@ -267,8 +309,7 @@ TEST(GdiDraw, ScrollPixelsMovesWithinTheAreaAndClip) {
     d.resize(2, 4);
     for (int i = 0; i < 8; ++i) d.pixels[i] = static_cast<uint32_t>(i);
     ScrollPixels(d, RECT{0, 0, 2, 4}, 0, 1, Region(RECT{0, 0, 2, 4}));
-    EXPECT_EQ(d.pixels, (Pixels{0, 1, 0, 1, 2, 3, 4, 5}))
-        << "the uncovered top row is left for the caller to repaint";
+    EXPECT_EQ(d.pixels, (Pixels{0, 1, 0, 1, 2, 3, 4, 5})) << "the uncovered top row is left for the caller to repaint";
 }
 
 TEST(GdiDraw, SurfaceResizeKeepsTheOverlap) {
@@ -284,12 +325,12 @@ TEST(GdiDraw, WindowsDefaultColourScheme) {
         int index;
         COLORREF color;
     } cases[] = {
-        {COLOR_WINDOW, RGB(255, 255, 255)},   {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
-        {COLOR_MENU, RGB(255, 255, 255)},     {COLOR_MENUTEXT, RGB(0, 0, 0)},
-        {COLOR_HIGHLIGHT, 0x800000},          {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)},
-        {COLOR_BTNFACE, RGB(192, 192, 192)},  {COLOR_BTNSHADOW, RGB(128, 128, 128)},
-        {COLOR_BTNTEXT, RGB(0, 0, 0)},        {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
-        {COLOR_ACTIVECAPTION, 0x800000},      {COLOR_GRAYTEXT, RGB(128, 128, 128)},
+        {COLOR_WINDOW, RGB(255, 255, 255)},  {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
+        {COLOR_MENU, RGB(255, 255, 255)},    {COLOR_MENUTEXT, RGB(0, 0, 0)},
+        {COLOR_HIGHLIGHT, 0x800000},         {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)},
+        {COLOR_BTNFACE, RGB(192, 192, 192)}, {COLOR_BTNSHADOW, RGB(128, 128, 128)},
+        {COLOR_BTNTEXT, RGB(0, 0, 0)},       {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+        {COLOR_ACTIVECAPTION, 0x800000},     {COLOR_GRAYTEXT, RGB(128, 128, 128)},
     };
     for (const Case& c : cases) EXPECT_EQ(GetSysColor(c.index), c.color) << "colour " << c.index;
 }

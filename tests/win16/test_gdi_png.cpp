@@ -36,7 +36,7 @@ bool ReadRgb(const std::string& file, int* w, int* h, std::vector<uint32_t>* pix
 
 TEST(GdiPng, RoundTrip) {
     Surface s;
-    s.resize(37, 11);   // an odd width, so rows do not line up on words
+    s.resize(37, 11);  // an odd width, so rows do not line up on words
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x)
             s.pixels[y * s.width + x] = (static_cast<uint32_t>(x * 7) << 16) | (static_cast<uint32_t>(y * 23) << 8) |

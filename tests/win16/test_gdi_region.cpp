@@ -13,7 +13,7 @@ using w16::gdi::Region;
 
 namespace {
 
-constexpr int kSize = 24;   // the model covers -2..21 in both directions
+constexpr int kSize = 24;  // the model covers -2..21 in both directions
 constexpr int kLow = -2;
 
 using Model = std::array<std::array<bool, kSize>, kSize>;

@@ -255,7 +255,7 @@ TEST(GdiText, OpaqueFillsTheCellTransparentDoesNot) {
     SelectSystemFont(FontKind::TestFixed8);
     struct Case {
         int mode;
-        uint32_t gap;   // a pixel between the letters' boxes, inside the cell
+        uint32_t gap;  // a pixel between the letters' boxes, inside the cell
     } cases[] = {{OPAQUE, 0x0000FF}, {TRANSPARENT, kGrey}};
     for (const Case& c : cases) {
         Canvas canvas(40, 20);

@@ -64,9 +64,9 @@ TEST(HelpText, TopicsParagraphsPreformattedLinesAndJumps) {
     // Hard breaks inside a paragraph are blanks; blank lines are one empty
     // line; preformatted lines keep their blanks (tabs expanded); trailing
     // blank lines go.
-    EXPECT_EQ(LaidOut(help, 1, 1000), (std::vector<std::string>{"The list shows every station", "",
-                                                                 "and sorts them. See The settings file.",
-                                                                 "  Name    Address", "        Tabbed"}));
+    EXPECT_EQ(LaidOut(help, 1, 1000),
+              (std::vector<std::string>{"The list shows every station", "", "and sorts them. See The settings file.",
+                                        "  Name    Address", "        Tabbed"}));
     EXPECT_EQ(LaidOut(help, 2, 1000), (std::vector<std::string>{"Kept in TXR.INI."}));
 
     long long measured = 0;
@@ -74,7 +74,7 @@ TEST(HelpText, TopicsParagraphsPreformattedLinesAndJumps) {
     ASSERT_EQ(contents.size(), 3u);
     struct Case {
         std::string text;
-        int topic;   // -1: a jump to a topic that does not exist is plain text
+        int topic;  // -1: a jump to a topic that does not exist is plain text
     } cases[] = {{"  The list", 1}, {"  Settings", 2}, {"  Nowhere", -1}};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].text);
@@ -122,7 +122,8 @@ TEST(HelpText, JumpsLeadToTheFirstTopicOfTheirTitle) {
 }
 
 TEST(HelpText, PreformattedColumnsStartOnTheCharacterGrid) {
-    const HelpText help = ParseHelp({"T", "# T", "  Name     the name,", "           continued", "  Node {Address|T}  12"});
+    const HelpText help =
+        ParseHelp({"T", "# T", "  Name     the name,", "           continued", "  Node {Address|T}  12"});
     long long measured = 0;
     const std::vector<ShownLine> lines = LayOut(help.topics[0], 1000, CountingMeasure{&measured});
     ASSERT_EQ(lines.size(), 3u);
@@ -137,19 +138,20 @@ TEST(HelpText, PreformattedColumnsStartOnTheCharacterGrid) {
         size_t index;
         int x;
     } cases[] = {
-        {0, 2, 10},    // "Name" at cell 2
-        {0, 11, 55},   // "the name," at cell 11
+        {0, 2, 10},   // "Name" at cell 2
+        {0, 11, 55},  // "the name," at cell 11
         {0, 15, 55 + 3 * 6 + 3},
-        {1, 11, 55},   // its continuation under it
-        {2, 7, 10 + 4 * 6 + 3},   // the jump flows after "Node "
-        {2, 16, 80},   // "12" at cell 16
+        {1, 11, 55},             // its continuation under it
+        {2, 7, 10 + 4 * 6 + 3},  // the jump flows after "Node "
+        {2, 16, 80},             // "12" at cell 16
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.index));
         EXPECT_EQ(w16::help::OffsetOf(lines[c.line], c.index, 5, wide), c.x);
     }
     ASSERT_EQ(lines[2].jumps.size(), 1u);
-    EXPECT_EQ(lines[2].text.substr(lines[2].jumps[0].begin, lines[2].jumps[0].end - lines[2].jumps[0].begin), "Address");
+    EXPECT_EQ(lines[2].text.substr(lines[2].jumps[0].begin, lines[2].jumps[0].end - lines[2].jumps[0].begin),
+              "Address");
 }
 
 TEST(HelpText, APlainFileIsOneTopicOfOneParagraphALine) {
@@ -168,8 +170,9 @@ TEST(HelpText, ParagraphsFillEachLineAndCutOnlyAWordWiderThanTheWindow) {
     } cases[] = {
         {9, {"aa bbb cc", "ddddddddd", "ddd e", "  preformatted lines are never cut"}},
         {6, {"aa bbb", "cc", "dddddd", "dddddd", "e", "  preformatted lines are never cut"}},
-        {1, {"a", "a", "b", "b", "b", "c", "c", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "e",
-             "  preformatted lines are never cut"}},
+        {1, {"a", "a", "b", "b", "b", "c", "c",
+             "d", "d", "d", "d", "d", "d", "d",
+             "d", "d", "d", "d", "d", "e", "  preformatted lines are never cut"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);

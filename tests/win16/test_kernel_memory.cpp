@@ -7,8 +7,8 @@
 #include "kernel/kernel_internal.h"
 #include "w16/testing.h"
 
-using w16::testing::FailNth;
 using w16::kernel::LiveGlobalBlocks;
+using w16::testing::FailNth;
 using w16::testing::Fault;
 
 namespace {
@@ -161,8 +161,8 @@ TEST(MemoryFaults, TheNthCallFailsAsThePlatformFails) {
     struct Case {
         Fault call;
         int n;
-    } cases[] = {{Fault::GlobalAlloc, 1}, {Fault::GlobalAlloc, 3}, {Fault::GlobalReAlloc, 1},
-                 {Fault::GlobalReAlloc, 2}, {Fault::GlobalLock, 1}, {Fault::GlobalLock, 4}};
+    } cases[] = {{Fault::GlobalAlloc, 1},   {Fault::GlobalAlloc, 3}, {Fault::GlobalReAlloc, 1},
+                 {Fault::GlobalReAlloc, 2}, {Fault::GlobalLock, 1},  {Fault::GlobalLock, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(c.call) << " n " << c.n);
         HGLOBAL h = GlobalAlloc(kTableFlags, 24);
@@ -171,24 +171,21 @@ TEST(MemoryFaults, TheNthCallFailsAsThePlatformFails) {
         std::vector<bool> failed;
         for (int i = 1; i <= 5; ++i) {
             switch (c.call) {
-                case Fault::GlobalAlloc: {
-                    HGLOBAL other = GlobalAlloc(kTableFlags, 24);
-                    failed.push_back(other == 0);
-                    GlobalFree(other);
-                    // The other kinds still work meanwhile.
-                    EXPECT_NE(GlobalLock(h), nullptr);
-                    GlobalUnlock(h);
-                    break;
-                }
-                case Fault::GlobalReAlloc:
-                    failed.push_back(GlobalReAlloc(h, 24 * (i + 1), kTableFlags) == 0);
-                    break;
-                case Fault::GlobalLock:
-                    failed.push_back(GlobalLock(h) == nullptr);
-                    GlobalUnlock(h);
-                    break;
-                default:
-                    break;
+            case Fault::GlobalAlloc: {
+                HGLOBAL other = GlobalAlloc(kTableFlags, 24);
+                failed.push_back(other == 0);
+                GlobalFree(other);
+                // The other kinds still work meanwhile.
+                EXPECT_NE(GlobalLock(h), nullptr);
+                GlobalUnlock(h);
+                break;
+            }
+            case Fault::GlobalReAlloc: failed.push_back(GlobalReAlloc(h, 24 * (i + 1), kTableFlags) == 0); break;
+            case Fault::GlobalLock:
+                failed.push_back(GlobalLock(h) == nullptr);
+                GlobalUnlock(h);
+                break;
+            default: break;
             }
         }
         for (int i = 1; i <= 5; ++i) EXPECT_EQ(failed[i - 1], i == c.n) << "call " << i;

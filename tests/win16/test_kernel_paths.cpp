@@ -47,9 +47,9 @@ TEST(DosPath, DosPathsMapBackToTheHost) {
         {R"(Z:\home\a\txrem)", "/home/a/txrem"},
         {R"(z:\home\a\txr.ini)", "/home/a/txr.ini"},
         {R"(Z:\)", "/"},
-        {R"(\etc\hosts)", "/etc/hosts"},        // the current drive is Z:
-        {"/etc/hosts", "/etc/hosts"},           // DOS takes either separator
-        {"txr.ini", "txr.ini"},                 // the current directory
+        {R"(\etc\hosts)", "/etc/hosts"},  // the current drive is Z:
+        {"/etc/hosts", "/etc/hosts"},     // DOS takes either separator
+        {"txr.ini", "txr.ini"},           // the current directory
         {R"(sub\txr.ini)", "sub/txr.ini"},
         {R"(C:\autoexec.bat)", std::nullopt},  // no such drive
         {"", std::nullopt},
@@ -77,8 +77,8 @@ TEST(ModuleFileName, GivesTheDosFormCutToTheBuffer) {
         std::string text;
     } cases[] = {
         {128, full},
-        {28, full},                             // exactly room for the NUL
-        {27, full.substr(0, 26)},               // size - 1 characters and the NUL
+        {28, full},                // exactly room for the NUL
+        {27, full.substr(0, 26)},  // size - 1 characters and the NUL
         {2, "Z"},
         {1, ""},
     };

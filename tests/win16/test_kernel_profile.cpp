@@ -26,9 +26,7 @@ std::string ReadFile(const fs::path& path) {
     return bytes.str();
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     size_t at = text.find(from);
@@ -44,7 +42,7 @@ protected:
         setenv("W16_WINDIR", (dir_ / "windows").c_str(), 1);
     }
     void TearDown() override {
-        Flush();   // nothing held for the next test
+        Flush();                                                             // nothing held for the next test
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);  // so that the folder can go
     }
 
@@ -115,10 +113,10 @@ TEST_F(Profile, TheNumberRules) {
         const char* text;
         UINT value;
     } cases[] = {
-        {"60", 60},          {"   60", 60},   {"60   ", 60},   {"007", 7},     {"0", 0},
-        {"65535", 65535},    {"12abc", 12},   {"6 0", 6},      {"abc", 0},     {"-5", 0},
-        {"+5", 0},           {"0x1F", 0},     {"1F", 1},       {"65536", 65535},
-        {"99999999999999999999", 65535},      {"", 42},        {"\t", 42},
+        {"60", 60},       {"   60", 60}, {"60   ", 60}, {"007", 7},       {"0", 0},
+        {"65535", 65535}, {"12abc", 12}, {"6 0", 6},    {"abc", 0},       {"-5", 0},
+        {"+5", 0},        {"0x1F", 0},   {"1F", 1},     {"65536", 65535}, {"99999999999999999999", 65535},
+        {"", 42},         {"\t", 42},
     };
     for (const auto& c : cases) {
         std::string ini = Ini("n.ini", std::string("[GENERAL]\r\nUpdateInterval=") + c.text + "\r\n");
@@ -173,7 +171,8 @@ TEST_F(Profile, WritingChangesOnlyTheLineItIsAbout) {
         {"new key in the last section", "Last", "k2", "v2", kMixed + "\r\nk2=v2\r\n"},
         {"new section at the end", "New", "a", "b", kMixed + "\r\n\r\n[New]\r\na=b\r\n"},
         {"delete a key", "Other", "UpdateInterval", nullptr, Replace(kMixed, "UpdateInterval=99\r\n", "")},
-        {"delete a section", "Other", nullptr, nullptr, Replace(kMixed, "[Other]\r\nUpdateInterval=99\r\nnote=a=b\r\n\r\n", "")},
+        {"delete a section", "Other", nullptr, nullptr,
+         Replace(kMixed, "[Other]\r\nUpdateInterval=99\r\nnote=a=b\r\n\r\n", "")},
         {"delete what is not there", "Nowhere", "x", nullptr, kMixed},
     };
     for (const auto& c : cases) {
@@ -214,8 +213,7 @@ TEST_F(Profile, AWriteThatCannotBeDoneChangesNothing) {
     fs::create_directory(dir_ / "ro");
     fs::permissions(dir_ / "ro", fs::perms(0555));
     std::string inReadOnlyFolder = Ini("ro/txr.ini");
-    EXPECT_FALSE(WritePrivateProfileString("GENERAL", "bAudible", "1", inReadOnlyFolder.c_str()))
-        << "read-only folder";
+    EXPECT_FALSE(WritePrivateProfileString("GENERAL", "bAudible", "1", inReadOnlyFolder.c_str())) << "read-only folder";
     EXPECT_EQ(FilesIn(dir_ / "ro"), 0);
 
     std::string missingFolder = Ini("nowhere/txr.ini");
@@ -252,7 +250,7 @@ TEST_F(Profile, ALinkIsWrittenThroughToItsFileAndStaysALink) {
     fs::create_directories(dir_ / "real");
     struct Case {
         const char* what;
-        fs::path link, target;     // the target as the link names it
+        fs::path link, target;  // the target as the link names it
         std::optional<std::string> existing;
         std::string expected;
     } cases[] = {
@@ -307,7 +305,8 @@ TEST_F(Profile, AByteOrderMarkIsSkippedWhenReadAndKeptWhenWritten) {
 TEST_F(Profile, AWriteThatChangesNothingLeavesTheFileAlone) {
     const std::string text = "[General]\r\nUpdateInterval=30\r\n";
     std::string ini = Ini("u.ini", text);
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(stat((dir_ / "u.ini").c_str(), &before), 0);
     ASSERT_TRUE(WritePrivateProfileString("general", "updateinterval", "30", ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileString("Nowhere", nullptr, nullptr, ini.c_str()));

@@ -59,7 +59,7 @@ protected:
         ini_.replace(ini_.rfind('\\') + 1, std::string::npos, "txr.ini");
     }
     void TearDown() override {
-        Flush();   // nothing held for the next test
+        Flush();  // nothing held for the next test
         if (getuid() == 0) chown(program_.c_str(), 0, 0);
         fs::permissions(program_, fs::perms::owner_all, fs::perm_options::add);
     }

@@ -93,7 +93,8 @@ TEST_F(WinExecTest, SplitsTheLineItselfWithoutAShell) {
         {"viewer.exe", {}},
         {"  viewer.exe one", {"one"}},
         {"viewer.exe  a b\tc ", {"a", "b", "c"}},
-        {"viewer.exe a;touch " + (dir_ / "pwned").string() + " $(id) `id` >x", {"a;touch", (dir_ / "pwned").string(), "$(id)", "`id`", ">x"}},
+        {"viewer.exe a;touch " + (dir_ / "pwned").string() + " $(id) `id` >x",
+         {"a;touch", (dir_ / "pwned").string(), "$(id)", "`id`", ">x"}},
         {"viewer a", {"a"}},  // DOS adds .exe to a name without extension
     };
     for (const auto& c : cases) {

@@ -54,16 +54,12 @@ TEST_F(MenuApi, GetMenuStateReportsFlagsAndPopupCounts) {
         UINT flags;
         UINT expected;
     } cases[] = {
-        {4008, MF_BYCOMMAND, MF_CHECKED},
-        {4007, MF_BYCOMMAND, MF_GRAYED},
+        {4008, MF_BYCOMMAND, MF_CHECKED},  {4007, MF_BYCOMMAND, MF_GRAYED},
         {4100, MF_BYCOMMAND, MF_DISABLED},  // two popups deep
-        {4006, MF_BYCOMMAND, 0},
-        {3, MF_BYPOSITION, (4u << 8) | MF_POPUP},
-        {4242, MF_BYCOMMAND, 0xFFFF},
-        {9, MF_BYPOSITION, 0xFFFF},
+        {4006, MF_BYCOMMAND, 0},           {3, MF_BYPOSITION, (4u << 8) | MF_POPUP},
+        {4242, MF_BYCOMMAND, 0xFFFF},      {9, MF_BYPOSITION, 0xFFFF},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GetMenuState(bar, c.item, c.flags), c.expected) << "item " << c.item;
+    for (const Case& c : cases) EXPECT_EQ(GetMenuState(bar, c.item, c.flags), c.expected) << "item " << c.item;
     EXPECT_EQ(GetMenuState(GetSubMenu(bar, 4), 1, MF_BYPOSITION), static_cast<UINT>(MF_SEPARATOR));
     EXPECT_EQ(GetMenuState(0x7777, 0, MF_BYPOSITION), 0xFFFF);
 }
@@ -95,8 +91,8 @@ TEST_F(MenuApi, EditingItemsAndDestroyingTrees) {
     HMENU popup = CreatePopupMenu();
     ASSERT_TRUE(AppendMenu(popup, MF_STRING, 10, "&Ten"));
     ASSERT_TRUE(AppendMenu(popup, MF_SEPARATOR, 0, nullptr));
-    ASSERT_TRUE(InsertMenu(popup, 10, MF_BYCOMMAND | MF_CHECKED, 9, "&Nine"));   // before 10
-    ASSERT_TRUE(InsertMenu(popup, 0xFFFF, MF_BYPOSITION, 11, "E&leven"));        // at the end
+    ASSERT_TRUE(InsertMenu(popup, 10, MF_BYCOMMAND | MF_CHECKED, 9, "&Nine"));  // before 10
+    ASSERT_TRUE(InsertMenu(popup, 0xFFFF, MF_BYPOSITION, 11, "E&leven"));       // at the end
     EXPECT_FALSE(InsertMenu(popup, 99, MF_BYCOMMAND, 12, "x"));
     ASSERT_EQ(GetMenuItemCount(popup), 4);
     EXPECT_EQ(GetMenuItemID(popup, 0), 9);
@@ -111,7 +107,7 @@ TEST_F(MenuApi, EditingItemsAndDestroyingTrees) {
 
     ASSERT_TRUE(AppendMenu(bar, MF_POPUP, popup, "&Extra"));
     EXPECT_EQ(GetMenuState(bar, 11, MF_BYCOMMAND), 0u);  // found through the new popup
-    ASSERT_TRUE(RemoveMenu(popup, 2, MF_BYPOSITION));     // the separator
+    ASSERT_TRUE(RemoveMenu(popup, 2, MF_BYPOSITION));    // the separator
     EXPECT_EQ(GetMenuItemCount(popup), 3);
 
     // Deleting a popup item destroys the popup, and so does replacing it; removing does not.
@@ -141,10 +137,15 @@ TEST_F(MenuApi, FindItemByTextMatchesWithOrWithoutMnemonicAndTab) {
         const char* text;
         int expected;
     } cases[] = {
-        {bar, "&File", 0},   {bar, "File", 0},      {bar, "UpdateNow!", 2},
-        {bar, "View", -1},   {help, "Help on &Topic...", 0},
-        {help, "Help on Topic...\tF1", 0},          {help, "&About...", 2},
-        {help, "", -1},      {0x7777, "&File", -1},
+        {bar, "&File", 0},
+        {bar, "File", 0},
+        {bar, "UpdateNow!", 2},
+        {bar, "View", -1},
+        {help, "Help on &Topic...", 0},
+        {help, "Help on Topic...\tF1", 0},
+        {help, "&About...", 2},
+        {help, "", -1},
+        {0x7777, "&File", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(w16::menu::FindItemByText(c.menu, c.text), c.expected) << c.text;
 }

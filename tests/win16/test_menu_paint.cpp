@@ -211,7 +211,8 @@ TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccel
         ASSERT_TRUE(w16::menu::ItemScreenRect(help, 0, &r));
         OffsetRect(&r, -origin.left, -origin.top);
         const int checkWidth = w16::menu::detail::LayoutPopup(*w16::menu::detail::Find(help)).checkWidth;
-        RECT accelerator{r.right - checkWidth - 3 * LOWORD(GetDialogBaseUnits()), r.top, r.right - checkWidth, r.bottom};
+        RECT accelerator{r.right - checkWidth - 3 * LOWORD(GetDialogBaseUnits()), r.top, r.right - checkWidth,
+                         r.bottom};
         EXPECT_GT(s.Count(accelerator, Sys(COLOR_HIGHLIGHTTEXT)), 6);
         EXPECT_LT(rightmostAbout, accelerator.left);
     });

@@ -23,7 +23,7 @@ struct Logged {
 
 // State of the little program below; the test reads it between steps.
 std::vector<Logged> gLog;
-bool gLogSelect = false;   // WM_MENUSELECT and WM_SYSCOMMAND go into the log too
+bool gLogSelect = false;  // WM_MENUSELECT and WM_SYSCOMMAND go into the log too
 int gTicks = 0;
 bool gDestroyOnTick = false;
 HWND gMain = 0;
@@ -32,9 +32,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_COMMAND:
     case WM_INITMENU:
-    case WM_INITMENUPOPUP:
-        gLog.push_back({msg, wParam, lParam});
-        return 0;
+    case WM_INITMENUPOPUP: gLog.push_back({msg, wParam, lParam}); return 0;
     case WM_MENUSELECT:
     case WM_SYSCOMMAND:
         if (gLogSelect) gLog.push_back({msg, wParam, lParam});
@@ -49,11 +47,8 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_USER:  // a context menu of the Help popup's items at the screen point in lParam
         TrackPopupMenu(GetSubMenu(GetMenu(hwnd), 4), 0, LOWORD(lParam), HIWORD(lParam), 0, hwnd, nullptr);
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -229,14 +224,14 @@ TEST_F(MenuTrack, KeyboardSelectsTheBarMovesAndChooses) {
     // Up and Down skip the separator and wrap; Enter on a disabled item does nothing.
     gLog.clear();
     task->Key("F10");
-    task->Key("LEFT");   // the system menu, before File
-    task->Key("LEFT");   // wraps to Help
-    task->Key("LEFT");   // Configure
-    task->Key("DOWN");   // opens it: UpdateInterval...
-    task->Key("UP");     // wraps to Locked, past the separator
+    task->Key("LEFT");  // the system menu, before File
+    task->Key("LEFT");  // wraps to Help
+    task->Key("LEFT");  // Configure
+    task->Key("DOWN");  // opens it: UpdateInterval...
+    task->Key("UP");    // wraps to Locked, past the separator
     task->Key("RETURN");
     EXPECT_TRUE(w16::menu::IsTracking());
-    task->Key("UP");     // AudibleIndicator
+    task->Key("UP");  // AudibleIndicator
     task->Key("RETURN");
     EXPECT_EQ(Commands(), std::vector<UINT>{4012});
 
@@ -248,8 +243,8 @@ TEST_F(MenuTrack, KeyboardSelectsTheBarMovesAndChooses) {
     EXPECT_EQ(w16::menu::OpenPopup(0), 0);
     task->Key("LEFT");
     task->Key("DOWN");
-    task->Key("LEFT");   // the system menu, open
-    task->Key("LEFT");   // wraps to Help, open
+    task->Key("LEFT");  // the system menu, open
+    task->Key("LEFT");  // wraps to Help, open
     EXPECT_EQ(w16::menu::OpenPopup(0), GetSubMenu(bar, 4));
     task->Key("RETURN");
     EXPECT_EQ(Commands(), std::vector<UINT>{4002});
@@ -268,7 +263,7 @@ TEST_F(MenuTrack, TheSystemMenuIsTheFirstItemOfTheBarsRound) {
     EXPECT_EQ(w16::menu::TrackedBarItem(), w16::menu::kSystemBox);
     EXPECT_EQ(w16::menu::OpenPopup(0), system);
     EXPECT_EQ(w16::menu::SelectedInPopup(0), 0);
-    task->Key("RETURN");   // Restore is greyed: nothing
+    task->Key("RETURN");  // Restore is greyed: nothing
     EXPECT_TRUE(w16::menu::IsTracking());
     task->Key("RIGHT");
     EXPECT_EQ(w16::menu::TrackedBarItem(), 0);
@@ -312,10 +307,10 @@ TEST_F(MenuTrack, TheSystemMenuIsTheFirstItemOfTheBarsRound) {
 
     struct Case {
         std::vector<std::string> keys;
-        int barItem;    // selected on the bar afterwards
-        HMENU open;     // the popup open then, or 0
+        int barItem;  // selected on the bar afterwards
+        HMENU open;   // the popup open then, or 0
     } cases[] = {
-        {{"F10", "LEFT"}, w16::menu::kSystemBox, 0},         // selected, not open: its box shows it
+        {{"F10", "LEFT"}, w16::menu::kSystemBox, 0},  // selected, not open: its box shows it
         {{"F10", "LEFT", "LEFT"}, 4, 0},
         {{"F10", "LEFT", "RIGHT"}, 0, 0},
         {{"F10", "DOWN", "LEFT"}, w16::menu::kSystemBox, system},
@@ -324,20 +319,18 @@ TEST_F(MenuTrack, TheSystemMenuIsTheFirstItemOfTheBarsRound) {
         {{"ALT+SPACE", "LEFT"}, 4, help},
         {{"ALT+SPACE", "ESCAPE"}, w16::menu::kSystemBox, 0},  // back to the bar, the box selected
         {{"ALT+SPACE", "ESCAPE", "RIGHT"}, 0, 0},
-        {{"ALT+F", "UP", "RIGHT", "RIGHT"}, 1, 0},            // Recent's own item first, then on to View!
+        {{"ALT+F", "UP", "RIGHT", "RIGHT"}, 1, 0},  // Recent's own item first, then on to View!
     };
     for (const Case& c : cases) {
         for (const std::string& key : c.keys) task->Key(key);
         EXPECT_EQ(w16::menu::TrackedBarItem(), c.barItem) << c.keys.front() << " ... " << c.keys.back();
         EXPECT_EQ(w16::menu::OpenPopup(0), c.open) << c.keys.front() << " ... " << c.keys.back();
-        task->Call([&] {
-            EXPECT_EQ(w16::user::detail::SystemBoxSelected(gMain), c.barItem == w16::menu::kSystemBox);
-        });
+        task->Call([&] { EXPECT_EQ(w16::user::detail::SystemBoxSelected(gMain), c.barItem == w16::menu::kSystemBox); });
         while (w16::menu::IsTracking()) task->Key("ESCAPE");
     }
     gLog.clear();
     task->Key("ALT+SPACE");
-    task->Key("N");   // Minimize, from the system menu reached by the keys: a WM_SYSCOMMAND
+    task->Key("N");  // Minimize, from the system menu reached by the keys: a WM_SYSCOMMAND
     ASSERT_FALSE(gLog.empty());
     EXPECT_EQ(gLog.back(), (Logged{WM_SYSCOMMAND, SC_MINIMIZE, 0}));
 }
@@ -382,13 +375,11 @@ TEST_F(MenuTrack, MnemonicsOpenPopupsAndChooseCommands) {
         std::vector<std::string> keys;
         std::vector<UINT> commands;
     } cases[] = {
-        {{"ALT+F", "X"}, {4001}},
-        {{"ALT+V"}, {4006}},                // a command on the bar: at once
-        {{"ALT+C", "I"}, {4012}},           // a mnemonic inside the text
-        {{"ALT+H", "T"}, {4002}},
-        {{"F10", "H", "A"}, {4005}},        // bar selected by F10, then letters without Alt
-        {{"ALT+C", "U"}, {}},               // greyed: nothing, still open
-        {{"ALT+U"}, {}},                    // UpdateNow! has no mnemonic: no menu at all
+        {{"ALT+F", "X"}, {4001}}, {{"ALT+V"}, {4006}},          // a command on the bar: at once
+        {{"ALT+C", "I"}, {4012}},                               // a mnemonic inside the text
+        {{"ALT+H", "T"}, {4002}}, {{"F10", "H", "A"}, {4005}},  // bar selected by F10, then letters without Alt
+        {{"ALT+C", "U"}, {}},                                   // greyed: nothing, still open
+        {{"ALT+U"}, {}},                                        // UpdateNow! has no mnemonic: no menu at all
     };
     for (const Case& c : cases) {
         gLog.clear();

@@ -17,7 +17,8 @@ struct Named {
     const char* name;
     uint32_t value;
 };
-#define NAMED(x) Named{#x, static_cast<uint32_t>(x)}
+#define NAMED(x) \
+    Named { #x, static_cast < uint32_t>(x) }
 
 // Every name the compiler resolves on its own, with the value windows.h gives it.
 const Named kPlatformNames[] = {
@@ -321,8 +322,10 @@ TEST_P(RcIcons, DecodedPixelByPixel) {
         for (int x = 0; x < 32; ++x) {
             const uint32_t rgb = c.colours ? PaletteColour(ColourIndex(x, y, c.colours)) : TrueColour(x, y);
             uint32_t want;
-            if (c.alpha) want = static_cast<uint32_t>((y * 8) & 0xFF) << 24 | rgb;
-            else want = Masked(x, y) ? rgb : (0xFF000000u | rgb);
+            if (c.alpha)
+                want = static_cast<uint32_t>((y * 8) & 0xFF) << 24 | rgb;
+            else
+                want = Masked(x, y) ? rgb : (0xFF000000u | rgb);
             const uint32_t got = icon->pixels[static_cast<size_t>(y) * 32 + x];
             if (got != want && ++wrong <= 5)
                 ADD_FAILURE() << c.name << " pixel (" << x << "," << y << "): " << std::hex << got << " != " << want;
@@ -344,7 +347,7 @@ TEST(RcRegistry, NamesCompareWithoutCaseAndUnknownNamesAreNull) {
     EXPECT_NE(res::FindIcon("testicon4"), nullptr);
     EXPECT_EQ(res::FindMenu("TestMenuX"), nullptr);
     EXPECT_EQ(res::FindMenu("TestKeys"), nullptr);  // an accelerator table is not a menu
-    EXPECT_EQ(res::FindDialog("7"), nullptr);        // a numbered resource is "#7"
+    EXPECT_EQ(res::FindDialog("7"), nullptr);       // a numbered resource is "#7"
     EXPECT_EQ(res::IntegerName(7), "#7");
 }
 

@@ -23,8 +23,10 @@ const fs::path kSource = TXR_SOURCE_DIR;
 std::string Quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -93,13 +95,17 @@ const ScriptError kScriptErrors[] = {
     {"id too large", "M MENU\n{\n  MENUITEM \"a\", 70000\n}\n", 3, "70000 does not fit in 16 bits"},
     {"duplicate name", "M MENU { }\n\nm MENU { }\n", 3, "resource 'm' is defined twice"},
     {"long accelerator key", "K ACCELERATORS\n{\n  \"ab\", 1\n}\n", 3, "one character or ^ and a letter"},
-    {"shift without virtkey", "K ACCELERATORS\n{\n  \"a\", 1, SHIFT\n}\n", 3, "SHIFT and CONTROL apply only to VIRTKEY"},
-    {"unknown accelerator option", "K ACCELERATORS\n{\n  VK_F1, 1, VIRTKEY, HYPER\n}\n", 3, "unknown accelerator option"},
+    {"shift without virtkey", "K ACCELERATORS\n{\n  \"a\", 1, SHIFT\n}\n", 3,
+     "SHIFT and CONTROL apply only to VIRTKEY"},
+    {"unknown accelerator option", "K ACCELERATORS\n{\n  VK_F1, 1, VIRTKEY, HYPER\n}\n", 3,
+     "unknown accelerator option"},
     {"unknown control", "D DIALOG 0, 0, 10, 10\n{\n  BUTTON \"a\", 1, 0, 0, 1, 1\n}\n", 3, "expected a control"},
     {"missing coordinate", "D DIALOG 0, 0, 10, 10\n{\n  LTEXT \"a\", 1, 0, 0, 1\n}\n", 3, "expected ','"},
     {"coordinate out of range", "D DIALOG 0, 0, 40000, 10\n{\n}\n", 1, "coordinate 40000 is out of range"},
-    {"unknown dialog option", "D DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP\nCOLOUR 3\n{\n}\n", 3, "unknown dialog option 'COLOUR'"},
-    {"unknown style name", "D DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP | WS_SPARKLE\n{\n}\n", 2, "unknown name 'WS_SPARKLE'"},
+    {"unknown dialog option", "D DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP\nCOLOUR 3\n{\n}\n", 3,
+     "unknown dialog option 'COLOUR'"},
+    {"unknown style name", "D DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP | WS_SPARKLE\n{\n}\n", 2,
+     "unknown name 'WS_SPARKLE'"},
     {"missing icon file", "I ICON \"nowhere.ico\"\n", 1, "cannot find icon file 'nowhere.ico'"},
     {"missing include", "\n#include \"nowhere.h\"\n", 2, "cannot find include file 'nowhere.h'"},
     {"if without endif", "#ifdef X\nM MENU { }\n", 1, "#if without #endif"},
@@ -230,10 +236,9 @@ TEST_F(RcTool, IncludeSearchDefinesAndDepfile) {
     fs::copy_file(icon, dir_ / "path" / "only_on_path.ico");
     const fs::path out = dir_ / "gen" / "main res.cpp";
     fs::create_directories(out.parent_path());
-    const Outcome r = Compiler({"-I", (dir_ / "inc").string(), "-I", (dir_ / "path").string(), "-D",
-                                "FROM_COMMAND_LINE=33", "-DEDITION_TWO",
-                            "--depfile", (dir_ / "gen" / "main.d").string(), "-o", out.string(),
-                            (dir_ / "near" / "main.rc").string()});
+    const Outcome r = Compiler(
+        {"-I", (dir_ / "inc").string(), "-I", (dir_ / "path").string(), "-D", "FROM_COMMAND_LINE=33", "-DEDITION_TWO",
+         "--depfile", (dir_ / "gen" / "main.d").string(), "-o", out.string(), (dir_ / "near" / "main.rc").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string cpp = Slurp(out);
     EXPECT_NE(cpp.find("MenuItem{\"a\", 22,"), std::string::npos) << cpp;
@@ -257,7 +262,7 @@ protected:
     // The include folders the build gives each edition.
     std::string Listing(const char* edition) {
         const Outcome r = Compiler({"-I", (kSource / "res" / edition).string(), "-I", (kSource / "res").string(), "-I",
-                                (kSource / "src").string(), "--list", (kSource / "res" / "txrem.rc").string()});
+                                    (kSource / "src").string(), "--list", (kSource / "res" / "txrem.rc").string()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         return r.out;
@@ -281,7 +286,8 @@ const char* const kSharedListing =
     "    MENUITEM \"&About...\" id=4005 flags=0x0000\n"
     "ACCELERATORS GENERIC\n"
     "  key=0x0070 flags=0x01 command=4002\n"
-    "DIALOG UPDATE_INTERVAL 67,43,121,43 style=0x80C80080 caption=\"Set Update Interval\" menu=\"\" class=\"\" font=0,\"\"\n"
+    "DIALOG UPDATE_INTERVAL 67,43,121,43 style=0x80C80080 caption=\"Set Update Interval\" menu=\"\" class=\"\" "
+    "font=0,\"\"\n"
     "  EDIT id=4009 style=0x50810002 62,5,20,11 text=\"\"\n"
     "  BUTTON id=4010 style=0x50010001 32,22,26,14 text=\"OK\"\n"
     "  BUTTON id=4001 style=0x50010000 73,22,27,14 text=\"Cancel\"\n"
@@ -291,7 +297,9 @@ const char* const kSharedListing =
 std::string AboutListing(const std::string& edition) {
     return "DIALOG ABOUT_DLG 55,20,142,92 style=0x80C00080 caption=\"" + edition +
            " Remote Support About\" menu=\"\" class=\"\" font=0,\"\"\n"
-           "  STATIC id=65535 style=0x50000001 29,5,95,8 text=\"" + edition + " Remote Support\"\n"
+           "  STATIC id=65535 style=0x50000001 29,5,95,8 text=\"" +
+           edition +
+           " Remote Support\"\n"
            "  STATIC id=65535 style=0x50000001 52,17,46,8 text=\"Version V0.00\"\n"
            "  STATIC id=65535 style=0x50000001 46,40,70,8 text=\"Copyright 1993\"\n"
            "  STATIC id=65535 style=0x50000001 47,56,60,8 text=\"Tarvex Systems\"\n"
@@ -321,8 +329,8 @@ TEST_F(RcProgram, TheTwoEditionIconsAre16ColourPicturesThatDiffer) {
     for (const auto& b : bytes) {
         ASSERT_GE(b.size(), 6u + 16u + 40u);
         EXPECT_EQ(b[4] | b[5] << 8, 1) << "one image";
-        EXPECT_EQ(b[6], 32);                    // width
-        EXPECT_EQ(b[7], 32);                    // height
+        EXPECT_EQ(b[6], 32);  // width
+        EXPECT_EQ(b[7], 32);  // height
         EXPECT_EQ(b[22 + 14] | b[22 + 15] << 8, 4) << "4 bits a pixel: 16 colours";
     }
     ASSERT_EQ(bytes[0].size(), bytes[1].size());
@@ -339,8 +347,8 @@ TEST_F(RcProgram, TheModuleDefinitionGivesNameSizesExportsAndImports) {
     const std::string cpp = Slurp(out);
     for (const char* expected :
          {"m.name = \"TarvexRemote\";", "m.description = \"Tarvex Remote for Windows\";", "m.heapSize = 1024;",
-          "m.stackSize = 7168;", "{\"UPDATEINTERVALDLGPROC\", 1, ", "{\"HEADERWNDPROC\", 2, ", "{\"BLDMAINWNDPROC\", 3, ",
-          "{\"ABOUTDLGPROC\", 4, ", "{\"LISTPROC\", 5, ",
+          "m.stackSize = 7168;", "{\"UPDATEINTERVALDLGPROC\", 1, ", "{\"HEADERWNDPROC\", 2, ",
+          "{\"BLDMAINWNDPROC\", 3, ", "{\"ABOUTDLGPROC\", 4, ", "{\"LISTPROC\", 5, ",
           "m.imports = {\"KERNEL\", \"USER\", \"GDI\", \"WIN87EM\", \"NWNETAPI\"};"})
         EXPECT_NE(cpp.find(expected), std::string::npos) << expected << "\n" << cpp;
 }

@@ -155,7 +155,7 @@ TEST(TaskDriver, EndingTheProgramFinishesTheTaskWithItsStatus) {
     EXPECT_TRUE(task.Finished());
     EXPECT_EQ(task.ExitCode(), 5);
     EXPECT_EQ(Messages(g_main).back(), static_cast<UINT>(WM_NCDESTROY));
-    task.Wait(1);   // a finished task ignores further steps
+    task.Wait(1);  // a finished task ignores further steps
 }
 
 TEST(TaskDriver, TheDestructorEndsARunningTaskAsWindowsWould) {

@@ -52,7 +52,8 @@ struct Child {
                 pending.erase(0, nl + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
             pollfd p{out, POLLIN, 0};
             if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return "";
             char buffer[256];
@@ -190,7 +191,7 @@ TEST_F(InstanceTest, SecondStartSeesThePreviousInstanceAndRestoresItsWindow) {
 
     EXPECT_EQ(first.Line(), "restored");
     EXPECT_EQ(first.Line(), "top=1 iconic=0");
-    EXPECT_EQ(first.Line(), "destroyed");   // task end destroys the window WinMain left
+    EXPECT_EQ(first.Line(), "destroyed");  // task end destroys the window WinMain left
     EXPECT_EQ(first.Exit(), 0);
     EXPECT_TRUE(fs::is_empty(session)) << "an instance that ends leaves nothing behind";
 }
@@ -214,7 +215,7 @@ TEST_F(InstanceTest, WhatAKilledFirstInstanceLeavesDoesNotStopANewStart) {
         Child killed;
         Start(killed, kProbe, "first");
         ASSERT_EQ(killed.Line(), "ready prev=0");
-    }   // SIGKILL: its socket stays in the folder
+    }  // SIGKILL: its socket stays in the folder
     ASSERT_FALSE(fs::is_empty(session));
 
     Child first;
@@ -228,7 +229,7 @@ TEST_F(InstanceTest, AStoppedFirstInstanceLetsEveryStartRunAloneInTime) {
     Child first;
     Start(first, kProbe, "first");
     ASSERT_EQ(first.Line(), "ready prev=0");
-    ASSERT_EQ(kill(first.pid, SIGSTOP), 0);   // Ctrl+Z
+    ASSERT_EQ(kill(first.pid, SIGSTOP), 0);  // Ctrl+Z
     // Stopped once every thread is: until then its listener may still
     // answer, which on a loaded machine it did.
     int status = 0;
@@ -269,7 +270,8 @@ TEST_F(InstanceTest, AnotherUsersSocketIsNeverConnectedTo) {
     if (geteuid() != 0) GTEST_SKIP() << "making a socket of another user needs root";
     ASSERT_EQ(mkdir(session.c_str(), 0700), 0);
     FakePeer foreign(FakePeer::Kind::Silent, {session + "/task-1.sock", session + "/program-1.sock"});
-    for (const char* name : {"/task-1.sock", "/program-1.sock"}) ASSERT_EQ(lchown((session + name).c_str(), 4321, 4321), 0);
+    for (const char* name : {"/task-1.sock", "/program-1.sock"})
+        ASSERT_EQ(lchown((session + name).c_str(), 4321, 4321), 0);
 
     Child first;
     Start(first, kProbe, "first");
@@ -306,7 +308,8 @@ TEST_F(InstanceTest, SimultaneousStartsLeaveExactlyOneInstance) {
             if (i == running) continue;
             EXPECT_EQ(starts[i]->Exit(), 0);
             longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  std::chrono::steady_clock::now() - started[i]).count());
+                                                  std::chrono::steady_clock::now() - started[i])
+                                                  .count());
         }
         RecordProperty("longest_hand_over_ms_" + std::to_string(count), static_cast<int>(longest));
         ASSERT_GE(running, 0);
@@ -414,7 +417,7 @@ TEST_F(SessionEndTest, ASecondSignalDuringTheEndOfSessionIsIgnored) {
         Start(probe, kProbe, "hold");
         ASSERT_EQ(probe.Line(), "ready prev=0");
         ASSERT_EQ(kill(probe.pid, SIGTERM), 0);
-        ASSERT_EQ(probe.Line(), "query");   // it now takes its time to answer
+        ASSERT_EQ(probe.Line(), "query");  // it now takes its time to answer
         ASSERT_EQ(kill(probe.pid, second), 0);
         std::vector<std::string> lines;
         EXPECT_EQ(probe.Exit(&lines), 143);

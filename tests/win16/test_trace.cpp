@@ -9,8 +9,10 @@ using w16::trace::Channel;
 namespace {
 
 unsigned MaskFor(const char* value) {
-    if (value) setenv("W16_TRACE", value, 1);
-    else unsetenv("W16_TRACE");
+    if (value)
+        setenv("W16_TRACE", value, 1);
+    else
+        unsetenv("W16_TRACE");
     w16::trace::Reload();
     return w16::trace::EnabledMask();
 }

@@ -19,11 +19,11 @@ namespace {
 struct HostLog {
     std::vector<std::string> calls;
     std::map<HWND, display::WindowState> windows;
-    std::deque<display::Event> events;   // handed out one per wait
+    std::deque<display::Event> events;  // handed out one per wait
     bool quitWhenIdle = true;
     int waits = 0;
     std::vector<long> timeouts;
-    HWND active = 0;   // as Activated last said
+    HWND active = 0;  // as Activated last said
 };
 
 HostLog& Host() {
@@ -35,7 +35,7 @@ class RecordingDisplay final : public display::Display {
 public:
     const char* Name() const override { return "recording"; }
     SIZE ScreenSize() const override { return SIZE{800, 600}; }
-    bool HostFrames() const override { return true; }   // as a desktop's window manager does
+    bool HostFrames() const override { return true; }  // as a desktop's window manager does
     void WindowCreated(HWND h, const display::WindowState& s) override {
         Host().calls.push_back("created " + s.title);
         Host().windows[h] = s;
@@ -55,7 +55,7 @@ public:
         Host().timeouts.push_back(timeoutMs);
         if (Host().events.empty()) {
             if (Host().quitWhenIdle) {
-                PostQuitMessage(0);   // nothing more from the person at the desktop
+                PostQuitMessage(0);  // nothing more from the person at the desktop
             } else if (timeoutMs > 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 100L)));
             }
@@ -112,7 +112,8 @@ TEST_F(DisplayTest, TheHostIsHandedWhatItNeedsOfAWindowAndEveryChangeOfTheActive
     wc.hIcon = LoadIcon(0, IDI_APPLICATION);
     wc.lpszClassName = "RecIcon";
     ASSERT_TRUE(RegisterClass(&wc));
-    HWND box = CreateWindow("RecIcon", "Box", WS_POPUP | WS_CAPTION | WS_SYSMENU, 40, 40, 200, 100, main, 0, 0, nullptr);
+    HWND box =
+        CreateWindow("RecIcon", "Box", WS_POPUP | WS_CAPTION | WS_SYSMENU, 40, 40, 200, 100, main, 0, 0, nullptr);
     const display::WindowState& s = Host().windows[box];
     EXPECT_EQ(s.style & (WS_POPUP | WS_SYSMENU | WS_CHILD), DWORD(WS_POPUP | WS_SYSMENU));
     EXPECT_EQ(s.owner, main);
@@ -187,9 +188,10 @@ TEST_F(DisplayTest, HostEventsBecomeWhatTheProgramSees) {
 }
 
 TEST_F(DisplayTest, HostCloseIsScCloseAndActivatingADisabledOwnerActivatesItsDialog) {
-    HWND dialog = CreateWindow("Rec", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 100, 80, main, 0, 0, nullptr);
+    HWND dialog =
+        CreateWindow("Rec", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 100, 80, main, 0, 0, nullptr);
     EnableWindow(main, FALSE);
-    SetActiveWindow(main);   // as if something had activated the owner
+    SetActiveWindow(main);  // as if something had activated the owner
     display::Event activate;
     activate.kind = display::Event::Kind::Activate;
     activate.hwnd = main;
@@ -235,8 +237,8 @@ TEST_F(DisplayTest, AnIdleTaskWaitsForTheNextTimerWithoutSpinning) {
 // under the pointer, or of the nearest parent with that scroll bar; nothing
 // where none has one, nothing while the window is disabled.
 TEST_F(DisplayTest, TheWheelScrollsTheWindowUnderThePointerThreeLinesANotch) {
-    HWND list = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 40, 200, 100, main, 1, 0,
-                             nullptr);
+    HWND list = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 40, 200, 100, main, 1,
+                             0, nullptr);
     HWND header = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 200, 40, main, 2, 0, nullptr);
     HWND inner = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, list, 3, 0, nullptr);
     auto at = [](HWND hwnd, int x, int y) {
@@ -260,13 +262,25 @@ TEST_F(DisplayTest, TheWheelScrollsTheWindowUnderThePointerThreeLinesANotch) {
         UINT message;
         std::vector<WPARAM> codes;
     } cases[] = {
-        {"down over the list", wheel(at(list, 50, 50), 0, -1), list, WM_VSCROLL,
+        {"down over the list",
+         wheel(at(list, 50, 50), 0, -1),
+         list,
+         WM_VSCROLL,
          {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}},
-        {"two up", wheel(at(list, 50, 50), 0, 2), list, WM_VSCROLL,
+        {"two up",
+         wheel(at(list, 50, 50), 0, 2),
+         list,
+         WM_VSCROLL,
          {SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_ENDSCROLL}},
-        {"right", wheel(at(list, 50, 50), 1, 0), list, WM_HSCROLL,
+        {"right",
+         wheel(at(list, 50, 50), 1, 0),
+         list,
+         WM_HSCROLL,
          {SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_ENDSCROLL}},
-        {"over a child of the list", wheel(at(inner, 5, 5), 0, -1), list, WM_VSCROLL,
+        {"over a child of the list",
+         wheel(at(inner, 5, 5), 0, -1),
+         list,
+         WM_VSCROLL,
          {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}},
         {"over the header", wheel(at(header, 5, 5), 0, -1), 0, WM_VSCROLL, {}},
     };

@@ -89,7 +89,7 @@ protected:
 struct LayoutCase {
     const char* name;
     DWORD style, exStyle;
-    RECT client;   // in window coordinates
+    RECT client;  // in window coordinates
 };
 
 TEST_F(FrameTest, TheClientAreaLiesInsideFrameAndCaptionAtTheSystemMetrics) {
@@ -140,23 +140,38 @@ TEST_F(FrameTest, AnActiveOverlappedWindowHasTheSizingFrameCaptionAndButtonsOfTh
         int x, y;
         uint32_t colour;
     } model[] = {
-        {"outer line", 0, 100, frame},         {"outer line", 150, 0, frame},
-        {"outer line", 299, 199, frame},       {"sizing band", 1, 100, border},
-        {"sizing band", 2, 100, border},       {"inner line", 3, 100, frame},
-        {"sizing band", 150, 2, border},       {"sizing band", 297, 100, border},
-        {"corner mark", 22, 1, frame},         {"beside the mark", 21, 1, border},
-        {"corner mark", 1, 22, frame},         {"corner mark", 277, 198, frame},
-        {"caption", 100, 4, caption},          {"caption", 100, 21, caption},
-        {"line under caption", 100, 22, frame}, {"client", 100, 23, window},
-        {"system box", 5, 5, face},            {"box separator", 22, 10, frame},
-        {"bar outline", 7, 11, text},          {"bar inside", 10, 12, light},
-        {"bar shadow", 10, 14, shadow},        {"minimise face", 270, 6, face},
-        {"minimise light edge", 260, 10, light}, {"minimise shadow", 276, 10, shadow},
-        {"maximise face", 282, 6, face},       {"maximise shadow", 294, 10, shadow},
+        {"outer line", 0, 100, frame},
+        {"outer line", 150, 0, frame},
+        {"outer line", 299, 199, frame},
+        {"sizing band", 1, 100, border},
+        {"sizing band", 2, 100, border},
+        {"inner line", 3, 100, frame},
+        {"sizing band", 150, 2, border},
+        {"sizing band", 297, 100, border},
+        {"corner mark", 22, 1, frame},
+        {"beside the mark", 21, 1, border},
+        {"corner mark", 1, 22, frame},
+        {"corner mark", 277, 198, frame},
+        {"caption", 100, 4, caption},
+        {"caption", 100, 21, caption},
+        {"line under caption", 100, 22, frame},
+        {"client", 100, 23, window},
+        {"system box", 5, 5, face},
+        {"box separator", 22, 10, frame},
+        {"bar outline", 7, 11, text},
+        {"bar inside", 10, 12, light},
+        {"bar shadow", 10, 14, shadow},
+        {"minimise face", 270, 6, face},
+        {"minimise light edge", 260, 10, light},
+        {"minimise shadow", 276, 10, shadow},
+        {"maximise face", 282, 6, face},
+        {"maximise shadow", 294, 10, shadow},
         {"buttons separator", 259, 10, frame},
         // The arrows: minimise points down, maximise up, tips in the middle column.
-        {"minimise tip", 268, 14, text},       {"minimise base", 265, 11, text},
-        {"maximise tip", 286, 11, text},       {"maximise base", 283, 14, text},
+        {"minimise tip", 268, 14, text},
+        {"minimise base", 265, 11, text},
+        {"maximise tip", 286, 11, text},
+        {"maximise base", 283, 14, text},
     };
     for (const Pixel& p : model) EXPECT_EQ(s.at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
 
@@ -166,7 +181,7 @@ TEST_F(FrameTest, AnActiveOverlappedWindowHasTheSizingFrameCaptionAndButtonsOfTh
         for (int x = 23; x < 259; ++x)
             if (s.at(x, y) == Sys(COLOR_CAPTIONTEXT)) left = std::min(left, x), right = std::max(right, x);
     ASSERT_GE(right, left) << "no title drawn";
-    const int room = 259 - 23, width = 5 * 8;   // "Frame" in the 8-pixel test font
+    const int room = 259 - 23, width = 5 * 8;  // "Frame" in the 8-pixel test font
     EXPECT_GE(left, 23 + (room - width) / 2);
     EXPECT_LT(right, 23 + (room - width) / 2 + width);
 }
@@ -198,7 +213,7 @@ TEST_F(FrameTest, AMaximisedWindowFillsTheScreenWithItsFrameOutsideAndShowsTheRe
     GetWindowRect(h, &r);
     EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{-4, -4, 644, 484}));
     const SurfaceView s = SurfaceOf(h);
-    const int left = 648 - 4 - 18;   // the maximise box, now the restore button
+    const int left = 648 - 4 - 18;  // the maximise box, now the restore button
     // Two arrows of four rows in the middle column, up above down, a row apart:
     // the up arrow's tip at the top, the down arrow's at the bottom.
     const int cx = left + 8, top = 4 + (18 - 9) / 2;
@@ -225,17 +240,20 @@ struct HitCase {
 TEST_F(FrameTest, EveryPartOfEachFrameHitTestsAsItself) {
     HWND overlapped = Shown(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL);
     const HitCase sizing[] = {
-        {0, 0, HTTOPLEFT},      {2, 21, HTTOPLEFT},      {21, 1, HTTOPLEFT},    {2, 22, HTLEFT},
-        {22, 1, HTTOP},         {150, 0, HTTOP},         {299, 0, HTTOPRIGHT},  {297, 100, HTRIGHT},
-        {299, 199, HTBOTTOMRIGHT}, {150, 198, HTBOTTOM}, {1, 190, HTBOTTOMLEFT}, {10, 10, HTSYSMENU},
-        {100, 10, HTCAPTION},   {100, 22, HTCAPTION},    {265, 10, HTMINBUTTON}, {290, 10, HTMAXBUTTON},
-        {100, 100, HTCLIENT},   {290, 100, HTVSCROLL},   {100, 190, HTHSCROLL}, {290, 190, HTGROWBOX},
-        {300, 100, HTNOWHERE},  {-1, 100, HTNOWHERE},
+        {0, 0, HTTOPLEFT},      {2, 21, HTTOPLEFT},     {21, 1, HTTOPLEFT},
+        {2, 22, HTLEFT},        {22, 1, HTTOP},         {150, 0, HTTOP},
+        {299, 0, HTTOPRIGHT},   {297, 100, HTRIGHT},    {299, 199, HTBOTTOMRIGHT},
+        {150, 198, HTBOTTOM},   {1, 190, HTBOTTOMLEFT}, {10, 10, HTSYSMENU},
+        {100, 10, HTCAPTION},   {100, 22, HTCAPTION},   {265, 10, HTMINBUTTON},
+        {290, 10, HTMAXBUTTON}, {100, 100, HTCLIENT},   {290, 100, HTVSCROLL},
+        {100, 190, HTHSCROLL},  {290, 190, HTGROWBOX},  {300, 100, HTNOWHERE},
+        {-1, 100, HTNOWHERE},
     };
     for (const HitCase& k : sizing) EXPECT_EQ(Hit(overlapped, k.x, k.y), k.hit) << "overlapped " << k.x << "," << k.y;
 
     HWND dialog = Shown(WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME);
-    const HitCase fixed[] = {{0, 0, HTBORDER}, {2, 100, HTBORDER}, {10, 10, HTSYSMENU}, {290, 10, HTCAPTION}, {100, 100, HTCLIENT}};
+    const HitCase fixed[] = {
+        {0, 0, HTBORDER}, {2, 100, HTBORDER}, {10, 10, HTSYSMENU}, {290, 10, HTCAPTION}, {100, 100, HTCLIENT}};
     for (const HitCase& k : fixed) EXPECT_EQ(Hit(dialog, k.x, k.y), k.hit) << "dialog " << k.x << "," << k.y;
 
     HWND popup = Shown(WS_POPUP | WS_BORDER);
@@ -256,30 +274,37 @@ TEST_F(FrameTest, CreateShowPaintMaximiseAndCloseSendTheNonClientMessagesInOrder
     ShowWindow(h, SW_SHOWNORMAL);
     // Every change of place, size or visibility is WM_WINDOWPOSCHANGING and
     // WM_WINDOWPOSCHANGED, of which DefWindowProc makes WM_MOVE and WM_SIZE.
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
-                                                          WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(Messages(h, true, true),
+              (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
+                                 WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
     Pump();
     EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
     MoveWindow(h, 20, 10, 300, 200, TRUE);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE}));
+    EXPECT_EQ(Messages(h, true, true),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE}));
     MoveWindow(h, 20, 10, 310, 200, TRUE);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}));
+    EXPECT_EQ(Messages(h, true, true),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE}));
     Pump();
     EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
     SendMessage(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED,
-                                                          WM_MOVE, WM_SIZE}));
+    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING,
+                                                          WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
     SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE,
+                                                          WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
     SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_WINDOWPOSCHANGING, WM_KILLFOCUS, WM_WINDOWPOSCHANGED, WM_MOVE,
-                                                          WM_SIZE}));   // to the icon's place; an icon has no focus
+    EXPECT_EQ(Messages(h, true, true),
+              (std::vector<UINT>{WM_SYSCOMMAND, WM_WINDOWPOSCHANGING, WM_KILLFOCUS, WM_WINDOWPOSCHANGED, WM_MOVE,
+                                 WM_SIZE}));  // to the icon's place; an icon has no focus
     SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_QUERYOPEN, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE,
-                                                          WM_SIZE, WM_SETFOCUS}));
+    EXPECT_EQ(Messages(h, true, true),
+              (std::vector<UINT>{WM_SYSCOMMAND, WM_QUERYOPEN, WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED,
+                                 WM_MOVE, WM_SIZE, WM_SETFOCUS}));
     SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(Messages(h, true, true), (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_WINDOWPOSCHANGING, WM_KILLFOCUS, WM_NCACTIVATE,
-                                                          WM_ACTIVATE, WM_WINDOWPOSCHANGED, WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_EQ(Messages(h, true, true),
+              (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_WINDOWPOSCHANGING, WM_KILLFOCUS, WM_NCACTIVATE,
+                                 WM_ACTIVATE, WM_WINDOWPOSCHANGED, WM_DESTROY, WM_NCDESTROY}));
 }
 
 TEST_F(FrameTest, AProgramsOwnHitTestAndBoundsAreObeyed) {
@@ -342,7 +367,8 @@ TEST_F(FrameTest, MinimisedWindowsAreIconsInARowAlongTheBottomWithTheirTitles) {
     const int titleTop = GetSystemMetrics(SM_CYICON) + 2;
     int ink = 0;
     for (int y = titleTop; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x) ink += s.at(x, y) == Sys(COLOR_WINDOWTEXT) || s.at(x, y) == Sys(COLOR_CAPTIONTEXT);
+        for (int x = 0; x < s.width(); ++x)
+            ink += s.at(x, y) == Sys(COLOR_WINDOWTEXT) || s.at(x, y) == Sys(COLOR_CAPTIONTEXT);
     EXPECT_GT(ink, 10);
     EXPECT_EQ(s.at(0, 0), Sys(COLOR_BACKGROUND));
     // A title wider than the cell wraps at its blanks: the cell grows upwards.

@@ -56,7 +56,7 @@ TEST_F(NonClientTest, TheMenuBarTakesRoomAboveTheClientArea) {
     EXPECT_GT(barHeight, 0);
     EXPECT_EQ(after.bottom, before.bottom - barHeight);
     EXPECT_EQ(barRect.left, 100 + 4);
-    EXPECT_EQ(barRect.top, 50 + 4 + 19);   // the caption shares its top line with the frame
+    EXPECT_EQ(barRect.top, 50 + 4 + 19);  // the caption shares its top line with the frame
     // The client area moved: its program hears of the new size.
     bool sized = false;
     for (const Entry& e : Log())
@@ -69,11 +69,11 @@ TEST_F(NonClientTest, TheMenuBarTakesRoomAboveTheClientArea) {
 
 TEST_F(NonClientTest, ScrollBarsTakeTheirRoomAndHitTestAsScrollBars) {
     HWND top = CreateWindow("Rec", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0, nullptr);
-    HWND c = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL, 10, 10, 100, 80, top, 1,
-                          0, nullptr);
+    HWND c = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL, 10, 10, 100, 80,
+                          top, 1, 0, nullptr);
     RECT r;
     GetClientRect(c, &r);
-    EXPECT_EQ(r.right, 100 - 2 - 16);   // the bar overlaps the border by a pixel
+    EXPECT_EQ(r.right, 100 - 2 - 16);  // the bar overlaps the border by a pixel
     EXPECT_EQ(r.bottom, 80 - 2 - 16);
     struct Case {
         POINT client;
@@ -87,7 +87,8 @@ TEST_F(NonClientTest, ScrollBarsTakeTheirRoomAndHitTestAsScrollBars) {
     for (const Case& k : cases) {
         POINT p = k.client;
         ClientToScreen(c, &p);
-        EXPECT_EQ(static_cast<INT16>(SendMessage(c, WM_NCHITTEST, 0, MAKELONG(p.x, p.y))), k.hit) << k.client.x << "," << k.client.y;
+        EXPECT_EQ(static_cast<INT16>(SendMessage(c, WM_NCHITTEST, 0, MAKELONG(p.x, p.y))), k.hit)
+            << k.client.x << "," << k.client.y;
     }
     // Taking the style bit away gives the room back once the layout is redone.
     SetWindowLong(c, GWL_STYLE, GetWindowLong(c, GWL_STYLE) & ~WS_HSCROLL);
@@ -98,7 +99,7 @@ TEST_F(NonClientTest, ScrollBarsTakeTheirRoomAndHitTestAsScrollBars) {
 
 struct MenuKeyCase {
     const char* name;
-    std::vector<std::pair<UINT, char>> keys;   // vk, character; a down then an up each unless noted
+    std::vector<std::pair<UINT, char>> keys;  // vk, character; a down then an up each unless noted
     bool expectCommand;
     LPARAM expectedLetter;
 };
@@ -167,7 +168,7 @@ TEST_F(NonClientTest, SystemIconsAndProgramIcons) {
     image.height = 16;
     image.pixels.assign(256, 0xFF00FF00);
     w16::res::Register("testIcon", image);
-    HICON mine = LoadIcon(0x1234, "TESTICON");   // resource names compare without regard to case
+    HICON mine = LoadIcon(0x1234, "TESTICON");  // resource names compare without regard to case
     ASSERT_NE(mine, 0);
     ASSERT_TRUE(w16::gdi::IconSize(mine, &w, &h));
     EXPECT_EQ(w, 16);
@@ -189,8 +190,8 @@ TEST(ScreenSize, ComesFromW16ScreenWithVgaAsTheDefault) {
     struct Case {
         const char* setting;
         int cx, cy;
-    } cases[] = {{nullptr, 640, 480}, {"800x600", 800, 600}, {"1024x768", 1024, 768}, {"wide", 640, 480},
-                 {"10x10", 640, 480}, {"800x600x", 640, 480}};
+    } cases[] = {{nullptr, 640, 480}, {"800x600", 800, 600}, {"1024x768", 1024, 768},
+                 {"wide", 640, 480},  {"10x10", 640, 480},   {"800x600x", 640, 480}};
     for (const Case& k : cases) {
         if (k.setting)
             setenv("W16_SCREEN", k.setting, 1);
@@ -217,11 +218,12 @@ TEST(DisplayChoice, FollowsW16DisplayAndTheDesktopVariables) {
     struct Case {
         const char* setting;
         const char* desktop;
-        const char* error;   // nullptr: opens headless
+        const char* error;  // nullptr: opens headless
     } cases[] = {
         {"headless", ":0", nullptr},
         {"headless", nullptr, nullptr},
-        {nullptr, nullptr, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (W16_DISPLAY=headless runs without one)"},
+        {nullptr, nullptr,
+         "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (W16_DISPLAY=headless runs without one)"},
         {nullptr, ":0", "no desktop display"},
         {"bogus", nullptr, "W16_DISPLAY=bogus is not a display (sdl, headless)"},
         {"sdl", nullptr, "no desktop display"},

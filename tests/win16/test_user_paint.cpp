@@ -21,9 +21,7 @@ bool g_eraseHandled = false;
 
 LRESULT CALLBACK PaintingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_ERASEBKGND:
-        Log().push_back(Entry{hwnd, msg, wParam, lParam});
-        return g_eraseHandled ? 1 : 0;
+    case WM_ERASEBKGND: Log().push_back(Entry{hwnd, msg, wParam, lParam}); return g_eraseHandled ? 1 : 0;
     case WM_PAINT: {
         Log().push_back(Entry{hwnd, msg, wParam, lParam});
         PAINTSTRUCT ps;
@@ -31,7 +29,7 @@ LRESULT CALLBACK PaintingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         g_paints.push_back(PaintRecord{ps.rcPaint, ps.fErase});
         HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
         RECT all{0, 0, 1000, 1000};
-        FillRect(ps.hdc, &all, red);   // clipped to the update region
+        FillRect(ps.hdc, &all, red);  // clipped to the update region
         DeleteObject(red);
         EndPaint(hwnd, &ps);
         return 0;
@@ -112,7 +110,7 @@ TEST_F(PaintTest, ValidateRectAndUpdateWindow) {
     RECT update;
     EXPECT_TRUE(GetUpdateRect(p, &update, FALSE));
     EXPECT_TRUE(EqualRect(&update, &(const RECT&)RECT{50, 0, 100, 60}));
-    UpdateWindow(p);   // paints at once, without the queue
+    UpdateWindow(p);  // paints at once, without the queue
     EXPECT_EQ(Messages(p), (std::vector<UINT>{WM_PAINT}));
     EXPECT_FALSE(GetUpdateRect(p, &update, FALSE));
     EXPECT_EQ(Pump(), 0);
@@ -161,7 +159,7 @@ TEST_F(PaintTest, ScrollWindowMovesThePixelsAndInvalidatesTheUncoveredStrip) {
     ReleaseDC(p, dc);
     struct Case {
         int dx;
-        int fromColumn;   // which column's colour ends up at x = 45
+        int fromColumn;  // which column's colour ends up at x = 45
         RECT strip;
     } cases[] = {
         {-10, 5, RECT{90, 0, 100, 20}},
@@ -199,8 +197,8 @@ TEST_F(PaintTest, AHiddenWindowGetsNoPaintUntilShown) {
     EXPECT_TRUE(Messages(p).empty());
     ShowWindow(p, SW_SHOW);
     Pump();
-    EXPECT_EQ(Messages(p), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE, WM_PAINT,
-                                              WM_NCPAINT, WM_ERASEBKGND}));
+    EXPECT_EQ(Messages(p), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE,
+                                              WM_MOVE, WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
 }
 
 }  // namespace

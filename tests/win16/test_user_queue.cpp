@@ -77,7 +77,7 @@ TEST_F(QueueTest, SendMessageIsReentrant) {
     EXPECT_EQ(Log()[1].msg, kInner);
     EXPECT_EQ(Log()[1].wParam, 5);
     EXPECT_EQ(Log()[2].msg, kOuter);
-    EXPECT_EQ(Log()[2].lParam, 50);   // the outer call saw the inner result before returning
+    EXPECT_EQ(Log()[2].lParam, 50);  // the outer call saw the inner result before returning
 }
 
 TEST_F(QueueTest, PostedThenInputThenPaintThenTimer) {
@@ -114,7 +114,7 @@ TEST_F(QueueTest, OnePendingTimerAfterASlowHandlerAndTheNextPeriodCountsFromThen
     Log().clear();
     MSG m;
     ASSERT_TRUE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
-    DispatchMessage(&m);   // takes a second: ten periods pass
+    DispatchMessage(&m);  // takes a second: ten periods pass
     int pending = 0;
     while (PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE)) {
         ++pending;
@@ -179,7 +179,7 @@ TEST_F(QueueTest, AVirtualWaitBeyondHalfTheClockStillFiresEveryTimer) {
 }
 
 TEST_F(QueueTest, KillTimerAndInjectedSetTimerFailure) {
-    EXPECT_NE(SetTimer(main, 0, 1000, nullptr), 0);   // id 0 is a timer like any other
+    EXPECT_NE(SetTimer(main, 0, 1000, nullptr), 0);  // id 0 is a timer like any other
     w16::testing::FailNth(w16::testing::Fault::SetTimer, 2);
     EXPECT_NE(SetTimer(main, 5, 10, nullptr), 0);
     EXPECT_EQ(SetTimer(main, 6, 10, nullptr), 0);
@@ -187,7 +187,7 @@ TEST_F(QueueTest, KillTimerAndInjectedSetTimerFailure) {
     EXPECT_TRUE(KillTimer(main, 0));
     EXPECT_FALSE(KillTimer(main, 0));
     EXPECT_FALSE(KillTimer(main, 99));
-    EXPECT_EQ(SetTimer(0x7777, 1, 10, nullptr), 0);   // no such window
+    EXPECT_EQ(SetTimer(0x7777, 1, 10, nullptr), 0);  // no such window
 }
 
 TEST_F(QueueTest, KeysGoToTheFocusWindowAndTranslateMakesCharacters) {
@@ -272,14 +272,13 @@ TEST_P(DoubleClickTest, SecondPress) {
     EXPECT_EQ(press->wParam & MK_LBUTTON, MK_LBUTTON);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, DoubleClickTest,
-    ::testing::Values(ClickCase{"quick_same_place", "Dbl", 200, 0, WM_LBUTTONDBLCLK},
-                      ClickCase{"at_the_time_limit", "Dbl", 500, 2, WM_LBUTTONDBLCLK},
-                      ClickCase{"too_late", "Dbl", 501, 0, WM_LBUTTONDOWN},
-                      ClickCase{"too_far", "Dbl", 100, 3, WM_LBUTTONDOWN},
-                      ClickCase{"class_without_dblclks", "Rec", 100, 0, WM_LBUTTONDOWN}),
-    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rule, DoubleClickTest,
+                         ::testing::Values(ClickCase{"quick_same_place", "Dbl", 200, 0, WM_LBUTTONDBLCLK},
+                                           ClickCase{"at_the_time_limit", "Dbl", 500, 2, WM_LBUTTONDBLCLK},
+                                           ClickCase{"too_late", "Dbl", 501, 0, WM_LBUTTONDOWN},
+                                           ClickCase{"too_far", "Dbl", 100, 3, WM_LBUTTONDOWN},
+                                           ClickCase{"class_without_dblclks", "Rec", 100, 0, WM_LBUTTONDOWN}),
+                         [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QueueTest, MouseGoesToTheWindowUnderThePointerOrTheCapture) {
     HWND left = CreateWindow("Rec", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, main, 1, 0, nullptr);
@@ -297,7 +296,7 @@ TEST_F(QueueTest, MouseGoesToTheWindowUnderThePointerOrTheCapture) {
     std::vector<Entry> log = Log();
     EXPECT_EQ(Messages(left), (std::vector<UINT>{WM_MOUSEMOVE}));
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(static_cast<INT16>(LOWORD(log[0].lParam)), 110);   // left's client coordinates
+    EXPECT_EQ(static_cast<INT16>(LOWORD(log[0].lParam)), 110);  // left's client coordinates
     ReleaseCapture();
     EnableWindow(main, FALSE);
     Log().clear();

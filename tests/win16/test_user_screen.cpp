@@ -20,8 +20,7 @@ void RegisterFilled(const char* name, COLORREF colour) {
     ASSERT_NE(RegisterClass(&wc), 0) << name;
 }
 
-constexpr uint32_t kRed = PixelOf(RGB(255, 0, 0)), kBlue = PixelOf(RGB(0, 0, 255)),
-                   kGreen = PixelOf(RGB(0, 255, 0));
+constexpr uint32_t kRed = PixelOf(RGB(255, 0, 0)), kBlue = PixelOf(RGB(0, 0, 255)), kGreen = PixelOf(RGB(0, 255, 0));
 
 TEST(Screen, WindowsInZOrderOverTheDesktopClippedToTheScreen) {
     RegisterFilled("Red", RGB(255, 0, 0));
@@ -47,9 +46,19 @@ TEST(Screen, WindowsInZOrderOverTheDesktopClippedToTheScreen) {
         void (*change)(HWND red);
         std::vector<Point> points;
     } steps[] = {
-        {"the later window on top", [](HWND) {},
-         {{20, 20, kRed}, {60, 60, kBlue}, {149, 149, kBlue}, {150, 150, 0}, {5, 5, 0}, {0, 479, kGreen}, {49, 430, kGreen}, {50, 430, 0}}},
-        {"brought to the top", [](HWND r) { BringWindowToTop(r); }, {{60, 60, kRed}, {109, 109, kRed}, {110, 110, kBlue}}},
+        {"the later window on top",
+         [](HWND) {},
+         {{20, 20, kRed},
+          {60, 60, kBlue},
+          {149, 149, kBlue},
+          {150, 150, 0},
+          {5, 5, 0},
+          {0, 479, kGreen},
+          {49, 430, kGreen},
+          {50, 430, 0}}},
+        {"brought to the top",
+         [](HWND r) { BringWindowToTop(r); },
+         {{60, 60, kRed}, {109, 109, kRed}, {110, 110, kBlue}}},
         {"hidden", [](HWND r) { ShowWindow(r, SW_HIDE); }, {{20, 20, 0}, {60, 60, kBlue}}},
     };
     for (const Step& step : steps) {

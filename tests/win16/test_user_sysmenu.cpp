@@ -20,14 +20,12 @@ namespace user = w16::user;
 namespace {
 
 HWND gMain = 0;
-std::vector<WPARAM> gCommands;   // WM_SYSCOMMAND as the main window received it
-bool gOwnHitTest = false;        // the client area answers as caption
+std::vector<WPARAM> gCommands;  // WM_SYSCOMMAND as the main window received it
+bool gOwnHitTest = false;       // the client area answers as caption
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_SYSCOMMAND:
-        gCommands.push_back(wParam);
-        break;
+    case WM_SYSCOMMAND: gCommands.push_back(wParam); break;
     case WM_NCHITTEST: {
         const LRESULT hit = DefWindowProc(hwnd, msg, wParam, lParam);
         return gOwnHitTest && hit == HTCLIENT ? HTCAPTION : hit;
@@ -35,8 +33,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         if (hwnd == gMain) PostQuitMessage(0);
         return 0;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -80,7 +77,8 @@ protected:
                 char text[64] = "";
                 GetMenuString(m, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
                 if (GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) continue;
-                items.push_back(Item{text, GetMenuItemID(m, i), (GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0});
+                items.push_back(Item{text, GetMenuItemID(m, i),
+                                     (GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0});
             }
         });
         return items;
@@ -102,8 +100,8 @@ protected:
 
 struct GreyCase {
     const char* name;
-    int show;                      // what is done to the window first
-    std::vector<UINT> enabled;     // the rest are greyed
+    int show;                   // what is done to the window first
+    std::vector<UINT> enabled;  // the rest are greyed
 };
 
 void PrintTo(const GreyCase& k, std::ostream* os) { *os << k.name; }
@@ -116,8 +114,8 @@ TEST_P(Greying, TheItemsAreGreyedByTheWindowsState) {
     task->Key("ALT+SPACE");
     ASSERT_TRUE(w16::menu::IsTracking());
     const std::vector<Item> items = OpenItems();
-    const std::vector<std::string> texts{"&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "&Close\tAlt+F4",
-                                         "S&witch To...\tCtrl+Esc"};
+    const std::vector<std::string> texts{
+        "&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "&Close\tAlt+F4", "S&witch To...\tCtrl+Esc"};
     ASSERT_EQ(items.size(), texts.size());
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].text, texts[i]);
@@ -139,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SysMenu, ADialogHasMoveAndCloseOnly) {
     HWND dialog = 0;
     task->Call([&] {
-        dialog = CreateWindowEx(WS_EX_DLGMODALFRAME, "SysMenuMain", "Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                                50, 50, 200, 100, gMain, 0, 0, nullptr);
+        dialog =
+            CreateWindowEx(WS_EX_DLGMODALFRAME, "SysMenuMain", "Dialog",
+                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 50, 50, 200, 100, gMain, 0, 0, nullptr);
         SetActiveWindow(dialog);
     });
     task->Key("ALT+SPACE");
@@ -194,7 +193,7 @@ TEST_F(SysMenu, AClickOnTheBoxOpensTheMenuBelowItAndADoubleClickCloses) {
     EXPECT_FALSE(w16::menu::IsTracking());
     EXPECT_TRUE(IsWindow(gMain));
 
-    const POINT box{10 - 4, 10 - 23};   // client coordinates of the box
+    const POINT box{10 - 4, 10 - 23};  // client coordinates of the box
     task->DoubleClick(box.x, box.y);
     EXPECT_TRUE(task->Finished()) << "the double click closed the main window";
 }
@@ -230,15 +229,15 @@ TEST_F(SysMenu, KeyboardMoveFollowsTheArrowsAndEnterPlacesEscapeCancels) {
 TEST_F(SysMenu, KeyboardSizePicksTheEdgeByTheFirstArrowAndStopsAtTheMinimumTrackSize) {
     task->Key("ALT+SPACE");
     task->Key("S");
-    task->Key("RIGHT");   // the right edge, 8 pixels out
-    task->Key("DOWN");    // and the bottom edge
+    task->Key("RIGHT");  // the right edge, 8 pixels out
+    task->Key("DOWN");   // and the bottom edge
     task->Key("RETURN");
     RECT r = WindowRect();
     EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{100, 50, 408, 258}));
 
     task->Key("ALT+SPACE");
     task->Key("S");
-    task->Key("LEFT");   // the left edge
+    task->Key("LEFT");  // the left edge
     for (int i = 0; i < 40; ++i) task->Key("RIGHT");
     task->Key("RETURN");
     r = WindowRect();
@@ -281,11 +280,11 @@ TEST_F(SysMenu, TheCaptionButtonsMaximiseRestoreAndMinimiseAndADoubleClickOnTheI
         Mouse(WM_LBUTTONDOWN, x, y);
         Mouse(WM_LBUTTONUP, x, y);
     };
-    click(300 - 4 - 9, 12);   // maximise
+    click(300 - 4 - 9, 12);  // maximise
     EXPECT_TRUE(IsZoomed(gMain));
-    click(648 - 4 - 9, 12);   // the same place is now the restore button
+    click(648 - 4 - 9, 12);  // the same place is now the restore button
     EXPECT_FALSE(IsZoomed(gMain));
-    task->DoubleClick(100 - 4, 10 - 23);   // on the caption
+    task->DoubleClick(100 - 4, 10 - 23);  // on the caption
     EXPECT_TRUE(IsZoomed(gMain));
     task->Wait(1);
     task->DoubleClick(100 + 4, 10 - 23);
@@ -294,14 +293,15 @@ TEST_F(SysMenu, TheCaptionButtonsMaximiseRestoreAndMinimiseAndADoubleClickOnTheI
     Mouse(WM_LBUTTONDOWN, 300 - 4 - 27, 12);
     Mouse(WM_LBUTTONUP, 100, 100);
     EXPECT_FALSE(IsIconic(gMain));
-    click(300 - 4 - 27, 12);   // minimise
+    click(300 - 4 - 27, 12);  // minimise
     ASSERT_TRUE(IsIconic(gMain));
     RECT icon = WindowRect();
     EXPECT_EQ(icon.bottom, GetSystemMetrics(SM_CYSCREEN));
     // Dragged, the icon moves; the window still restores to its own place.
     task->Call([&] {
         for (UINT m : {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP})
-            user::InjectMouse(m, m == WM_LBUTTONDOWN ? POINT{icon.left + 20, icon.top + 10} : POINT{icon.left + 220, icon.top - 90});
+            user::InjectMouse(
+                m, m == WM_LBUTTONDOWN ? POINT{icon.left + 20, icon.top + 10} : POINT{icon.left + 220, icon.top - 90});
     });
     ASSERT_TRUE(IsIconic(gMain));
     EXPECT_FALSE(w16::menu::IsTracking()) << "a drag opens no menu";

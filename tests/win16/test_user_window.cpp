@@ -59,8 +59,8 @@ TEST_F(WindowTest, CreateSendsNcCreateAndCreateInsideTheCallAndTheFirstShowSends
     // first activation of the task is WM_ACTIVATEAPP's.
     ShowWindow(h, SW_SHOWNORMAL);
     std::vector<Entry> log = Log();
-    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
-                                              WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
+                                              WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
     ASSERT_EQ(log.size(), 9u);
     EXPECT_EQ(log[2].wParam, TRUE);
     EXPECT_EQ(log[7].wParam, SIZE_RESTORED);
@@ -99,7 +99,8 @@ TEST_F(WindowTest, UnknownClassAndChildWithoutParentFail) {
 
 TEST_F(WindowTest, ChildGetsItsControlIdAndParent) {
     HWND top = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, 0, 0, 0, nullptr);
-    HWND child = CreateWindow("RecChild", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 6, 50, 40, top, 4000, 0, nullptr);
+    HWND child =
+        CreateWindow("RecChild", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 6, 50, 40, top, 4000, 0, nullptr);
     ASSERT_NE(child, 0);
     EXPECT_EQ(GetWindowWord(child, GWW_ID), 4000);
     EXPECT_EQ(GetWindowLong(child, GWL_ID), 4000);
@@ -108,7 +109,7 @@ TEST_F(WindowTest, ChildGetsItsControlIdAndParent) {
     EXPECT_TRUE(IsChild(top, child));
     RECT r;
     GetClientRect(child, &r);
-    EXPECT_EQ(r.right, 48);   // a one-pixel border on each side
+    EXPECT_EQ(r.right, 48);  // a one-pixel border on each side
     EXPECT_EQ(r.bottom, 38);
     POINT p{0, 0};
     ClientToScreen(child, &p);
@@ -124,7 +125,7 @@ TEST_F(WindowTest, DefaultPlacementKeepsTheWindowOnScreen) {
     GetWindowRect(b, &rb);
     EXPECT_EQ(ra.right - ra.left, 480);
     EXPECT_EQ(ra.bottom - ra.top, 360);
-    EXPECT_GT(rb.left, ra.left);   // cascaded
+    EXPECT_GT(rb.left, ra.left);  // cascaded
     EXPECT_LE(rb.right, 640);
     EXPECT_LE(rb.bottom, 480);
 }
@@ -133,8 +134,8 @@ TEST_F(WindowTest, ShowActivatesFocusesAndPaintsThroughTheQueue) {
     HWND h = CreateWindow("Rec", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 150, 0, 0, 0, nullptr);
     Log().clear();
     EXPECT_FALSE(ShowWindow(h, SW_SHOWNORMAL));
-    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
-                                              WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
+                                              WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
     EXPECT_EQ(GetActiveWindow(), h);
     EXPECT_EQ(GetFocus(), h);
     Pump();
@@ -161,13 +162,13 @@ TEST_F(WindowTest, MoveWindowSendsMoveAndSizeOnlyForWhatChanged) {
         int x, y, w, h;
         std::vector<UINT> expected;
         LPARAM sizeParam;
-        UINT unchanged;   // SWP_NOMOVE and SWP_NOSIZE in WM_WINDOWPOSCHANGED
+        UINT unchanged;  // SWP_NOMOVE and SWP_NOSIZE in WM_WINDOWPOSCHANGED
     } cases[] = {
         {0, 0, 0, 0, {}, 0, SWP_NOMOVE | SWP_NOSIZE},
         {0, 20, 100, 50, {WM_MOVE, WM_SIZE}, MAKELONG(100, 50), 0},
         {5, 20, 100, 50, {WM_MOVE}, 0, SWP_NOSIZE},
         {5, 20, 120, 50, {WM_SIZE}, MAKELONG(120, 50), SWP_NOMOVE},
-        {5, 20, 120, -30, {WM_SIZE}, MAKELONG(120, 0), SWP_NOMOVE},   // a negative height is an empty window
+        {5, 20, 120, -30, {WM_SIZE}, MAKELONG(120, 0), SWP_NOMOVE},  // a negative height is an empty window
     };
     for (const Case& k : cases) {
         MoveWindow(c, k.x, k.y, k.w, k.h, TRUE);
@@ -228,7 +229,7 @@ TEST_F(WindowTest, ShowHideAndRaiseSendWindowPosChanges) {
     ASSERT_EQ(Positions().size(), 4u);
     EXPECT_TRUE(Positions()[3].flags & SWP_SHOWWINDOW);
     Positions().clear();
-    BringWindowToTop(one);   // from under two: a z-order change, then its activation
+    BringWindowToTop(one);  // from under two: a z-order change, then its activation
     EXPECT_TRUE(SequenceIs(TakeLog(), {{one, WM_WINDOWPOSCHANGING},
                                        {one, WM_WINDOWPOSCHANGED},
                                        {two, WM_NCACTIVATE},
@@ -238,11 +239,12 @@ TEST_F(WindowTest, ShowHideAndRaiseSendWindowPosChanges) {
                                        {two, WM_KILLFOCUS},
                                        {one, WM_SETFOCUS}}));
     ASSERT_EQ(Positions().size(), 2u);
-    EXPECT_EQ(Positions()[1].flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER), static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(Positions()[1].flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER),
+              static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE));
     EXPECT_EQ(Positions()[1].hwndInsertAfter, HWND_TOP);
     EXPECT_EQ(GetTopWindow(0), one);
     EXPECT_EQ(GetWindow(one, GW_HWNDNEXT), two);
-    BringWindowToTop(one);   // already on top: nothing moves
+    BringWindowToTop(one);  // already on top: nothing moves
     for (UINT m : Messages(one)) EXPECT_NE(m, static_cast<UINT>(WM_WINDOWPOSCHANGING));
 }
 
@@ -305,7 +307,7 @@ TEST_F(WindowTest, DestroyingTheActiveWindowDeactivatesItFirstAndTakesOwnedPopup
     DestroyWindow(top);
     EXPECT_TRUE(SequenceIs(TakeLog(), {{popup, WM_DESTROY},
                                        {popup, WM_NCDESTROY},
-                                       {top, WM_WINDOWPOSCHANGING},   // hidden first
+                                       {top, WM_WINDOWPOSCHANGING},  // hidden first
                                        {top, WM_KILLFOCUS},
                                        {top, WM_NCACTIVATE},
                                        {top, WM_ACTIVATE},
@@ -342,7 +344,8 @@ TEST_F(WindowTest, MinimiseAndRestoreReportTheStateInWmSize) {
     std::vector<Entry> log = Log();
     // To the icon's place: WM_MOVE there, then WM_SIZE with the new state.
     ASSERT_GE(log.size(), 4u);
-    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_KILLFOCUS, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+    EXPECT_EQ(Messages(h),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_KILLFOCUS, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
     RECT icon;
     GetWindowRect(h, &icon);
     EXPECT_EQ(icon.bottom, 480) << "the icon's cell lies along the bottom of the screen";
@@ -367,13 +370,13 @@ TEST_F(WindowTest, TextStyleAndExtraBytes) {
     EXPECT_EQ(GetWindowText(h, buffer, sizeof buffer), 5);
     SetWindowText(h, "a longer title");
     EXPECT_EQ(GetWindowTextLength(h), 14);
-    EXPECT_EQ(GetWindowText(h, buffer, sizeof buffer), 5);   // cut to the buffer, with its NUL
+    EXPECT_EQ(GetWindowText(h, buffer, sizeof buffer), 5);  // cut to the buffer, with its NUL
     EXPECT_STREQ(buffer, "a lon");
     EXPECT_EQ(static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
     char name[32];
     EXPECT_EQ(GetClassName(h, name, sizeof name), 3);
     EXPECT_STREQ(name, "Rec");
-    EXPECT_EQ(FindWindow("rec", nullptr), h);   // class names compare without regard to case
+    EXPECT_EQ(FindWindow("rec", nullptr), h);  // class names compare without regard to case
     EXPECT_EQ(FindWindow("Rec", "a longer title"), h);
     EXPECT_EQ(FindWindow("Rec", "other"), 0);
 }
@@ -418,15 +421,14 @@ TEST_F(WindowTest, ActivationMovesBetweenTopLevelWindows) {
     const std::vector<Entry> log = TakeLog();
     EXPECT_TRUE(SequenceIs(log, {{two, WM_NCACTIVATE},
                                  {two, WM_ACTIVATE, kCheckWParam, WA_INACTIVE},
-                                 {one, WM_WINDOWPOSCHANGING},   // raised above two
+                                 {one, WM_WINDOWPOSCHANGING},  // raised above two
                                  {one, WM_WINDOWPOSCHANGED},
                                  {one, WM_NCACTIVATE},
                                  {one, WM_ACTIVATE, kCheckWParam, WA_ACTIVE},
                                  {two, WM_KILLFOCUS},
                                  {one, WM_SETFOCUS}}));
-    auto activated = std::find_if(log.begin(), log.end(), [&](const Entry& e) {
-        return e.hwnd == one && e.msg == WM_ACTIVATE;
-    });
+    auto activated =
+        std::find_if(log.begin(), log.end(), [&](const Entry& e) { return e.hwnd == one && e.msg == WM_ACTIVATE; });
     ASSERT_NE(activated, log.end());
     EXPECT_EQ(LOWORD(activated->lParam), two);  // who lost it
     EXPECT_EQ(GetTopWindow(0), one);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -130,7 +129,7 @@ TEST_F(WinHelpTest, TheHelpWindowShowsTheFileAndIsReusedUntilQuit) {
     task->Call([&] { WinHelp(gMain, "txr.hlp", HELP_INDEX, 0); });
     HWND window = w16::help::Window();
     ASSERT_NE(window, 0);
-    EXPECT_EQ(Title(window), "TarvexRemote Help");   // the file's title, as WinHelp's caption
+    EXPECT_EQ(Title(window), "TarvexRemote Help");  // the file's title, as WinHelp's caption
     EXPECT_EQ(w16::help::ShownLines(),
               (std::vector<std::string>{"TarvexRemote Help", "The station list.", "The menus."}));
     // Something was drawn: the title's dark pixels on the white window.
@@ -169,7 +168,7 @@ TEST_F(WinHelpTest, AFileThatCannotBeReadShowsWhy) {
     Write(root / "prog" / "full.hlp", "Full\n" + std::string((1 << 20) - 5, '\n'));
     struct Case {
         const char* file;
-        const char* line;   // shown in the window
+        const char* line;                                         // shown in the window
     } cases[] = {{"fifo.hlp", "Cannot find the fifo.hlp file."},  // only regular files are looked for
                  {"huge.hlp", "Cannot read the huge.hlp file (larger than 1 MiB)."},
                  {"full.hlp", "Full"}};
@@ -266,7 +265,7 @@ TEST_F(WinHelpTest, JumpsBackAndContentsMoveBetweenTopics) {
     task->Call([&] { SendMessage(window, WM_COMMAND, 2, MAKELONG(back, BN_CLICKED)); });
     task->Call([&] { EXPECT_EQ(w16::help::ShownTopic(), "Contents"); });
     clickJump(0);
-    clickJump(0);   // "See Second topic."
+    clickJump(0);  // "See Second topic."
     task->Call([&] {
         EXPECT_EQ(w16::help::ShownTopic(), "Second topic");
         SendMessage(window, WM_KEYDOWN, VK_BACK, 0);
@@ -469,9 +468,9 @@ TEST_F(WinHelpTest, HistoryListsTheTopicsSeenAndGoesBackToOne) {
             SendMessage(window, WM_LBUTTONUP, 0, at);
         });
     };
-    clickJump(1);        // Second topic
-    task->Key("c");      // Contents
-    clickJump(0);        // First topic
+    clickJump(1);    // Second topic
+    task->Key("c");  // Contents
+    clickJump(0);    // First topic
     task->Key("t");
     json dump = task->Dump();
     const json history = WindowTitled(dump, "Windows Help History");

@@ -25,8 +25,8 @@ TEST(Wsprintf, TheProgramsFormats) {
     for (BYTE flags : {BYTE(0x1D), BYTE(0x5D)}) {
         std::string line = Format(viewer, "viewer.exe 0003", net[0], net[1], net[2], net[3], mac[0], mac[1], mac[2],
                                   mac[3], mac[4], mac[5], opts1, flags, "001000");
-        std::string expected = std::string("viewer.exe 00031A2B3C4D00A0B1C2D3E4") + opts1 +
-                               (flags == 0x1D ? "1D" : "5D") + "001000";
+        std::string expected =
+            std::string("viewer.exe 00031A2B3C4D00A0B1C2D3E4") + opts1 + (flags == 0x1D ? "1D" : "5D") + "001000";
         EXPECT_EQ(line, expected);
         EXPECT_EQ(line.size(), 89u);
     }
@@ -49,15 +49,26 @@ TEST(Wsprintf, IntegerWidths) {
         int value;
         const char* text;
     } cases[] = {
-        {"%d", 32767, "32767"},     {"%d", -32768, "-32768"},       {"%d", 40000, "-25536"},
-        {"%i", -1, "-1"},           {"%u", -1, "65535"},            {"%u", 65536 + 7, "7"},
-        {"%x", 0xABCD, "abcd"},     {"%X", 0xABCD, "ABCD"},         {"%X", 0x12345, "2345"},
-        {"%02X", 0x0A, "0A"},       {"%02X", 0xFF, "FF"},           {"%02X", 0x123, "123"},
-        {"%ld", -100000, "-100000"}, {"%li", 2147483647, "2147483647"},
+        {"%d", 32767, "32767"},
+        {"%d", -32768, "-32768"},
+        {"%d", 40000, "-25536"},
+        {"%i", -1, "-1"},
+        {"%u", -1, "65535"},
+        {"%u", 65536 + 7, "7"},
+        {"%x", 0xABCD, "abcd"},
+        {"%X", 0xABCD, "ABCD"},
+        {"%X", 0x12345, "2345"},
+        {"%02X", 0x0A, "0A"},
+        {"%02X", 0xFF, "FF"},
+        {"%02X", 0x123, "123"},
+        {"%ld", -100000, "-100000"},
+        {"%li", 2147483647, "2147483647"},
         {"%ld", static_cast<int>(0x80000000u), "-2147483648"},
         {"%lu", static_cast<int>(4000000000u), "4000000000"},
-        {"%lx", static_cast<int>(0xDEADBEEFu), "deadbeef"},     {"%lX", 0x00C0FFEE, "C0FFEE"},
-        {"%c", 'A', "A"},           {"%#x", 0x1F, "0x1f"},
+        {"%lx", static_cast<int>(0xDEADBEEFu), "deadbeef"},
+        {"%lX", 0x00C0FFEE, "C0FFEE"},
+        {"%c", 'A', "A"},
+        {"%#x", 0x1F, "0x1f"},
     };
     for (const auto& c : cases) EXPECT_EQ(Format(c.format, c.value), c.text) << c.format << " " << c.value;
 }

@@ -220,8 +220,9 @@ public:
         int fullLines = client.bottom / height;
         bool inView = index_ >= top && index_ < top + (fullLines > 0 ? fullLines : 1);
         if (!inView) {
-            if (scrolled_) throw ActionError("line " + std::to_string(index_) + " of list box " + std::to_string(id_) +
-                                             " cannot be scrolled into view");
+            if (scrolled_)
+                throw ActionError("line " + std::to_string(index_) + " of list box " + std::to_string(id_) +
+                                  " cannot be scrolled into view");
             // Scroll this round, click the next, after the list has repainted.
             SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(index_), 0);
             scrolled_ = true;
@@ -274,18 +275,18 @@ std::vector<KeyStroke> StrokesForNames(const std::vector<std::string>& names) {
 std::unique_ptr<Action> MakeAction(const Command& c) {
     using K = Command::Kind;
     switch (c.kind) {
-        case K::Wait: return Wait(c.seconds);
-        case K::Key: return Keys(c.words);
-        case K::Type: return Type(c.words.at(0));
-        case K::Click: return Click(c.x, c.y, false);
-        case K::DoubleClick: return Click(c.x, c.y, true);
-        case K::Menu: return Menu(c.words);
-        case K::DoubleClickItem: return DoubleClickItem(c.x, c.y);
-        case K::Close: return Close();
-        case K::SetEnv: return SetEnv(c.words.at(0), c.words.at(1));
-        case K::EndSession: return EndSession();
-        case K::Dump: return DumpTo(c.words.at(0));
-        case K::Screenshot: return c.words.size() > 1 ? ScreenshotOf(c.words[0], c.words[1]) : ScreenshotTo(c.words[0]);
+    case K::Wait: return Wait(c.seconds);
+    case K::Key: return Keys(c.words);
+    case K::Type: return Type(c.words.at(0));
+    case K::Click: return Click(c.x, c.y, false);
+    case K::DoubleClick: return Click(c.x, c.y, true);
+    case K::Menu: return Menu(c.words);
+    case K::DoubleClickItem: return DoubleClickItem(c.x, c.y);
+    case K::Close: return Close();
+    case K::SetEnv: return SetEnv(c.words.at(0), c.words.at(1));
+    case K::EndSession: return EndSession();
+    case K::Dump: return DumpTo(c.words.at(0));
+    case K::Screenshot: return c.words.size() > 1 ? ScreenshotOf(c.words[0], c.words[1]) : ScreenshotTo(c.words[0]);
     }
     throw ActionError("unknown command");
 }

@@ -32,9 +32,9 @@ std::unique_ptr<Action> ParseLine(const std::string& line);
 
 // The same actions for tests, without the script syntax.
 std::unique_ptr<Action> Wait(double seconds);
-std::unique_ptr<Action> Keys(const std::vector<std::string>& keyNames);   // "RETURN", "ALT+F4", "a"
+std::unique_ptr<Action> Keys(const std::vector<std::string>& keyNames);  // "RETURN", "ALT+F4", "a"
 std::unique_ptr<Action> Type(const std::string& text);
-std::unique_ptr<Action> Click(int x, int y, bool doubleClick);             // client coordinates of the active window
+std::unique_ptr<Action> Click(int x, int y, bool doubleClick);  // client coordinates of the active window
 std::unique_ptr<Action> Menu(const std::vector<std::string>& path);
 std::unique_ptr<Action> DoubleClickItem(int controlId, int index);
 std::unique_ptr<Action> Close();

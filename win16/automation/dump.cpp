@@ -104,8 +104,7 @@ void AddListBox(HWND list, json& out) {
         int length = Int16(SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0));
         std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
         if (length > 0) {
-            int got = Int16(SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i),
-                                        LPARAM_PTR(text.data())));
+            int got = Int16(SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), LPARAM_PTR(text.data())));
             text.resize(got > 0 ? static_cast<size_t>(got) : 0);
         } else {
             text.clear();
@@ -121,8 +120,8 @@ void AddListBox(HWND list, json& out) {
     GetScrollRange(list, SB_HORZ, &min, &max);
     out["hscroll"] = json::array({min, max, GetScrollPos(list, SB_HORZ)});
     INT16 stops[64] = {};
-    LRESULT n = SendMessage(list, controls::kListBoxGetTabStops, static_cast<WPARAM>(std::size(stops)),
-                            LPARAM_PTR(stops));
+    LRESULT n =
+        SendMessage(list, controls::kListBoxGetTabStops, static_cast<WPARAM>(std::size(stops)), LPARAM_PTR(stops));
     json tabstops = json::array();
     for (int i = 0; i < n && i < static_cast<int>(std::size(stops)); ++i) tabstops.push_back(stops[i]);
     out["tabstops"] = std::move(tabstops);
@@ -206,12 +205,8 @@ json Module() {
     if (!def) return nullptr;
     json exports = json::array();
     for (const auto& e : def->exports) exports.push_back({{"name", e.name}, {"ordinal", e.ordinal}});
-    return {{"name", Utf8(def->name)},
-            {"description", Utf8(def->description)},
-            {"heapsize", def->heapSize},
-            {"stacksize", def->stackSize},
-            {"exports", std::move(exports)},
-            {"imports", def->imports}};
+    return {{"name", Utf8(def->name)},     {"description", Utf8(def->description)}, {"heapsize", def->heapSize},
+            {"stacksize", def->stackSize}, {"exports", std::move(exports)},         {"imports", def->imports}};
 }
 
 json OrderedState() {

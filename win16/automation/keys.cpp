@@ -73,14 +73,14 @@ char CharacterWith(const KeyStroke& k, char plain, char shifted) {
     if (k.ctrl) {
         if (k.vk >= 'A' && k.vk <= 'Z') return static_cast<char>(k.vk - 'A' + 1);
         switch (k.vk) {
-            case VK_RETURN: return '\n';
-            case VK_BACK: return 0x7F;
-            case VK_SPACE: return ' ';
-            case VK_ESCAPE: return 0x1B;
-            case 0xDB: return 0x1B;  // Ctrl+[
-            case 0xDC: return 0x1C;  // Ctrl+backslash
-            case 0xDD: return 0x1D;  // Ctrl+]
-            default: return 0;
+        case VK_RETURN: return '\n';
+        case VK_BACK: return 0x7F;
+        case VK_SPACE: return ' ';
+        case VK_ESCAPE: return 0x1B;
+        case 0xDB: return 0x1B;  // Ctrl+[
+        case 0xDC: return 0x1C;  // Ctrl+backslash
+        case 0xDD: return 0x1D;  // Ctrl+]
+        default: return 0;
         }
     }
     return k.shift ? shifted : plain;
@@ -176,10 +176,10 @@ std::optional<KeyStroke> KeyForCharacter(char c) {
         return k;
     }
     switch (c) {
-        case ' ': k.vk = VK_SPACE; return k;
-        case '\t': k.vk = VK_TAB; return k;
-        case '\r': k.vk = VK_RETURN; return k;
-        default: break;
+    case ' ': k.vk = VK_SPACE; return k;
+    case '\t': k.vk = VK_TAB; return k;
+    case '\r': k.vk = VK_RETURN; return k;
+    default: break;
     }
     for (int d = 0; d < 10; ++d) {
         if (kShiftedDigits[d] == c) {

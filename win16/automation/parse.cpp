@@ -46,7 +46,8 @@ void ExpectCount(const std::string& command, const std::vector<std::string>& wor
 long ParseInteger(const std::string& word, long min, long max, const char* what) {
     long value = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size()) Fail(std::string("not a number for ") + what + ": " + word);
+    if (ec != std::errc() || end != word.data() + word.size())
+        Fail(std::string("not a number for ") + what + ": " + word);
     if (value < min || value > max) Fail(std::string(what) + " out of range: " + word);
     return value;
 }

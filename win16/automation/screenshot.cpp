@@ -29,7 +29,8 @@ void WritePicture(const gdi::Surface& picture, const std::string& path) {
 
 class ScreenshotAction : public Action {
 public:
-    ScreenshotAction(std::string path, std::optional<std::string> title) : path_(std::move(path)), title_(std::move(title)) {}
+    ScreenshotAction(std::string path, std::optional<std::string> title)
+        : path_(std::move(path)), title_(std::move(title)) {}
     bool Step() override {
         if (!title_) {
             gdi::Surface screen;

@@ -61,7 +61,7 @@ std::string TemporaryProgramPath() {
 struct Task::Impl {
     WinMainFn winMain;
     TaskOptions options;
-    std::string tempFolder;           // made for a task without a program path; removed at the end
+    std::string tempFolder;  // made for a task without a program path; removed at the end
     std::thread thread;
     std::mutex mutex;
     std::condition_variable changed;
@@ -71,7 +71,7 @@ struct Task::Impl {
     bool endRequested = false;
     int exitCode = 0;
     std::unique_ptr<automation::Action> action;
-    std::exception_ptr failure;       // what an action threw, for the test thread
+    std::exception_ptr failure;  // what an action threw, for the test thread
 
     // Task thread: give the turn to the test and wait for it back.
     void YieldToTest() {
@@ -117,7 +117,7 @@ struct Task::Impl {
         try {
             status = user::RunTask(winMain, {options.programPath, options.cmdLine, options.cmdShow});
         } catch (...) {
-            escaped = std::current_exception();   // for the test thread, not a dead process
+            escaped = std::current_exception();  // for the test thread, not a dead process
         }
         std::lock_guard lock(mutex);
         if (escaped) failure = escaped;

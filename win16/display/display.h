@@ -17,8 +17,8 @@ namespace w16::display {
 // What the host knows of a top-level window.
 struct WindowState {
     std::string title;
-    RECT rect{};            // screen rectangle, host frame and caption included
-    RECT surfaceRect{};     // screen rectangle of the surface win16 draws
+    RECT rect{};         // screen rectangle, host frame and caption included
+    RECT surfaceRect{};  // screen rectangle of the surface win16 draws
     bool visible = false;
     bool iconic = false;
     bool caption = false;   // the host draws a caption and frame
@@ -33,16 +33,16 @@ struct WindowState {
 struct Event {
     enum class Kind {
         None,
-        Key,        // vk, down, character
-        Mouse,      // message (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...), screen point
-        Close,      // the host's close button: SC_CLOSE
-        Minimize,   // the host minimised the window
-        Restore,    // the host restored it
-        Expose,     // the host lost the picture: present it again
-        Placed,     // the person moved or sized the host window: rect is its new screen rectangle
-        Activate,   // the host gave the window the input focus
-        Wheel,      // wheel notches over the window at a screen point: wheelX right, wheelY up
-        Deactivate, // another program of the host took the input focus
+        Key,         // vk, down, character
+        Mouse,       // message (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...), screen point
+        Close,       // the host's close button: SC_CLOSE
+        Minimize,    // the host minimised the window
+        Restore,     // the host restored it
+        Expose,      // the host lost the picture: present it again
+        Placed,      // the person moved or sized the host window: rect is its new screen rectangle
+        Activate,    // the host gave the window the input focus
+        Wheel,       // wheel notches over the window at a screen point: wheelX right, wheelY up
+        Deactivate,  // another program of the host took the input focus
     };
     Kind kind = Kind::None;
     HWND hwnd = 0;
@@ -51,7 +51,7 @@ struct Event {
     char character = 0;
     UINT message = 0;
     POINT point{};
-    RECT rect{};            // Placed: host frame and caption included, as WindowState::rect
+    RECT rect{};  // Placed: host frame and caption included, as WindowState::rect
     int wheelX = 0, wheelY = 0;
 };
 

@@ -48,16 +48,16 @@ struct HostWindow final : HostSlot {
         display = nullptr;
     }
 
-    SdlDisplay* display;    // null once that display is gone
+    SdlDisplay* display;  // null once that display is gone
     HWND hwnd;
     SDL_Window* window = nullptr;
-    WindowState state;      // as the window core last described it
+    WindowState state;  // as the window core last described it
     int x = 0, y = 0, w = 0, h = 0;
     bool shown = false;
     bool iconic = false;
-    bool popup = false;     // captionless: a menu or another popup, never cut off by its owner
-    HWND tiedTo = 0;        // the window the host keeps it above (its owner, or the active window)
-    bool modal = false;     // tied to a window the program disabled
+    bool popup = false;  // captionless: a menu or another popup, never cut off by its owner
+    HWND tiedTo = 0;     // the window the host keeps it above (its owner, or the active window)
+    bool modal = false;  // tied to a window the program disabled
     // The host's picture may no longer be what was copied into its surface
     // (exposed, or a new surface): the next copy sends all of it.
     bool stale = true;
@@ -67,7 +67,7 @@ struct HostWindow final : HostSlot {
 // Where the program's screen lies on the host, and how much it is magnified.
 struct HostScreen {
     SIZE size{};
-    POINT origin{};         // host pixel of the screen's top-left corner
+    POINT origin{};  // host pixel of the screen's top-left corner
     int scale = 1;
 };
 
@@ -92,8 +92,7 @@ int ScaleSetting(const SIZE* fixedScreen) {
     // long as the whole screen still fits the host's desktop.
     float dpi = 0;
     int scale = 1;
-    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0)
-        scale = dpi >= 216 ? 3 : dpi >= 144 ? 2 : 1;
+    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0) scale = dpi >= 216 ? 3 : dpi >= 144 ? 2 : 1;
     SDL_Rect usable;
     if (fixedScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0)
         while (scale > 1 && (fixedScreen->cx * scale > usable.w || fixedScreen->cy * scale > usable.h)) --scale;
@@ -123,7 +122,7 @@ public:
         : wakeEvent_(wakeEvent), screen_(screen.size), origin_(screen.origin), scale_(screen.scale) {
         if (const char* png = std::getenv("W16_PRESENT_PNG"); png && *png) presentPng_ = png;
         SDL_StartTextInput();
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);   // presses the popup's pointer grab brings
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // presses the popup's pointer grab brings
     }
 
     ~SdlDisplay() override {
@@ -156,14 +155,15 @@ public:
         host.h = place.h;
         host.window = SDL_CreateWindow(state.title.c_str(), host.x, host.y, host.w, host.h, flags);
         if (!host.window) {
-            std::fprintf(stderr, "win16: cannot open a host window for \"%s\": %s\n", state.title.c_str(), SDL_GetError());
+            std::fprintf(stderr, "win16: cannot open a host window for \"%s\": %s\n", state.title.c_str(),
+                         SDL_GetError());
             return;
         }
         host.state = state;
         const SDL_Point minimum = flags & SDL_WINDOW_RESIZABLE ? SDL_Point{120 * scale_, 40 * scale_} : SDL_Point{};
         bool hinted = false;
         if (!host.popup) {
-            sdl::HostHints hints = HintsFor(state);   // learns the program's icon first
+            sdl::HostHints hints = HintsFor(state);  // learns the program's icon first
             // On X the minimum and the icon go with the other hints, in one
             // flush: SDL would fetch the size hints again and then wait on the
             // server four times more.
@@ -180,7 +180,7 @@ public:
         hosts_.insert(std::upper_bound(hosts_.begin(), hosts_.end(), hwnd,
                                        [](HWND h, const HostWindow* other) { return h < other->hwnd; }),
                       &host);
-        if (!SetHostSlot(hwnd, std::move(made))) return;   // not a window: the slot went, and with it the host window
+        if (!SetHostSlot(hwnd, std::move(made))) return;  // not a window: the slot went, and with it the host window
         WindowChanged(hwnd, state);
     }
 
@@ -283,16 +283,17 @@ public:
             long wait = -1;
             if (timeoutMs >= 0) wait = std::max(0L, timeoutMs - static_cast<long>(SDL_GetTicks() - start));
             if (focusCheck_) {
-                const long untilCheck = std::max(0L, static_cast<long>(static_cast<Sint32>(focusCheck_ - SDL_GetTicks())));
+                const long untilCheck =
+                    std::max(0L, static_cast<long>(static_cast<Sint32>(focusCheck_ - SDL_GetTicks())));
                 wait = wait < 0 ? untilCheck : std::min(wait, untilCheck);
             }
             SDL_Event e;
             const int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, static_cast<int>(wait));
             if (got) {
                 switch (Translate(e, event)) {
-                    case Outcome::Event: return true;
-                    case Outcome::Handled: return false;   // the window core's state changed: look again
-                    case Outcome::Ignored: break;
+                case Outcome::Event: return true;
+                case Outcome::Handled: return false;  // the window core's state changed: look again
+                case Outcome::Ignored: break;
                 }
             }
             if (timeoutMs >= 0 && static_cast<long>(SDL_GetTicks() - start) >= timeoutMs) return Deactivated(event);
@@ -330,7 +331,7 @@ private:
         else if (name == "ibeam")
             id = SDL_SYSTEM_CURSOR_IBEAM;
         else
-            return nullptr;   // the host keeps the cursor it shows
+            return nullptr;  // the host keeps the cursor it shows
         return cursors_[name] = SDL_CreateSystemCursor(id);
     }
 
@@ -451,8 +452,9 @@ private:
         if (!button.press) return Outcome::Ignored;
         event->kind = Event::Kind::Mouse;
         event->hwnd = grabbed_;
-        event->message = ButtonMessage(button.button == 1 ? SDL_BUTTON_LEFT : button.button == 2 ? SDL_BUTTON_MIDDLE
-                                                                                                : SDL_BUTTON_RIGHT,
+        event->message = ButtonMessage(button.button == 1   ? SDL_BUTTON_LEFT
+                                       : button.button == 2 ? SDL_BUTTON_MIDDLE
+                                                            : SDL_BUTTON_RIGHT,
                                        true);
         event->point = POINT{FloorDiv(button.x - origin_.x, scale_), FloorDiv(button.y - origin_.y, scale_)};
         return Outcome::Event;
@@ -491,8 +493,8 @@ private:
         if (!target || surface.width <= 0 || surface.height <= 0) return false;
         if (target != host.copiedInto) host.stale = true;
         host.copiedInto = target;
-        RECT r{std::max<LONG>(0, dirty.left), std::max<LONG>(0, dirty.top),
-               std::min<LONG>(surface.width, dirty.right), std::min<LONG>(surface.height, dirty.bottom)};
+        RECT r{std::max<LONG>(0, dirty.left), std::max<LONG>(0, dirty.top), std::min<LONG>(surface.width, dirty.right),
+               std::min<LONG>(surface.height, dirty.bottom)};
         if (host.stale) r = RECT{0, 0, surface.width, surface.height};
         // The host window may be smaller than the surface for a moment (a
         // resize not yet taken over): copy what fits.
@@ -540,9 +542,9 @@ private:
             if (changed.left >= changed.right) return false;
             r = changed;
         } else {
-            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-                const_cast<uint32_t*>(surface.pixels.data()), surface.width, surface.height, 32, surface.width * 4,
-                SDL_PIXELFORMAT_RGB888);
+            SDL_Surface* source =
+                SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(surface.pixels.data()), surface.width,
+                                                   surface.height, 32, surface.width * 4, SDL_PIXELFORMAT_RGB888);
             if (!source) return false;
             SDL_Rect in{static_cast<int>(r.left), static_cast<int>(r.top), Width(r), Height(r)};
             SDL_Rect to{static_cast<int>(r.left) * scale_, static_cast<int>(r.top) * scale_, Width(r) * scale_,
@@ -550,8 +552,8 @@ private:
             SDL_BlitScaled(source, &in, target, &to);
             SDL_FreeSurface(source);
         }
-        const SDL_Rect out{static_cast<int>(r.left) * scale_, static_cast<int>(r.top) * scale_,
-                           Width(r) * scale_, Height(r) * scale_};
+        const SDL_Rect out{static_cast<int>(r.left) * scale_, static_cast<int>(r.top) * scale_, Width(r) * scale_,
+                           Height(r) * scale_};
         SDL_UpdateWindowSurfaceRects(host.window, &out, 1);
         host.stale = false;
         return true;
@@ -584,48 +586,49 @@ private:
 
     // A point in a host window (its client area) on the program's screen.
     POINT ScreenPoint(const HostWindow& host, int x, int y) const {
-        return POINT{host.state.surfaceRect.left + FloorDiv(x, scale_), host.state.surfaceRect.top + FloorDiv(y, scale_)};
+        return POINT{host.state.surfaceRect.left + FloorDiv(x, scale_),
+                     host.state.surfaceRect.top + FloorDiv(y, scale_)};
     }
 
     static UINT ButtonMessage(Uint8 button, bool down) {
         switch (button) {
-            case SDL_BUTTON_LEFT: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-            case SDL_BUTTON_RIGHT: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-            case SDL_BUTTON_MIDDLE: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-            default: return 0;
+        case SDL_BUTTON_LEFT: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        case SDL_BUTTON_RIGHT: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        case SDL_BUTTON_MIDDLE: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        default: return 0;
         }
     }
 
     Outcome Translate(const SDL_Event& e, Event* event) {
         if (e.type == wakeEvent_) return Outcome::Handled;
         switch (e.type) {
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: return TranslateKey(e.key, event);
-            case SDL_TEXTINPUT: return TypedAlone(e.text, event);
-            case SDL_MOUSEMOTION: return Mouse(e.motion.windowID, e.motion.x, e.motion.y, WM_MOUSEMOVE, event);
-            case SDL_SYSWMEVENT: return OutsideButton(e.syswm, event);
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                if (dropButtons_ > 0 && WindowOf(e.button.windowID) == grabbed_) {
-                    --dropButtons_;
-                    return Outcome::Ignored;
-                }
-                const UINT message = ButtonMessage(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
-                if (!message) return Outcome::Ignored;
-                // Double clicks are the window core's to recognise, so each
-                // press goes in as a press.
-                return Mouse(e.button.windowID, e.button.x, e.button.y, message, event);
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return TranslateKey(e.key, event);
+        case SDL_TEXTINPUT: return TypedAlone(e.text, event);
+        case SDL_MOUSEMOTION: return Mouse(e.motion.windowID, e.motion.x, e.motion.y, WM_MOUSEMOVE, event);
+        case SDL_SYSWMEVENT: return OutsideButton(e.syswm, event);
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (dropButtons_ > 0 && WindowOf(e.button.windowID) == grabbed_) {
+                --dropButtons_;
+                return Outcome::Ignored;
             }
-            case SDL_MOUSEWHEEL: return Wheel(e.wheel, event);
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    focusCheck_ = 0;
-                    if (IsPopup(e.window.windowID)) popupFocused_ = e.window.timestamp;
-                }
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && WindowOf(e.window.windowID))
-                    focusCheck_ = std::max<Uint32>(1, SDL_GetTicks() + kFocusSettles);
-                return TranslateWindow(e.window, event);
-            default: return Outcome::Ignored;
+            const UINT message = ButtonMessage(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
+            if (!message) return Outcome::Ignored;
+            // Double clicks are the window core's to recognise, so each
+            // press goes in as a press.
+            return Mouse(e.button.windowID, e.button.x, e.button.y, message, event);
+        }
+        case SDL_MOUSEWHEEL: return Wheel(e.wheel, event);
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focusCheck_ = 0;
+                if (IsPopup(e.window.windowID)) popupFocused_ = e.window.timestamp;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && WindowOf(e.window.windowID))
+                focusCheck_ = std::max<Uint32>(1, SDL_GetTicks() + kFocusSettles);
+            return TranslateWindow(e.window, event);
+        default: return Outcome::Ignored;
         }
     }
 
@@ -733,39 +736,39 @@ private:
         const HWND hwnd = host.hwnd;
         event->hwnd = hwnd;
         switch (we.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-                // A disabled window cannot be closed; its dialog comes forward.
-                if (!host.state.enabled) {
-                    RaiseActivePopup(hwnd);
-                    return Outcome::Ignored;
-                }
-                event->kind = Event::Kind::Close;
-                return Outcome::Event;
-            case SDL_WINDOWEVENT_EXPOSED:
-                host.stale = true;
-                event->kind = Event::Kind::Expose;
-                return Outcome::Event;
-            case SDL_WINDOWEVENT_MINIMIZED:
-                if (host.iconic) return Outcome::Ignored;
-                // Windows offers no minimise to a dialog, nor any input to a
-                // disabled window: the host's (a window manager that iconifies
-                // a modal dialog with its owner) is undone.
-                if (!(host.state.style & WS_MINIMIZEBOX) || !host.state.enabled) {
-                    SDL_RestoreWindow(host.window);
-                    return Outcome::Ignored;
-                }
-                host.iconic = true;
-                event->kind = Event::Kind::Minimize;
-                return Outcome::Event;
-            case SDL_WINDOWEVENT_RESTORED:
-                if (!host.iconic) return Outcome::Ignored;
-                host.iconic = false;
-                event->kind = Event::Kind::Restore;
-                return Outcome::Event;
-            case SDL_WINDOWEVENT_MOVED: return HostMoved(hwnd, host, we.data1, we.data2, event);
-            case SDL_WINDOWEVENT_SIZE_CHANGED: return HostResized(hwnd, host, we.data1, we.data2, event);
-            case SDL_WINDOWEVENT_FOCUS_GAINED: return HostFocused(hwnd, host, event);
-            default: return Outcome::Ignored;
+        case SDL_WINDOWEVENT_CLOSE:
+            // A disabled window cannot be closed; its dialog comes forward.
+            if (!host.state.enabled) {
+                RaiseActivePopup(hwnd);
+                return Outcome::Ignored;
+            }
+            event->kind = Event::Kind::Close;
+            return Outcome::Event;
+        case SDL_WINDOWEVENT_EXPOSED:
+            host.stale = true;
+            event->kind = Event::Kind::Expose;
+            return Outcome::Event;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (host.iconic) return Outcome::Ignored;
+            // Windows offers no minimise to a dialog, nor any input to a
+            // disabled window: the host's (a window manager that iconifies
+            // a modal dialog with its owner) is undone.
+            if (!(host.state.style & WS_MINIMIZEBOX) || !host.state.enabled) {
+                SDL_RestoreWindow(host.window);
+                return Outcome::Ignored;
+            }
+            host.iconic = true;
+            event->kind = Event::Kind::Minimize;
+            return Outcome::Event;
+        case SDL_WINDOWEVENT_RESTORED:
+            if (!host.iconic) return Outcome::Ignored;
+            host.iconic = false;
+            event->kind = Event::Kind::Restore;
+            return Outcome::Event;
+        case SDL_WINDOWEVENT_MOVED: return HostMoved(hwnd, host, we.data1, we.data2, event);
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return HostResized(hwnd, host, we.data1, we.data2, event);
+        case SDL_WINDOWEVENT_FOCUS_GAINED: return HostFocused(hwnd, host, event);
+        default: return Outcome::Ignored;
         }
     }
 
@@ -818,25 +821,25 @@ private:
     static constexpr Uint32 kFocusSettles = 150;
 
     Uint32 wakeEvent_;
-    HWND active_ = 0;   // the window core's active window, as Activated says
+    HWND active_ = 0;  // the window core's active window, as Activated says
     SIZE screen_;
     POINT origin_;
     int scale_;
-    std::vector<HostWindow*> hosts_;       // the host windows of the slots, in handle order
+    std::vector<HostWindow*> hosts_;  // the host windows of the slots, in handle order
     std::map<std::string, SDL_Cursor*> cursors_;
     std::vector<uint32_t> iconPixels_;
     SDL_Surface* icon_ = nullptr;
     std::string programClass_;
     HICON programIcon_ = 0;
-    HWND grabbed_ = 0;                     // the popup that holds the pointer grab
-    int dropButtons_ = 0;                  // SDL button events of presses outside, not passed on
+    HWND grabbed_ = 0;                         // the popup that holds the pointer grab
+    int dropButtons_ = 0;                      // SDL button events of presses outside, not passed on
     std::optional<SDL_Point> restingPointer_;  // where the pointer was when the grab began (root pixels)
-    Uint32 lastMouseWindow_ = 0;           // where the pointer last moved, in that window's pixels
+    Uint32 lastMouseWindow_ = 0;               // where the pointer last moved, in that window's pixels
     POINT lastMouse_{};
-    Uint32 focusCheck_ = 0;                // SDL ticks when to see where the keyboard went; 0: no check
+    Uint32 focusCheck_ = 0;  // SDL ticks when to see where the keyboard went; 0: no check
     bool refocus_ = false;
-    Uint32 popupFocused_ = 0;              // SDL ticks when a popup last took the keyboard
-    std::set<SDL_Keycode> echoes_;         // modifier presses not passed on, until released
+    Uint32 popupFocused_ = 0;       // SDL ticks when a popup last took the keyboard
+    std::set<SDL_Keycode> echoes_;  // modifier presses not passed on, until released
     std::string presentPng_;
 };
 
@@ -847,13 +850,15 @@ HostWindow::~HostWindow() {
 
 }  // namespace
 
-void IgnoreXErrors();   // sdl_xerrors.cpp: Xlib's headers clash with ours
+void IgnoreXErrors();  // sdl_xerrors.cpp: Xlib's headers clash with ours
 
 std::unique_ptr<Display> OpenDesktop(std::string* error) {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool haveX = x && *x, haveWayland = wayland && *wayland;
-    const std::string named = haveX ? std::string("\"") + x + "\"" : haveWayland ? std::string("\"") + wayland + "\"" : "";
+    const std::string named = haveX         ? std::string("\"") + x + "\""
+                              : haveWayland ? std::string("\"") + wayland + "\""
+                                            : "";
     // Only the desktop the environment names is tried: probing the others
     // finds a display nobody sees, or prints their libraries' complaints.
     if (!haveX && !haveWayland && !std::getenv("SDL_VIDEODRIVER")) {
@@ -880,7 +885,8 @@ std::unique_ptr<Display> OpenDesktop(std::string* error) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-        *error = std::string("cannot open the display: SDL found no desktop (driver ") + (driver ? driver : "none") + ")";
+        *error =
+            std::string("cannot open the display: SDL found no desktop (driver ") + (driver ? driver : "none") + ")";
         SDL_Quit();
         return nullptr;
     }

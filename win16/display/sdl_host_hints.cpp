@@ -29,10 +29,10 @@ Atom Intern(::Display* display, const char* name) { return XInternAtom(display, 
 // The Motif hints' layout: which fields count, then the frame's functions
 // and decorations as bit sets. Most window managers read them.
 constexpr long kMwmHintsFunctions = 1L << 0, kMwmHintsDecorations = 1L << 1;
-constexpr long kMwmFuncResize = 1L << 1, kMwmFuncMove = 1L << 2, kMwmFuncMinimize = 1L << 3,
-               kMwmFuncMaximize = 1L << 4, kMwmFuncClose = 1L << 5;
-constexpr long kMwmDecorBorder = 1L << 1, kMwmDecorResizeH = 1L << 2, kMwmDecorTitle = 1L << 3,
-               kMwmDecorMenu = 1L << 4, kMwmDecorMinimize = 1L << 5, kMwmDecorMaximize = 1L << 6;
+constexpr long kMwmFuncResize = 1L << 1, kMwmFuncMove = 1L << 2, kMwmFuncMinimize = 1L << 3, kMwmFuncMaximize = 1L << 4,
+               kMwmFuncClose = 1L << 5;
+constexpr long kMwmDecorBorder = 1L << 1, kMwmDecorResizeH = 1L << 2, kMwmDecorTitle = 1L << 3, kMwmDecorMenu = 1L << 4,
+               kMwmDecorMinimize = 1L << 5, kMwmDecorMaximize = 1L << 6;
 constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
 
 }  // namespace
@@ -89,7 +89,7 @@ bool SetHostHints(SDL_Window* window, const HostHints& hints) {
         property.reserve(2 + static_cast<size_t>(icon->w) * icon->h);
         for (int y = 0; y < icon->h; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(icon->pixels) +
-                                                                 static_cast<size_t>(y) * icon->pitch);
+                                                                static_cast<size_t>(y) * icon->pitch);
             property.insert(property.end(), row, row + icon->w);
         }
         XChangeProperty(x.display, x.window, Intern(x.display, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
@@ -122,7 +122,7 @@ void SetModal(SDL_Window* window, bool modal, bool shown) {
         e.xclient.format = 32;
         e.xclient.data.l[0] = modal ? kNetWmStateAdd : kNetWmStateRemove;
         e.xclient.data.l[1] = static_cast<long>(modalAtom);
-        e.xclient.data.l[3] = 1;   // a normal application
+        e.xclient.data.l[3] = 1;  // a normal application
         XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                    &e);
     } else {
@@ -133,7 +133,8 @@ void SetModal(SDL_Window* window, bool modal, bool shown) {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(x.display, x.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                               &data) == Success && data) {
+                               &data) == Success &&
+            data) {
             const Atom* have = reinterpret_cast<const Atom*>(data);
             for (unsigned long i = 0; i < count; ++i)
                 if (have[i] != modalAtom) atoms.push_back(have[i]);

@@ -12,14 +12,14 @@ namespace w16::display::sdl {
 
 // What a window's Windows styles mean to a window manager.
 struct HostHints {
-    std::string instanceName;     // WM_CLASS, both parts
+    std::string instanceName;  // WM_CLASS, both parts
     std::string className;
-    bool dialog = false;          // _NET_WM_WINDOW_TYPE_DIALOG rather than NORMAL
-    bool closable = true;         // the functions the frame may offer
+    bool dialog = false;   // _NET_WM_WINDOW_TYPE_DIALOG rather than NORMAL
+    bool closable = true;  // the functions the frame may offer
     bool minimizable = true;
     bool maximizable = true;
     bool resizable = true;
-    SDL_Point minimum{};          // the least size the frame may be given, 0 by 0: none
+    SDL_Point minimum{};                // the least size the frame may be given, 0 by 0: none
     const SDL_Surface* icon = nullptr;  // ARGB8888
 };
 
@@ -44,7 +44,7 @@ std::optional<SDL_Point> PointerNow(SDL_Window* window);
 // outside every window of the program; its place in host pixels of the screen.
 struct OutsideButton {
     bool press = false;
-    int button = 0;             // 1 left, 2 middle, 3 right
+    int button = 0;  // 1 left, 2 middle, 3 right
     int x = 0, y = 0;
 };
 bool ButtonOutside(const SDL_SysWMmsg* message, SDL_Window* popup, OutsideButton* out);

@@ -21,8 +21,10 @@ public:
         setenv("LC_ALL", "C", 1);
     }
     ~LatinInputMethodLocale() {
-        if (saved_) setenv("LC_ALL", saved_->c_str(), 1);
-        else unsetenv("LC_ALL");
+        if (saved_)
+            setenv("LC_ALL", saved_->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
     }
     LatinInputMethodLocale(const LatinInputMethodLocale&) = delete;
     LatinInputMethodLocale& operator=(const LatinInputMethodLocale&) = delete;

@@ -34,19 +34,45 @@ struct NamedKey {
     UINT vk;
 };
 constexpr std::array<NamedKey, 40> kNamed = {{
-    {SDLK_RETURN, VK_RETURN},       {SDLK_KP_ENTER, VK_RETURN},   {SDLK_ESCAPE, VK_ESCAPE},
-    {SDLK_TAB, VK_TAB},             {SDLK_SPACE, VK_SPACE},       {SDLK_BACKSPACE, VK_BACK},
-    {SDLK_DELETE, VK_DELETE},       {SDLK_INSERT, VK_INSERT},     {SDLK_UP, VK_UP},
-    {SDLK_DOWN, VK_DOWN},           {SDLK_LEFT, VK_LEFT},         {SDLK_RIGHT, VK_RIGHT},
-    {SDLK_HOME, VK_HOME},           {SDLK_END, VK_END},           {SDLK_PAGEUP, VK_PRIOR},
-    {SDLK_PAGEDOWN, VK_NEXT},       {SDLK_PAUSE, VK_PAUSE},       {SDLK_PRINTSCREEN, VK_SNAPSHOT},
-    {SDLK_CAPSLOCK, VK_CAPITAL},    {SDLK_NUMLOCKCLEAR, VK_NUMLOCK}, {SDLK_LSHIFT, VK_SHIFT},
-    {SDLK_RSHIFT, VK_SHIFT},        {SDLK_LCTRL, VK_CONTROL},     {SDLK_RCTRL, VK_CONTROL},
-    {SDLK_LALT, VK_MENU},           {SDLK_RALT, VK_MENU},         {SDLK_KP_MULTIPLY, VK_MULTIPLY},
-    {SDLK_KP_PLUS, VK_ADD},         {SDLK_KP_MINUS, VK_SUBTRACT}, {SDLK_KP_PERIOD, VK_DECIMAL},
-    {SDLK_KP_DIVIDE, VK_DIVIDE},    {SDLK_KP_0, VK_NUMPAD0},      {SDLK_KP_1, VK_NUMPAD0 + 1},
-    {SDLK_KP_2, VK_NUMPAD0 + 2},    {SDLK_KP_3, VK_NUMPAD0 + 3},  {SDLK_KP_4, VK_NUMPAD0 + 4},
-    {SDLK_KP_5, VK_NUMPAD0 + 5},    {SDLK_KP_6, VK_NUMPAD0 + 6},  {SDLK_KP_7, VK_NUMPAD0 + 7},
+    {SDLK_RETURN, VK_RETURN},
+    {SDLK_KP_ENTER, VK_RETURN},
+    {SDLK_ESCAPE, VK_ESCAPE},
+    {SDLK_TAB, VK_TAB},
+    {SDLK_SPACE, VK_SPACE},
+    {SDLK_BACKSPACE, VK_BACK},
+    {SDLK_DELETE, VK_DELETE},
+    {SDLK_INSERT, VK_INSERT},
+    {SDLK_UP, VK_UP},
+    {SDLK_DOWN, VK_DOWN},
+    {SDLK_LEFT, VK_LEFT},
+    {SDLK_RIGHT, VK_RIGHT},
+    {SDLK_HOME, VK_HOME},
+    {SDLK_END, VK_END},
+    {SDLK_PAGEUP, VK_PRIOR},
+    {SDLK_PAGEDOWN, VK_NEXT},
+    {SDLK_PAUSE, VK_PAUSE},
+    {SDLK_PRINTSCREEN, VK_SNAPSHOT},
+    {SDLK_CAPSLOCK, VK_CAPITAL},
+    {SDLK_NUMLOCKCLEAR, VK_NUMLOCK},
+    {SDLK_LSHIFT, VK_SHIFT},
+    {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL},
+    {SDLK_RCTRL, VK_CONTROL},
+    {SDLK_LALT, VK_MENU},
+    {SDLK_RALT, VK_MENU},
+    {SDLK_KP_MULTIPLY, VK_MULTIPLY},
+    {SDLK_KP_PLUS, VK_ADD},
+    {SDLK_KP_MINUS, VK_SUBTRACT},
+    {SDLK_KP_PERIOD, VK_DECIMAL},
+    {SDLK_KP_DIVIDE, VK_DIVIDE},
+    {SDLK_KP_0, VK_NUMPAD0},
+    {SDLK_KP_1, VK_NUMPAD0 + 1},
+    {SDLK_KP_2, VK_NUMPAD0 + 2},
+    {SDLK_KP_3, VK_NUMPAD0 + 3},
+    {SDLK_KP_4, VK_NUMPAD0 + 4},
+    {SDLK_KP_5, VK_NUMPAD0 + 5},
+    {SDLK_KP_6, VK_NUMPAD0 + 6},
+    {SDLK_KP_7, VK_NUMPAD0 + 7},
     {SDLK_KP_8, VK_NUMPAD0 + 8},
 }};
 
@@ -70,21 +96,24 @@ char FallbackCharacter(SDL_Keycode key, Uint16 mod) {
     if (ctrl) {
         if (key >= SDLK_a && key <= SDLK_z) return static_cast<char>(key - SDLK_a + 1);
         switch (key) {
-            case SDLK_RETURN: case SDLK_KP_ENTER: return '\n';
-            case SDLK_BACKSPACE: return 0x7F;
-            case SDLK_SPACE: return ' ';
-            case SDLK_ESCAPE: case SDLK_LEFTBRACKET: return 0x1B;
-            case SDLK_BACKSLASH: return 0x1C;
-            case SDLK_RIGHTBRACKET: return 0x1D;
-            default: return 0;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return '\n';
+        case SDLK_BACKSPACE: return 0x7F;
+        case SDLK_SPACE: return ' ';
+        case SDLK_ESCAPE:
+        case SDLK_LEFTBRACKET: return 0x1B;
+        case SDLK_BACKSLASH: return 0x1C;
+        case SDLK_RIGHTBRACKET: return 0x1D;
+        default: return 0;
         }
     }
     switch (key) {
-        case SDLK_RETURN: case SDLK_KP_ENTER: return '\r';
-        case SDLK_ESCAPE: return 0x1B;
-        case SDLK_TAB: return '\t';
-        case SDLK_BACKSPACE: return '\b';
-        default: break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return '\r';
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_TAB: return '\t';
+    case SDLK_BACKSPACE: return '\b';
+    default: break;
     }
     // Printable keys type what a US keyboard prints on them: the host's text
     // input does not report every key (Alt chords, some input methods).

@@ -43,7 +43,8 @@ struct HostWindowHandle {
 
 class VirtualDesktop final : public Display {
 public:
-    VirtualDesktop(Uint32 wakeEvent, SIZE screen) : wakeEvent_(wakeEvent), screen_(screen), scale_(VirtualScale(screen)) {
+    VirtualDesktop(Uint32 wakeEvent, SIZE screen)
+        : wakeEvent_(wakeEvent), screen_(screen), scale_(VirtualScale(screen)) {
         if (const char* png = std::getenv("W16_PRESENT_PNG"); png && *png) presentPng_ = png;
         SDL_StartTextInput();
     }
@@ -84,7 +85,7 @@ public:
     void WindowDestroyed(HWND) override { dirty_ = true; }
     void Present(HWND, const gdi::Surface&, const RECT&) override { dirty_ = true; }
 
-    void Activated(HWND) override {}   // the one host window has the keyboard throughout
+    void Activated(HWND) override {}  // the one host window has the keyboard throughout
     void Raise(HWND) override {
         dirty_ = true;
         if (shown_) {
@@ -246,9 +247,9 @@ private:
     int scale_;
     HostWindowHandle host_;
     gdi::Surface screen_picture_;
-    gdi::Surface sent_;                   // the picture the host was last sent
-    SDL_Surface* copiedInto_ = nullptr;   // the host surface it went into
-    bool stale_ = true;                   // the host lost it: send all again
+    gdi::Surface sent_;                  // the picture the host was last sent
+    SDL_Surface* copiedInto_ = nullptr;  // the host surface it went into
+    bool stale_ = true;                  // the host lost it: send all again
     HWND main_ = 0;
     bool shown_ = false;
     bool dirty_ = true;

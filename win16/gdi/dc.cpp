@@ -66,7 +66,7 @@ BOOL WINAPI RestoreDC(HDC dc, int saved) {
     auto* context = detail::Find<detail::DeviceContext>(dc);
     if (!context) return FALSE;
     const int depth = static_cast<int>(context->saved.size());
-    const int level = saved < 0 ? depth + 1 + saved : saved;   // -1: the latest
+    const int level = saved < 0 ? depth + 1 + saved : saved;  // -1: the latest
     if (level < 1 || level > depth) return FALSE;
     context->attributes = context->saved[level - 1];
     context->saved.resize(level - 1);

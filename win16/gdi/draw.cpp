@@ -102,8 +102,10 @@ BOOL WINAPI LineTo(HDC dc, int x, int y) {
     int px = from.x, py = from.y;
     for (int step = 0; px != x || py != y; ++step) {
         if (PatternAt(pen->style, step)) {
-            if (pen->width <= 1) painter.plot(px, py, pixel);
-            else painter.fill(RECT{px - half, py - half, px - half + pen->width, py - half + pen->width}, pixel);
+            if (pen->width <= 1)
+                painter.plot(px, py, pixel);
+            else
+                painter.fill(RECT{px - half, py - half, px - half + pen->width, py - half + pen->width}, pixel);
         }
         const int e2 = 2 * err;
         if (e2 >= dy) {
@@ -155,7 +157,7 @@ BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     case DSTINVERT: painter.invert(r, 0x00FFFFFF); return TRUE;
     case BLACKNESS: painter.fill(r, 0x000000); return TRUE;
     case WHITENESS: painter.fill(r, 0xFFFFFF); return TRUE;
-    default: return FALSE;   // raster operations with a source need a bitmap
+    default: return FALSE;  // raster operations with a source need a bitmap
     }
 }
 

@@ -46,7 +46,7 @@ struct LoadedFont {
     std::array<int, 256> advances{};
     std::array<Glyph, 256> glyphs;
     std::bitset<256> rendered;
-    std::unique_ptr<FreeTypeFace> face;   // renders the glyphs not yet rendered
+    std::unique_ptr<FreeTypeFace> face;  // renders the glyphs not yet rendered
     unsigned defaultCode = 0;
     int dialogBaseWidth = 0;
 };
@@ -69,8 +69,8 @@ void FillCommonMetrics(TEXTMETRIC& tm) {
     tm.tmLastChar = 0xFF;
     tm.tmDefaultChar = 0x80;
     tm.tmBreakChar = 0x20;
-    tm.tmPitchAndFamily = 0x21;   // FF_SWISS, with the "variable pitch" bit
-    tm.tmCharSet = 0;             // ANSI_CHARSET
+    tm.tmPitchAndFamily = 0x21;  // FF_SWISS, with the "variable pitch" bit
+    tm.tmCharSet = 0;            // ANSI_CHARSET
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = 96;
     tm.tmDigitizedAspectY = 96;
@@ -117,7 +117,7 @@ std::vector<std::string> FontFiles() {
     if (const char* file = std::getenv("W16_FONT_FILE"); file && *file) return {file};
     std::vector<std::string> files;
     for (const char* file : {W16_SYSTEM_FONT, W16_FALLBACK_FONT})
-        if (*file) files.emplace_back(file);   // empty: not found at configure time
+        if (*file) files.emplace_back(file);  // empty: not found at configure time
     return files;
 }
 
@@ -137,7 +137,8 @@ int SlotAdvance(FT_Face face) { return static_cast<int>((face->glyph->advance.x 
 // The advance alone: hinted as for drawing, so it is the rendered glyph's,
 // but with no bitmap made.
 int AdvanceOfGlyph(FT_Face face, unsigned code, unsigned defaultCode) {
-    return LoadGlyph(face, code, defaultCode, FT_LOAD_TARGET_MONO | FT_LOAD_BITMAP_METRICS_ONLY) ? SlotAdvance(face) : 0;
+    return LoadGlyph(face, code, defaultCode, FT_LOAD_TARGET_MONO | FT_LOAD_BITMAP_METRICS_ONLY) ? SlotAdvance(face)
+                                                                                                 : 0;
 }
 
 Glyph RenderGlyph(FT_Face face, unsigned code, unsigned defaultCode) {
@@ -189,7 +190,7 @@ void MetricsFromWindowsHeader(const FT_WinFNT_HeaderRec& h, TEXTMETRIC& tm) {
 void MetricsFromOutline(FT_Face face, const std::array<int, 256>& advances, TEXTMETRIC& tm) {
     FillCommonMetrics(tm);
     const FT_Fixed yScale = face->size->metrics.y_scale;
-    const long ascender = FT_MulFix(face->ascender, yScale);    // 26.6
+    const long ascender = FT_MulFix(face->ascender, yScale);  // 26.6
     const long descender = -FT_MulFix(face->descender, yScale);
     tm.tmAscent = static_cast<int>((ascender + 63) >> 6);
     tm.tmDescent = static_cast<int>((descender + 32) >> 6);
@@ -286,8 +287,7 @@ struct FontState {
         case FontKind::TestFixed7:
             if (!fixed7) fixed7 = MakeBoxFont(7);
             return *fixed7;
-        case FontKind::System:
-            break;
+        case FontKind::System: break;
         }
         if (!system) system = LoadFirstReadableFont();
         return *system;

@@ -21,14 +21,12 @@ struct Surface {
     int height = 0;
     Pixels pixels;  // sized only by resize()
 
-    void resize(int w, int h);            // keeps the overlapping pixels, fills new ones with 0
+    void resize(int w, int h);  // keeps the overlapping pixels, fills new ones with 0
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
 // COLORREF (0x00BBGGRR) <-> surface pixel (0x00RRGGBB)
-constexpr uint32_t PixelOf(COLORREF c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+constexpr uint32_t PixelOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 constexpr COLORREF ColorOf(uint32_t pixel) {
     return ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
 }
@@ -40,9 +38,9 @@ public:
     Region() = default;
     explicit Region(const RECT& r);
     bool empty() const { return rects_.empty(); }
-    RECT bounds() const;                  // empty RECT when empty
+    RECT bounds() const;  // empty RECT when empty
     const std::vector<RECT>& rects() const { return rects_; }
-    void add(const RECT& r);              // union
+    void add(const RECT& r);  // union
     void subtract(const RECT& r);
     void intersect(const RECT& r);
     void intersect(const Region& other);
@@ -72,9 +70,9 @@ void ScrollPixels(Surface& surface, const RECT& area, int dx, int dy, const Regi
 
 // The system font and the fixed-metrics test fonts.
 enum class FontKind {
-    System,          // FreeType, a font from a Debian package, sized like the Windows 3.1 system font
-    TestFixed8,      // fixed metrics: every glyph 8 px wide, tmMaxCharWidth 16, dialog base width 8, height 16
-    TestFixed7,      // fixed metrics: every glyph 7 px wide, tmMaxCharWidth 16, dialog base width 7, height 16
+    System,      // FreeType, a font from a Debian package, sized like the Windows 3.1 system font
+    TestFixed8,  // fixed metrics: every glyph 8 px wide, tmMaxCharWidth 16, dialog base width 8, height 16
+    TestFixed7,  // fixed metrics: every glyph 7 px wide, tmMaxCharWidth 16, dialog base width 7, height 16
 };
 // Selects the font every device context and GetDialogBaseUnits use from now on
 // (tests call this before the task starts). W16_FONT=test8|test7|system selects
@@ -87,7 +85,7 @@ FontKind CurrentSystemFont();
 TEXTMETRIC SystemFontMetrics();
 // The mean width of the 52 letters, which dialog units count in quarters.
 int DialogBaseWidth();
-int TextWidth(const char* text, int count);   // in pixels, system font, no tabs
+int TextWidth(const char* text, int count);  // in pixels, system font, no tabs
 
 // PNG of a surface; false when the file cannot be written.
 bool WritePng(const Surface& surface, const std::string& path);

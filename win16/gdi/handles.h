@@ -26,7 +26,7 @@ struct Font {};
 struct Icon {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> argb;   // 0xAARRGGBB, row 0 at the top
+    std::vector<uint32_t> argb;  // 0xAARRGGBB, row 0 at the top
 };
 
 // What SaveDC keeps and RestoreDC puts back.
@@ -41,7 +41,7 @@ struct DcAttributes {
 };
 
 struct DeviceContext {
-    Surface* surface = nullptr;   // null: a context that draws nothing
+    Surface* surface = nullptr;  // null: a context that draws nothing
     POINT origin{0, 0};
     Region clip;
     DcAttributes attributes;

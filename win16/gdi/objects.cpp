@@ -28,8 +28,8 @@ struct HandleTable {
         stock(WHITE_PEN, detail::Pen{PS_SOLID, 1, RGB(255, 255, 255)});
         stock(BLACK_PEN, detail::Pen{PS_SOLID, 1, RGB(0, 0, 0)});
         stock(NULL_PEN, detail::Pen{PS_NULL, 1, 0});
-        for (int font : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
-                         SYSTEM_FIXED_FONT})
+        for (int font :
+             {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT})
             stock(font, detail::Font{});
     }
 
@@ -92,9 +92,7 @@ HGDIOBJ WINAPI GetStockObject(int object) {
     return static_cast<HGDIOBJ>(kStockBase + object);
 }
 
-HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-    return detail::Add(detail::Brush{color & 0x00FFFFFF, false});
-}
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) { return detail::Add(detail::Brush{color & 0x00FFFFFF, false}); }
 
 HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
     if (style != PS_SOLID && style != PS_DASH && style != PS_DOT && style != PS_NULL) return 0;
@@ -102,7 +100,7 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
-    if (detail::IsStock(object)) return TRUE;   // harmless, as on the platform
+    if (detail::IsStock(object)) return TRUE;  // harmless, as on the platform
     detail::Object* found = detail::FindObject(object);
     if (!found || std::holds_alternative<detail::DeviceContext>(*found)) return FALSE;
     detail::Remove(object);

@@ -14,7 +14,7 @@ void Painter::limitTo(const RECT& logical) {
     if (!context_) return;
     const POINT o = context_->origin;
     clip_.intersect(RECT{logical.left + o.x, logical.top + o.y, logical.right + o.x, logical.bottom + o.y});
-    lastHit_ = RECT{0, 0, 0, 0};   // may lie outside the narrower clip
+    lastHit_ = RECT{0, 0, 0, 0};  // may lie outside the narrower clip
 }
 
 void Painter::fill(const RECT& logical, uint32_t pixel) {

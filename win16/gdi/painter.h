@@ -12,7 +12,7 @@ class Painter {
 public:
     explicit Painter(HDC dc);
 
-    bool isContext() const { return context_ != nullptr; }   // false: not a DC
+    bool isContext() const { return context_ != nullptr; }  // false: not a DC
     DeviceContext& context() { return *context_; }
     DcAttributes& attributes() { return context_->attributes; }
 
@@ -29,10 +29,10 @@ public:
     bool read(int x, int y, uint32_t* pixel) const;
 
 private:
-    uint32_t* at(int x, int y) const;   // logical; null when clipped away
+    uint32_t* at(int x, int y) const;  // logical; null when clipped away
 
     DeviceContext* context_ = nullptr;
-    Region clip_;                       // surface coordinates
+    Region clip_;  // surface coordinates
     // The clip rectangle that held the last pixel asked for: a run of
     // pixels mostly falls in one, so it is tried first.
     mutable RECT lastHit_{0, 0, 0, 0};

@@ -124,7 +124,7 @@ int LengthOf(LPCSTR text, int count) {
 
 struct Line {
     std::string text;
-    std::vector<int> underlined;   // indexes into text
+    std::vector<int> underlined;  // indexes into text
 };
 
 // Drops the '&' of mnemonics ("&&" is one '&'), remembering the marked characters.
@@ -136,7 +136,7 @@ Line StripPrefix(const std::string& raw, bool prefix) {
             ++i;
             if (raw[i] != '&') line.underlined.push_back(static_cast<int>(line.text.size()));
         } else if (raw[i] == '&') {
-            continue;   // a lone '&' at the end shows nothing
+            continue;  // a lone '&' at the end shows nothing
         }
         line.text += raw[i];
     }
@@ -205,9 +205,7 @@ BOOL WINAPI GetTextMetrics(HDC dc, LPTEXTMETRIC metrics) {
     return TRUE;
 }
 
-LONG WINAPI GetDialogBaseUnits(void) {
-    return MAKELONG(DialogBaseWidth(), SystemFontMetrics().tmHeight);
-}
+LONG WINAPI GetDialogBaseUnits(void) { return MAKELONG(DialogBaseWidth(), SystemFontMetrics().tmHeight); }
 
 DWORD WINAPI GetTextExtent(HDC dc, LPCSTR text, int count) {
     if (!IsDeviceContext(dc)) return 0;
@@ -254,7 +252,7 @@ int WINAPI DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     if (!painter.isContext() || !rect) return 0;
     const int n = LengthOf(text, count);
     const TEXTMETRIC tm = SystemFontMetrics();
-    const TabStops expand{0, nullptr, 0};   // measured from each line's start
+    const TabStops expand{0, nullptr, 0};  // measured from each line's start
     const TabStops* tabs = (format & DT_EXPANDTABS) ? &expand : nullptr;
     const std::vector<Line> lines = SplitLines(text ? text : "", n, format, rect->right - rect->left, tabs);
     const int height = static_cast<int>(lines.size()) * tm.tmHeight;
@@ -270,14 +268,18 @@ int WINAPI DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     if (!(format & DT_NOCLIP)) painter.limitTo(*rect);
     int y = rect->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - tm.tmHeight) / 2;
-        else if (format & DT_BOTTOM) y = rect->bottom - tm.tmHeight;
+        if (format & DT_VCENTER)
+            y = rect->top + (rect->bottom - rect->top - tm.tmHeight) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect->bottom - tm.tmHeight;
     }
     for (const Line& line : lines) {
         const int width = EndOf(line.text.data(), static_cast<int>(line.text.size()), 0, tabs);
         int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - width) / 2;
-        else if (format & DT_RIGHT) x = rect->right - width;
+        if (format & DT_CENTER)
+            x = rect->left + (rect->right - rect->left - width) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - width;
         const TabStops lineTabs{0, nullptr, x};
         DrawRun(painter, x, y, line.text.data(), static_cast<int>(line.text.size()), tabs ? &lineTabs : nullptr,
                 nullptr, line.underlined);

@@ -33,10 +33,12 @@ FaultReport FaultPoint::Report() const {
 
 FaultPoint& PointOf(Fault fault) {
     // One per injectable call, for the life of the process, as the calls are.
-    static std::array<FaultPoint, 6> points{FaultPoint("GlobalAlloc"),  FaultPoint("GlobalReAlloc"),
-                                           FaultPoint("GlobalLock"),   FaultPoint("SetTimer"),
-                                           FaultPoint("LB_ADDSTRING/LB_INSERTSTRING"),
-                                           FaultPoint("DialogBox/CreateDialog")};
+    static std::array<FaultPoint, 6> points{FaultPoint("GlobalAlloc"),
+                                            FaultPoint("GlobalReAlloc"),
+                                            FaultPoint("GlobalLock"),
+                                            FaultPoint("SetTimer"),
+                                            FaultPoint("LB_ADDSTRING/LB_INSERTSTRING"),
+                                            FaultPoint("DialogBox/CreateDialog")};
     return points[static_cast<size_t>(fault)];
 }
 

@@ -11,20 +11,20 @@ namespace w16::kernel {
 
 // Each injectable call of the platform has one fault point.
 enum class Fault {
-    GlobalAlloc,      // a null handle
-    GlobalReAlloc,    // a null handle, the block unchanged
-    GlobalLock,       // a null address
-    SetTimer,         // 0, no timer
-    ListBoxStore,     // LB_ADDSTRING / LB_INSERTSTRING find no room: LB_ERRSPACE
-    DialogCreation,   // DialogBox gives -1, CreateDialog 0
+    GlobalAlloc,     // a null handle
+    GlobalReAlloc,   // a null handle, the block unchanged
+    GlobalLock,      // a null address
+    SetTimer,        // 0, no timer
+    ListBoxStore,    // LB_ADDSTRING / LB_INSERTSTRING find no room: LB_ERRSPACE
+    DialogCreation,  // DialogBox gives -1, CreateDialog 0
 };
-inline constexpr std::array<Fault, 6> kAllFaults = {Fault::GlobalAlloc,  Fault::GlobalReAlloc, Fault::GlobalLock,
-                                                    Fault::SetTimer,     Fault::ListBoxStore,  Fault::DialogCreation};
+inline constexpr std::array<Fault, 6> kAllFaults = {Fault::GlobalAlloc, Fault::GlobalReAlloc, Fault::GlobalLock,
+                                                    Fault::SetTimer,    Fault::ListBoxStore,  Fault::DialogCreation};
 
 struct FaultReport {
-    int calls = 0;        // calls since the point was last armed
-    bool fired = false;   // one of them failed
-    std::string where;    // "GlobalLock call 3" when it fired
+    int calls = 0;       // calls since the point was last armed
+    bool fired = false;  // one of them failed
+    std::string where;   // "GlobalLock call 3" when it fired
 };
 
 class FaultPoint {

@@ -38,9 +38,9 @@ std::string HomeDirectory();
 // Any other file, and every file of an unmarked folder, is its own place.
 inline constexpr const char* kUserFolderNote = "win16-user-folder";
 struct OwnFilePlaces {
-    std::string read;       // the user's copy when there is one, else the file itself
-    std::string write;      // the user's copy, or the file itself
-    std::string userFolder; // empty unless redirected
+    std::string read;        // the user's copy when there is one, else the file itself
+    std::string write;       // the user's copy, or the file itself
+    std::string userFolder;  // empty unless redirected
 };
 OwnFilePlaces PlacesOfOwnFile(const std::string& hostPath);
 
@@ -60,7 +60,7 @@ int LastWinExecProcess();
 // registers class procedures with ProcInstanceFor so GetWindowLong(GWL_WNDPROC)
 // has a value to give; MakeProcInstance makes a fresh, freeable one.
 using Procedure = std::variant<WNDPROC, DLGPROC>;
-FARPROC ProcInstanceFor(WNDPROC proc);          // one stable value per procedure
+FARPROC ProcInstanceFor(WNDPROC proc);  // one stable value per procedure
 // Null when unknown or freed; a value's procedure never moves, so the
 // pointer stays good for the life of the process.
 const Procedure* ResolveProcInstance(FARPROC proc);

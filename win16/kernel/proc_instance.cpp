@@ -101,13 +101,9 @@ const Procedure* ResolveProcInstance(FARPROC proc) {
 
 }  // namespace w16::kernel
 
-FARPROC WINAPI MakeProcInstance(WNDPROC proc, HINSTANCE) {
-    return proc ? Table().Make(proc) : 0;
-}
+FARPROC WINAPI MakeProcInstance(WNDPROC proc, HINSTANCE) { return proc ? Table().Make(proc) : 0; }
 
-FARPROC WINAPI MakeProcInstance(DLGPROC proc, HINSTANCE) {
-    return proc ? Table().Make(proc) : 0;
-}
+FARPROC WINAPI MakeProcInstance(DLGPROC proc, HINSTANCE) { return proc ? Table().Make(proc) : 0; }
 
 void WINAPI FreeProcInstance(FARPROC proc) {
     ProcTable& table = Table();

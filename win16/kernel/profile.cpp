@@ -117,9 +117,9 @@ std::string_view Body(std::string_view bytes) {
 // What a look-up or a write needs of the first section of a name.
 struct Section {
     Line header;
-    size_t end = 0;             // where its lines end: the next section's header, or the end of the file
-    std::optional<Line> key;    // the first line of the key asked for
-    Line lastFilled;            // its last line that is not blank (the header when there is none)
+    size_t end = 0;           // where its lines end: the next section's header, or the end of the file
+    std::optional<Line> key;  // the first line of the key asked for
+    Line lastFilled;          // its last line that is not blank (the header when there is none)
 };
 
 // Calls `each` with every line of the section after its header.
@@ -190,7 +190,7 @@ std::optional<fs::path> FollowLinks(fs::path path) {
 struct Place {
     fs::path read;
     fs::path target;
-    std::string userFolder;   // empty unless redirected
+    std::string userFolder;  // empty unless redirected
     bool redirected() const { return !userFolder.empty(); }
 };
 
@@ -298,7 +298,8 @@ std::optional<std::string> ApplyEdit(std::string_view before, const w16::kernel:
     const std::string keyLine = key && value ? std::string(*key) + "=" + std::string(*value) : std::string();
 
     std::string after(mark);
-    const std::optional<Section> found = key ? FindKey(body, section, *key) : FindSection(body, section, [](auto&, auto*) {});
+    const std::optional<Section> found =
+        key ? FindKey(body, section, *key) : FindSection(body, section, [](auto&, auto*) {});
     if (!key) {
         if (!found) return std::nullopt;
         after += body.substr(0, found->header.begin);
@@ -310,7 +311,8 @@ std::optional<std::string> ApplyEdit(std::string_view before, const w16::kernel:
             if (body.back() != '\n') after += lineEnd;
             // A blank line before the new section, unless the file ends with one.
             std::string_view last = body.substr(0, body.size() - (body.back() == '\n' ? 1 : 0));
-            if (const size_t newline = last.rfind('\n'); newline != std::string_view::npos) last.remove_prefix(newline + 1);
+            if (const size_t newline = last.rfind('\n'); newline != std::string_view::npos)
+                last.remove_prefix(newline + 1);
             if (!Trim(last).empty()) after += lineEnd;
         }
         after += "[" + std::string(section) + "]";
@@ -435,7 +437,9 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, 
     const Outcome outcome = Write(section, key, value, file);
     W16_TRACE(Profile, "WritePrivateProfileString [%s] %s=%s in %s: %s", section ? section : "(null)",
               key ? key : "(null)", value ? value : "(null)", file ? file : "(null)",
-              outcome == Outcome::Written ? "done" : outcome == Outcome::Unchanged ? "unchanged" : "failed");
+              outcome == Outcome::Written     ? "done"
+              : outcome == Outcome::Unchanged ? "unchanged"
+                                              : "failed");
     return outcome == Outcome::Failed ? FALSE : TRUE;
 }
 
@@ -444,7 +448,7 @@ namespace w16::kernel {
 bool FlushProfileCache() {
     try {
         return TheCache().Flush();
-    } catch (const std::exception& error) {   // out of memory: the held writes are lost, the file stays
+    } catch (const std::exception& error) {  // out of memory: the held writes are lost, the file stays
         std::fprintf(stderr, "win16: the settings were not saved (%s)\n", error.what());
         return false;
     }

@@ -25,7 +25,7 @@ std::optional<std::string> ReadProfileBytes(const std::string& path) {
     if (ok) bytes.resize(static_cast<size_t>(info.st_size));
     size_t done = 0;
     while (ok) {
-        if (done == bytes.size()) bytes.resize(done + 4096);   // it grew meanwhile
+        if (done == bytes.size()) bytes.resize(done + 4096);  // it grew meanwhile
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         ok = n >= 0;

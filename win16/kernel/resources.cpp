@@ -48,8 +48,10 @@ template <class T>
 void Store(Table<T>& table, std::string_view name, T value) {
     std::lock_guard guard(TheRegistry().lock);
     auto it = table.find(name);
-    if (it == table.end()) table.emplace(std::string(name), std::move(value));
-    else it->second = std::move(value);
+    if (it == table.end())
+        table.emplace(std::string(name), std::move(value));
+    else
+        it->second = std::move(value);
 }
 
 template <class T>
@@ -71,8 +73,10 @@ void Register(std::string_view name, IconImage icon) { Store(TheRegistry().icons
 void Register(ModuleDefinition module) {
     Registry& r = TheRegistry();
     std::lock_guard guard(r.lock);
-    if (r.module) *r.module = std::move(module);
-    else r.module.emplace(std::move(module));
+    if (r.module)
+        *r.module = std::move(module);
+    else
+        r.module.emplace(std::move(module));
 }
 
 const MenuTemplate* FindMenu(std::string_view name) { return Lookup(TheRegistry().menus, name); }

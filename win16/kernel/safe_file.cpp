@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kUniqueLength = 6;   // mkstemp's XXXXXX
+constexpr size_t kUniqueLength = 6;  // mkstemp's XXXXXX
 
 mode_t CurrentUmask() {
     std::ifstream status("/proc/self/status");

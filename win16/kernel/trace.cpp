@@ -15,8 +15,8 @@ struct NamedChannel {
 };
 
 constexpr NamedChannel kChannels[] = {
-    {"message", Channel::Message}, {"timer", Channel::Timer},     {"menu", Channel::Menu},
-    {"listbox", Channel::Listbox}, {"dialog", Channel::Dialog},   {"kernel", Channel::Kernel},
+    {"message", Channel::Message}, {"timer", Channel::Timer},   {"menu", Channel::Menu},
+    {"listbox", Channel::Listbox}, {"dialog", Channel::Dialog}, {"kernel", Channel::Kernel},
     {"profile", Channel::Profile}, {"exec", Channel::Exec},
 };
 

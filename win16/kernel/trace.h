@@ -44,8 +44,8 @@ void Reload();
 }  // namespace w16::trace
 
 // Costs one test of a cached mask when the channel is off.
-#define W16_TRACE(channel, ...)                                                  \
-    do {                                                                         \
-        if (::w16::trace::On(::w16::trace::Channel::channel))                    \
-            ::w16::trace::Write(::w16::trace::Channel::channel, __VA_ARGS__);    \
+#define W16_TRACE(channel, ...)                                               \
+    do {                                                                      \
+        if (::w16::trace::On(::w16::trace::Channel::channel))                 \
+            ::w16::trace::Write(::w16::trace::Channel::channel, __VA_ARGS__); \
     } while (0)

@@ -38,8 +38,7 @@ Children& TheChildren() {
 
 void Reap(pid_t pid) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
 // Waits for this one child only: a process-wide SIGCHLD setting would also
@@ -136,7 +135,8 @@ UINT Locate(const std::string& program, fs::path& where) {
         fs::path given(*host);
         std::error_code error;
         if (given.has_parent_path() && !fs::is_directory(given.parent_path(), error)) return WINEXEC_PATH_NOT_FOUND;
-        for (const std::string& name : Spellings(given.filename().string())) Consider(given.parent_path() / name, search);
+        for (const std::string& name : Spellings(given.filename().string()))
+            Consider(given.parent_path() / name, search);
     } else {
         for (const fs::path& folder : SearchFolders())
             for (const std::string& name : Spellings(program)) Consider(folder / name, search);
@@ -150,15 +150,15 @@ UINT Locate(const std::string& program, fs::path& where) {
 
 UINT FromErrno(int error) {
     switch (error) {
-        case ENOENT: return WINEXEC_FILE_NOT_FOUND;
-        case ENOTDIR: return WINEXEC_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM: return WINEXEC_ACCESS_DENIED;
-        case ENOEXEC: return WINEXEC_INVALID_EXE;
-        case ENOMEM:
-        case E2BIG:
-        case EAGAIN: return WINEXEC_INSUFFICIENT_MEMORY;
-        default: return WINEXEC_OUT_OF_MEMORY;
+    case ENOENT: return WINEXEC_FILE_NOT_FOUND;
+    case ENOTDIR: return WINEXEC_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM: return WINEXEC_ACCESS_DENIED;
+    case ENOEXEC: return WINEXEC_INVALID_EXE;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN: return WINEXEC_INSUFFICIENT_MEMORY;
+    default: return WINEXEC_OUT_OF_MEMORY;
     }
 }
 

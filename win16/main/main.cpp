@@ -23,7 +23,8 @@ namespace {
 // as Windows names the path a program was loaded from.
 std::string ProgramFile(const char* argv0) {
     const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    struct stat asStarted {}, running {};
+    struct stat asStarted {
+    }, running{};
     if (started && *started && stat(started, &asStarted) == 0 && stat("/proc/self/exe", &running) == 0 &&
         asStarted.st_dev == running.st_dev && asStarted.st_ino == running.st_ino)
         return started;

@@ -50,7 +50,7 @@ SessionSignals::SessionSignals() {
         try {
             watcher_ = std::thread([this] { Watch(); });
         } catch (const std::system_error&) {
-            for (int signo : kSignals) signal(signo, SIG_DFL);   // no watcher: a signal ends the process itself
+            for (int signo : kSignals) signal(signo, SIG_DFL);  // no watcher: a signal ends the process itself
         }
     });
 }

@@ -40,7 +40,8 @@ struct Writer {
     void operator()(const AcceleratorTable& table) const {
         out << "        AcceleratorTable t;\n        t.entries = {\n";
         for (const Accelerator& a : table.entries)
-            out << "            Accelerator{" << Hex(a.flags, 2) << ", " << Hex(a.key, 4) << ", " << a.command << "},\n";
+            out << "            Accelerator{" << Hex(a.flags, 2) << ", " << Hex(a.key, 4) << ", " << a.command
+                << "},\n";
         out << "        };\n";
     }
 
@@ -55,8 +56,8 @@ struct Writer {
             << "        t.pointSize = " << d.pointSize << ";\n"
             << "        t.items = {\n";
         for (const DialogItem& i : d.items)
-            out << "            DialogItem{" << CppString(i.className) << ", " << CppString(i.text) << ", " << i.id << ", "
-                << Hex(i.style, 8) << "u, " << i.x << ", " << i.y << ", " << i.cx << ", " << i.cy << "},\n";
+            out << "            DialogItem{" << CppString(i.className) << ", " << CppString(i.text) << ", " << i.id
+                << ", " << Hex(i.style, 8) << "u, " << i.x << ", " << i.y << ", " << i.cx << ", " << i.cy << "},\n";
         out << "        };\n";
     }
 
@@ -84,9 +85,12 @@ std::string EscapeForMake(const std::string& path) {
 void ListMenuItems(std::ostream& out, const std::vector<MenuItem>& items, int indent) {
     for (const MenuItem& item : items) {
         out << std::string(indent, ' ');
-        if (item.flags & 0x0800) out << "SEPARATOR";
-        else if (item.flags & 0x0010) out << "POPUP " << CppString(item.text);
-        else out << "MENUITEM " << CppString(item.text) << " id=" << item.id;
+        if (item.flags & 0x0800)
+            out << "SEPARATOR";
+        else if (item.flags & 0x0010)
+            out << "POPUP " << CppString(item.text);
+        else
+            out << "MENUITEM " << CppString(item.text) << " id=" << item.id;
         out << " flags=" << Hex(item.flags, 4) << "\n";
         ListMenuItems(out, item.items, indent + 2);
     }
@@ -151,8 +155,8 @@ std::string CppForModule(const ModuleDefinition& m, const std::string& header, c
         << "    m.exports = {\n";
     for (const auto& e : m.exports)
         out << "#line " << e.where.line << " " << CppString(e.where.file) << "\n"
-            << "        {" << CppString(e.name) << ", " << e.ordinal << ", reinterpret_cast<const void*>(&" << e.procedure
-            << ")},\n";
+            << "        {" << CppString(e.name) << ", " << e.ordinal << ", reinterpret_cast<const void*>(&"
+            << e.procedure << ")},\n";
     if (!m.exports.empty()) {
         // Back to this file's own lines after the ones that point into the .def file.
         const std::string sofar = out.str();
@@ -183,11 +187,12 @@ std::string Listing(const Script& script) {
                 out << "  key=" << Hex(a.key, 4) << " flags=" << Hex(a.flags, 2) << " command=" << a.command << "\n";
         } else if (auto* d = std::get_if<Dialog>(&r.body)) {
             out << "DIALOG " << r.name << " " << d->x << "," << d->y << "," << d->cx << "," << d->cy
-                << " style=" << Hex(d->style, 8) << " caption=" << CppString(d->caption) << " menu=" << CppString(d->menu)
-                << " class=" << CppString(d->className) << " font=" << d->pointSize << "," << CppString(d->fontName) << "\n";
+                << " style=" << Hex(d->style, 8) << " caption=" << CppString(d->caption)
+                << " menu=" << CppString(d->menu) << " class=" << CppString(d->className) << " font=" << d->pointSize
+                << "," << CppString(d->fontName) << "\n";
             for (const DialogItem& i : d->items)
-                out << "  " << i.className << " id=" << i.id << " style=" << Hex(i.style, 8) << " " << i.x << "," << i.y << ","
-                    << i.cx << "," << i.cy << " text=" << CppString(i.text) << "\n";
+                out << "  " << i.className << " id=" << i.id << " style=" << Hex(i.style, 8) << " " << i.x << "," << i.y
+                    << "," << i.cx << "," << i.cy << " text=" << CppString(i.text) << "\n";
         } else if (auto* icon = std::get_if<Icon>(&r.body)) {
             unsigned opaque = 0;
             for (uint32_t p : icon->pixels) opaque += (p >> 24) != 0;

@@ -14,8 +14,7 @@ struct Location {
 
 class Error : public std::runtime_error {
 public:
-    Error(const Location& where, const std::string& message)
-        : std::runtime_error(Format(where, message)) {}
+    Error(const Location& where, const std::string& message) : std::runtime_error(Format(where, message)) {}
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 
     static std::string Format(const Location& where, const std::string& message) {

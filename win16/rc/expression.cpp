@@ -29,7 +29,8 @@ bool TokenCursor::TakeKeyword(std::string_view word) {
 
 const Token& TokenCursor::ExpectPunct(std::string_view p, std::string_view what) {
     if (!Peek().IsPunct(p))
-        throw Error(WhereMissing(), "expected '" + std::string(p) + "' " + std::string(what) + ", found " + Describe(Peek()));
+        throw Error(WhereMissing(),
+                    "expected '" + std::string(p) + "' " + std::string(what) + ", found " + Describe(Peek()));
     return Next();
 }
 
@@ -51,7 +52,7 @@ struct Level {
     std::initializer_list<std::string_view> ops;
 };
 const Level kLevels[] = {
-    {{"||"}}, {{"&&"}}, {{"|"}}, {{"^"}}, {{"&"}}, {{"==", "!="}}, {{"<", ">", "<=", ">="}},
+    {{"||"}},       {{"&&"}},     {{"|"}},           {{"^"}}, {{"&"}}, {{"==", "!="}}, {{"<", ">", "<=", ">="}},
     {{"<<", ">>"}}, {{"+", "-"}}, {{"*", "/", "%"}},
 };
 constexpr size_t kLevelCount = sizeof kLevels / sizeof kLevels[0];

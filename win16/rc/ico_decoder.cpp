@@ -15,8 +15,14 @@ public:
         if (offset > bytes_.size() || length > bytes_.size() - offset)
             throw Error(file_ + ": " + what + " lies beyond the end of the file (damaged icon?)");
     }
-    uint8_t U8(size_t at) const { Need(at, 1, "icon data"); return bytes_[at]; }
-    uint16_t U16(size_t at) const { Need(at, 2, "icon data"); return static_cast<uint16_t>(bytes_[at] | bytes_[at + 1] << 8); }
+    uint8_t U8(size_t at) const {
+        Need(at, 1, "icon data");
+        return bytes_[at];
+    }
+    uint16_t U16(size_t at) const {
+        Need(at, 2, "icon data");
+        return static_cast<uint16_t>(bytes_[at] | bytes_[at + 1] << 8);
+    }
     uint32_t U32(size_t at) const {
         Need(at, 4, "icon data");
         return static_cast<uint32_t>(bytes_[at]) | static_cast<uint32_t>(bytes_[at + 1]) << 8 |
@@ -60,7 +66,8 @@ Icon DecodeImage(const Reader& r, const Entry& e) {
         if (colorsUsed == 0 || colorsUsed > maxColors) colorsUsed = maxColors;
         r.Need(at, colorsUsed * 4, "the palette");
         for (uint32_t i = 0; i < colorsUsed; ++i, at += 4)
-            palette.push_back(static_cast<uint32_t>(r.U8(at + 2)) << 16 | static_cast<uint32_t>(r.U8(at + 1)) << 8 | r.U8(at));
+            palette.push_back(static_cast<uint32_t>(r.U8(at + 2)) << 16 | static_cast<uint32_t>(r.U8(at + 1)) << 8 |
+                              r.U8(at));
     }
     const size_t colorStride = ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4;
     const size_t maskStride = ((static_cast<size_t>(width) + 31) / 32) * 4;
@@ -82,11 +89,13 @@ Icon DecodeImage(const Reader& r, const Entry& e) {
             if (bitCount <= 8) {
                 const size_t bit = static_cast<size_t>(x) * bitCount;
                 const unsigned index = (r.U8(row + bit / 8) >> (8 - bitCount - bit % 8)) & ((1u << bitCount) - 1);
-                if (index >= palette.size()) r.Fail("pixel uses colour " + std::to_string(index) + " beyond the palette");
+                if (index >= palette.size())
+                    r.Fail("pixel uses colour " + std::to_string(index) + " beyond the palette");
                 argb = 0xFF000000u | palette[index];
             } else if (bitCount == 24) {
                 const size_t p = row + static_cast<size_t>(x) * 3;
-                argb = 0xFF000000u | static_cast<uint32_t>(r.U8(p + 2)) << 16 | static_cast<uint32_t>(r.U8(p + 1)) << 8 | r.U8(p);
+                argb = 0xFF000000u | static_cast<uint32_t>(r.U8(p + 2)) << 16 |
+                       static_cast<uint32_t>(r.U8(p + 1)) << 8 | r.U8(p);
             } else {
                 argb = r.U32(row + static_cast<size_t>(x) * 4);
                 anyAlpha = anyAlpha || (argb >> 24) != 0;
@@ -100,7 +109,8 @@ Icon DecodeImage(const Reader& r, const Entry& e) {
         for (int y = 0; y < height; ++y) {
             const size_t row = maskAt + maskStride * (height - 1 - y);
             for (int x = 0; x < width; ++x)
-                if ((r.U8(row + x / 8) >> (7 - x % 8)) & 1) icon.pixels[static_cast<size_t>(y) * width + x] &= 0x00FFFFFFu;
+                if ((r.U8(row + x / 8) >> (7 - x % 8)) & 1)
+                    icon.pixels[static_cast<size_t>(y) * width + x] &= 0x00FFFFFFu;
         }
     }
     return icon;

@@ -43,10 +43,14 @@ public:
             while (pos_ < line_.size() && std::isspace(static_cast<unsigned char>(line_[pos_]))) ++pos_;
             if (pos_ >= line_.size()) return out;
             const char c = line_[pos_];
-            if (c == '"') out.push_back(String());
-            else if (std::isdigit(static_cast<unsigned char>(c))) out.push_back(Number());
-            else if (IsIdentStart(c)) out.push_back(Identifier());
-            else out.push_back(Punct());
+            if (c == '"')
+                out.push_back(String());
+            else if (std::isdigit(static_cast<unsigned char>(c)))
+                out.push_back(Number());
+            else if (IsIdentStart(c))
+                out.push_back(Identifier());
+            else
+                out.push_back(Punct());
         }
     }
 
@@ -77,7 +81,8 @@ private:
                 overflow |= value > (UINT64_MAX >> 4);
                 value = value * 16 + static_cast<unsigned>(d);
             }
-            if (pos_ == digits) throw Error(where_, "malformed number '" + std::string(line_.substr(start, pos_ - start)) + "'");
+            if (pos_ == digits)
+                throw Error(where_, "malformed number '" + std::string(line_.substr(start, pos_ - start)) + "'");
         } else {
             // Decimal, also with leading zeros: resource scripts do not use octal.
             for (; pos_ < line_.size() && std::isdigit(static_cast<unsigned char>(line_[pos_])); ++pos_) {
@@ -85,7 +90,8 @@ private:
                 value = value * 10 + static_cast<unsigned>(line_[pos_] - '0');
             }
         }
-        while (pos_ < line_.size() && (line_[pos_] == 'L' || line_[pos_] == 'l' || line_[pos_] == 'U' || line_[pos_] == 'u'))
+        while (pos_ < line_.size() &&
+               (line_[pos_] == 'L' || line_[pos_] == 'l' || line_[pos_] == 'U' || line_[pos_] == 'u'))
             ++pos_;
         std::string text(line_.substr(start, pos_ - start));
         if (pos_ < line_.size() && IsIdentChar(line_[pos_]))
@@ -128,7 +134,8 @@ private:
             case '?': value += '?'; break;
             case 'x': {
                 int n = 0, v = 0;
-                for (int d; n < 2 && pos_ < line_.size() && (d = HexDigit(line_[pos_])) >= 0; ++n, ++pos_) v = v * 16 + d;
+                for (int d; n < 2 && pos_ < line_.size() && (d = HexDigit(line_[pos_])) >= 0; ++n, ++pos_)
+                    v = v * 16 + d;
                 if (n == 0) throw Error(where_, "\\x without hexadecimal digits in a string");
                 value += static_cast<char>(v);
                 break;
@@ -136,7 +143,8 @@ private:
             default:
                 if (c >= '0' && c <= '7') {
                     int v = c - '0';
-                    for (int n = 1; n < 3 && pos_ < line_.size() && line_[pos_] >= '0' && line_[pos_] <= '7'; ++n, ++pos_)
+                    for (int n = 1; n < 3 && pos_ < line_.size() && line_[pos_] >= '0' && line_[pos_] <= '7';
+                         ++n, ++pos_)
                         v = v * 8 + (line_[pos_] - '0');
                     value += static_cast<char>(v);
                     break;
@@ -156,7 +164,8 @@ private:
         const char c = line_[pos_];
         static constexpr std::string_view one = ",{}()|&+-*/%~!^<>;=?:";
         if (one.find(c) == std::string_view::npos) {
-            if (c == '\'') throw Error(where_, "character constants are not allowed here; write a string in double quotes");
+            if (c == '\'')
+                throw Error(where_, "character constants are not allowed here; write a string in double quotes");
             throw Error(where_, std::string("unexpected character '") + c + "'");
         }
         ++pos_;

@@ -47,22 +47,31 @@ Options ParseArguments(int argc, char** argv) {
             if (i + 1 >= argc) throw Error(std::string(what) + " needs a value\n" + kUsage);
             return argv[++i];
         };
-        if (a.rfind("-I", 0) == 0) o.includeDirs.emplace_back(value(a.substr(2), "-I"));
+        if (a.rfind("-I", 0) == 0)
+            o.includeDirs.emplace_back(value(a.substr(2), "-I"));
         else if (a.rfind("-D", 0) == 0) {
             const std::string d = value(a.substr(2), "-D");
             const size_t eq = d.find('=');
             o.defines.emplace_back(d.substr(0, eq), eq == std::string::npos ? "1" : d.substr(eq + 1));
-        } else if (a == "-o") o.output = value("", "-o");
-        else if (a == "--depfile") o.depfile = value("", "--depfile");
-        else if (a == "--def") o.defFile = value("", "--def");
-        else if (a == "--include") o.header = value("", "--include");
-        else if (a == "--list") o.list = true;
+        } else if (a == "-o")
+            o.output = value("", "-o");
+        else if (a == "--depfile")
+            o.depfile = value("", "--depfile");
+        else if (a == "--def")
+            o.defFile = value("", "--def");
+        else if (a == "--include")
+            o.header = value("", "--include");
+        else if (a == "--list")
+            o.list = true;
         else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             std::exit(0);
-        } else if (!a.empty() && a[0] == '-') throw Error("unknown option " + a + "\n" + kUsage);
-        else if (o.input.empty()) o.input = a;
-        else throw Error("more than one input file (" + o.input + ", " + a + ")\n" + kUsage);
+        } else if (!a.empty() && a[0] == '-')
+            throw Error("unknown option " + a + "\n" + kUsage);
+        else if (o.input.empty())
+            o.input = a;
+        else
+            throw Error("more than one input file (" + o.input + ", " + a + ")\n" + kUsage);
     }
     return o;
 }

@@ -77,9 +77,12 @@ std::optional<uint32_t> Number(std::string_view s) {
     if (s.empty()) return std::nullopt;
     for (char c : s) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c))) d = std::toupper(c) - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c)))
+            d = std::toupper(c) - 'A' + 10;
+        else
+            return std::nullopt;
         v = v * base + d;
         if (v > 0xFFFFFFFFu) return std::nullopt;
     }
@@ -112,11 +115,13 @@ private:
     void Line(std::vector<Word> words, const Location& where) {
         if (words.empty()) return;
         const std::string keyword = words[0].quoted ? "" : Upper(words[0].text);
-        static constexpr std::string_view kIgnored[] = {"EXETYPE", "STUB", "CODE", "DATA", "PROTMODE",
-                                                        "REALMODE", "APPLOADER", "OLD"};
+        static constexpr std::string_view kIgnored[] = {"EXETYPE",  "STUB",     "CODE",      "DATA",
+                                                        "PROTMODE", "REALMODE", "APPLOADER", "OLD"};
         auto args = std::vector<Word>(words.begin() + 1, words.end());
         if (keyword == "EXPORTS" || keyword == "IMPORTS" || keyword == "SEGMENTS") {
-            section_ = keyword == "EXPORTS" ? Section::Exports : keyword == "IMPORTS" ? Section::Imports : Section::Segments;
+            section_ = keyword == "EXPORTS"   ? Section::Exports
+                       : keyword == "IMPORTS" ? Section::Imports
+                                              : Section::Segments;
             if (!args.empty()) SectionLine(args, where);
             return;
         }
@@ -195,8 +200,10 @@ private:
     // [internal=]MODULE.entry, MODULE.ordinal, or MODULE alone
     void Import(const std::vector<Word>& w, const Location& where) {
         std::string ref = w[0].text;
-        if (w.size() >= 3 && w[1].text == "=") ref = w[2].text;
-        else if (w.size() != 1) throw Error(where, "an import is written MODULE.entry or name=MODULE.entry");
+        if (w.size() >= 3 && w[1].text == "=")
+            ref = w[2].text;
+        else if (w.size() != 1)
+            throw Error(where, "an import is written MODULE.entry or name=MODULE.entry");
         const std::string moduleName = ref.substr(0, ref.find('.'));
         if (moduleName.empty() || (ref.find('.') != std::string::npos && ref.find('.') + 1 == ref.size()))
             throw Error(where, "malformed import '" + ref + "'");

@@ -65,8 +65,10 @@ std::string StripComments(const std::string& text, const std::string& file) {
                 ++i;
                 out += "  ";
             } else {
-                if (c == '"') state = String;
-                else if (c == '\'') state = Char;
+                if (c == '"')
+                    state = String;
+                else if (c == '\'')
+                    state = Char;
                 out += c;
             }
             break;
@@ -80,9 +82,7 @@ std::string StripComments(const std::string& text, const std::string& file) {
                 state = Code;
             }
             break;
-        case LineComment:
-            out += ' ';
-            break;
+        case LineComment: out += ' '; break;
         case BlockComment:
             if (c == '*' && next == '/') {
                 state = Code;
@@ -94,7 +94,8 @@ std::string StripComments(const std::string& text, const std::string& file) {
             break;
         }
     }
-    if (state == BlockComment) throw Error(Location{file, commentLine}, "comment not closed before the end of the file");
+    if (state == BlockComment)
+        throw Error(Location{file, commentLine}, "comment not closed before the end of the file");
     return out;
 }
 
@@ -225,7 +226,8 @@ void Preprocessor::Directive(std::string_view text, const Location& where, const
     if (!Active()) return;  // nothing else counts in a skipped block
 
     if (name == "include") {
-        if (rest.size() < 2 || !((rest.front() == '"' && rest.back() == '"') || (rest.front() == '<' && rest.back() == '>')))
+        if (rest.size() < 2 ||
+            !((rest.front() == '"' && rest.back() == '"') || (rest.front() == '<' && rest.back() == '>')))
             throw Error(where, "#include needs a file name in \"quotes\" or <brackets>");
         const std::string target(rest.substr(1, rest.size() - 2));
         if (IsBuiltInHeader(target)) return;
@@ -238,7 +240,8 @@ void Preprocessor::Directive(std::string_view text, const Location& where, const
     if (name == "define") {
         size_t m = 0;
         while (m < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[m])) || rest[m] == '_')) ++m;
-        if (m == 0 || std::isdigit(static_cast<unsigned char>(rest[0]))) throw Error(where, "#define without a valid name");
+        if (m == 0 || std::isdigit(static_cast<unsigned char>(rest[0])))
+            throw Error(where, "#define without a valid name");
         Macro macro;
         macro.where = where;
         macro.functionLike = m < rest.size() && rest[m] == '(';

@@ -34,7 +34,7 @@ public:
 
 private:
     struct Macro {
-        std::string body;   // lexed when first used, so a header's unused C-only macros do no harm
+        std::string body;  // lexed when first used, so a header's unused C-only macros do no harm
         Location where;
         bool functionLike = false;
         std::optional<std::vector<Token>> lexed;

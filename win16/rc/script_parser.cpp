@@ -52,12 +52,12 @@ constexpr ShortForm kShortForms[] = {
 
 constexpr std::string_view kPredefinedClasses[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
 
-constexpr std::string_view kLoadOptions[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE", "DISCARDABLE",
-                                             "PURE", "IMPURE", "SHARED", "NONSHARED"};
+constexpr std::string_view kLoadOptions[] = {"PRELOAD", "LOADONCALL", "FIXED",  "MOVEABLE", "DISCARDABLE",
+                                             "PURE",    "IMPURE",     "SHARED", "NONSHARED"};
 
-constexpr std::string_view kUnsupportedTypes[] = {"BITMAP", "CURSOR", "FONT", "RCDATA", "STRINGTABLE",
-                                                  "VERSIONINFO", "MENUEX", "DIALOGEX", "MESSAGETABLE",
-                                                  "HTML", "MANIFEST", "TEXTINCLUDE", "DLGINCLUDE"};
+constexpr std::string_view kUnsupportedTypes[] = {
+    "BITMAP",   "CURSOR",       "FONT", "RCDATA",   "STRINGTABLE", "VERSIONINFO", "MENUEX",
+    "DIALOGEX", "MESSAGETABLE", "HTML", "MANIFEST", "TEXTINCLUDE", "DLGINCLUDE"};
 
 class Parser {
 public:
@@ -98,11 +98,16 @@ private:
             if (type.IsKeyword(t))
                 throw Error(type.where, "resource type " + Upper(type.text) + " is not supported by this compiler");
         SkipLoadOptions();
-        if (type.IsKeyword("MENU")) r.body = MenuBody();
-        else if (type.IsKeyword("ACCELERATORS")) r.body = AcceleratorsBody();
-        else if (type.IsKeyword("DIALOG")) r.body = DialogBody();
-        else if (type.IsKeyword("ICON")) r.body = IconBody(type.where);
-        else throw Error(type.where, "unknown resource type '" + type.text + "'");
+        if (type.IsKeyword("MENU"))
+            r.body = MenuBody();
+        else if (type.IsKeyword("ACCELERATORS"))
+            r.body = AcceleratorsBody();
+        else if (type.IsKeyword("DIALOG"))
+            r.body = DialogBody();
+        else if (type.IsKeyword("ICON"))
+            r.body = IconBody(type.where);
+        else
+            throw Error(type.where, "unknown resource type '" + type.text + "'");
         return r;
     }
 
@@ -128,7 +133,8 @@ private:
 
     void BlockBegin(std::string_view what) {
         if (in_.TakePunct("{") || in_.TakeKeyword("BEGIN")) return;
-        throw Error(in_.WhereMissing(), "expected '{' or BEGIN to start the " + std::string(what) + ", found " + Describe(in_.Peek()));
+        throw Error(in_.WhereMissing(),
+                    "expected '{' or BEGIN to start the " + std::string(what) + ", found " + Describe(in_.Peek()));
     }
 
     bool BlockEnd() {
@@ -163,8 +169,10 @@ private:
         do {
             const bool negate = in_.TakeKeyword("NOT");
             const int64_t term = EvaluateExpression(in_, ResolveKnownName, true);
-            if (negate) style &= ~term;
-            else style |= term;
+            if (negate)
+                style &= ~term;
+            else
+                style |= term;
         } while (in_.TakePunct("|"));
         if (style < -0x80000000ll || style > 0xFFFFFFFFll) throw Error(where, "style does not fit in 32 bits");
         return static_cast<uint32_t>(style);
@@ -219,7 +227,7 @@ private:
 
     uint16_t MenuOptions() {
         static constexpr std::pair<std::string_view, uint16_t> kOptions[] = {
-            {"CHECKED", kMfChecked}, {"GRAYED", kMfGrayed}, {"INACTIVE", kMfDisabled},
+            {"CHECKED", kMfChecked},           {"GRAYED", kMfGrayed},       {"INACTIVE", kMfDisabled},
             {"MENUBARBREAK", kMfMenuBarBreak}, {"MENUBREAK", kMfMenuBreak}, {"HELP", kMfHelp}};
         uint16_t flags = 0;
         while (true) {
@@ -263,15 +271,18 @@ private:
                 key = static_cast<unsigned char>(keyText[0]);
             } else if (keyText.size() == 2 && keyText[0] == '^') {
                 const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(keyText[1])));
-                if (c < '@' || c > '_') throw Error(event.where, "\"^" + std::string(1, keyText[1]) + "\" is not a control character");
+                if (c < '@' || c > '_')
+                    throw Error(event.where, "\"^" + std::string(1, keyText[1]) + "\" is not a control character");
                 key = c - '@';
             } else {
-                throw Error(event.where, "an accelerator key in quotes is one character or ^ and a letter, not \"" + keyText + "\"");
+                throw Error(event.where,
+                            "an accelerator key in quotes is one character or ^ and a letter, not \"" + keyText + "\"");
             }
         } else {
             key = Expression();
         }
-        if (key < 0 || key > 0xFFFF) throw Error(event.where, "accelerator key " + std::to_string(key) + " is out of range");
+        if (key < 0 || key > 0xFFFF)
+            throw Error(event.where, "accelerator key " + std::to_string(key) + " is out of range");
         Comma("the accelerator key");
         Accelerator a;
         a.command = Id("command id");
@@ -279,13 +290,20 @@ private:
         while (in_.Peek().IsPunct(",") || IsAcceleratorOption(in_.Peek())) {
             in_.TakePunct(",");
             const Token& o = in_.Next();
-            if (o.IsKeyword("VIRTKEY")) a.flags |= kFVirtKey;
-            else if (o.IsKeyword("ASCII")) ascii = true;
-            else if (o.IsKeyword("NOINVERT")) a.flags |= kFNoInvert;
-            else if (o.IsKeyword("SHIFT")) a.flags |= kFShift;
-            else if (o.IsKeyword("CONTROL")) a.flags |= kFControl;
-            else if (o.IsKeyword("ALT")) a.flags |= kFAlt;
-            else throw Error(o.where, "unknown accelerator option " + Describe(o));
+            if (o.IsKeyword("VIRTKEY"))
+                a.flags |= kFVirtKey;
+            else if (o.IsKeyword("ASCII"))
+                ascii = true;
+            else if (o.IsKeyword("NOINVERT"))
+                a.flags |= kFNoInvert;
+            else if (o.IsKeyword("SHIFT"))
+                a.flags |= kFShift;
+            else if (o.IsKeyword("CONTROL"))
+                a.flags |= kFControl;
+            else if (o.IsKeyword("ALT"))
+                a.flags |= kFAlt;
+            else
+                throw Error(o.where, "unknown accelerator option " + Describe(o));
         }
         const bool virtKey = (a.flags & kFVirtKey) != 0;
         if (virtKey && ascii) throw Error(event.where, "an accelerator cannot be both ASCII and VIRTKEY");
@@ -330,7 +348,8 @@ private:
             } else if (option.IsKeyword("FONT")) {
                 const Location where = in_.Where();
                 const int64_t size = Expression();
-                if (size < 1 || size > 0xFFFF) throw Error(where, "font size " + std::to_string(size) + " is out of range");
+                if (size < 1 || size > 0xFFFF)
+                    throw Error(where, "font size " + std::to_string(size) + " is out of range");
                 d.pointSize = static_cast<uint16_t>(size);
                 Comma("the font size");
                 d.fontName = String("the font name");
@@ -363,7 +382,8 @@ private:
     std::string ControlText(bool allowName) {
         const Token& t = in_.Peek();
         if (t.kind == TokenKind::String) return in_.Next().text;
-        if (allowName && (t.kind == TokenKind::Identifier || t.kind == TokenKind::Number)) return ResourceName(in_.Next());
+        if (allowName && (t.kind == TokenKind::Identifier || t.kind == TokenKind::Number))
+            return ResourceName(in_.Next());
         throw Error(t.where, "expected the control's text in double quotes, found " + Describe(t));
     }
 
@@ -428,8 +448,8 @@ private:
             if (in_.TakePunct(",")) item.style = Style(item.style);
             return item;
         }
-        throw Error(keyword.where, "expected a control (CONTROL, LTEXT, EDITTEXT, PUSHBUTTON, ICON, ...), found " +
-                                       Describe(keyword));
+        throw Error(keyword.where,
+                    "expected a control (CONTROL, LTEXT, EDITTEXT, PUSHBUTTON, ICON, ...), found " + Describe(keyword));
     }
 
     static std::string ClassName(const std::string& written) {

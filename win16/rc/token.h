@@ -14,8 +14,8 @@ enum class TokenKind { Identifier, Number, String, Punct, End };
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::string text;    // identifier or punctuation as written; a string's decoded value
-    int64_t value = 0;   // numbers
+    std::string text;   // identifier or punctuation as written; a string's decoded value
+    int64_t value = 0;  // numbers
     Location where;
 
     bool Is(TokenKind k, std::string_view t) const { return kind == k && text == t; }

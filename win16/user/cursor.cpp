@@ -29,7 +29,7 @@ void ResetCursor() { State().current = kArrow; }
 using namespace w16::user::detail;
 
 HCURSOR WINAPI LoadCursor(HINSTANCE, LPCSTR name) {
-    if (!IS_INTRESOURCE(name)) return 0;   // the program has no cursor resources
+    if (!IS_INTRESOURCE(name)) return 0;  // the program has no cursor resources
     switch (LOWORD(reinterpret_cast<uintptr_t>(name))) {
     case kArrow: return kArrow;
     case kIBeam: return kIBeam;

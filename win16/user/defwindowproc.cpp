@@ -28,7 +28,7 @@ LRESULT EraseBackground(HWND hwnd, HDC dc) {
     Window* w = Find(hwnd);
     if (!w || !w->cls->background || !dc) return 0;
     HBRUSH brush = w->cls->background;
-    const bool systemColor = brush <= COLOR_BTNHIGHLIGHT + 1;   // COLOR_x + 1 stands for that colour
+    const bool systemColor = brush <= COLOR_BTNHIGHLIGHT + 1;  // COLOR_x + 1 stands for that colour
     if (systemColor) brush = CreateSolidBrush(GetSysColor(brush - 1));
     RECT r;
     GetClientRect(hwnd, &r);
@@ -74,9 +74,7 @@ void SystemCommand(HWND hwnd, Window& w, WPARAM wParam, LPARAM lParam) {
         if (!(w.cls->style & CS_NOCLOSE)) SendMessage(hwnd, WM_CLOSE, 0, 0);
         break;
     case SC_MOVE:
-    case SC_SIZE:
-        MoveSize(hwnd, code == SC_SIZE, static_cast<int>(wParam & 0x000F));
-        break;
+    case SC_SIZE: MoveSize(hwnd, code == SC_SIZE, static_cast<int>(wParam & 0x000F)); break;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
     case SC_RESTORE:
@@ -123,11 +121,8 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         w16::menu::CancelTracking();
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
-    case WM_QUERYENDSESSION:
-        return TRUE;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_SETTEXT: {
         auto* text = static_cast<const char*>(PointerFromLParam(lParam));
         w->text = text ? text : "";
@@ -143,34 +138,24 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         buffer[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return EraseBackground(hwnd, static_cast<HDC>(wParam));
-    case WM_NCHITTEST:
-        return static_cast<INT16>(HitTest(hwnd, PointOf(lParam)));
-    case WM_NCCALCSIZE:
-        return CalcSize(*w, static_cast<RECT*>(PointerFromLParam(lParam)));
-    case WM_NCPAINT:
-        w16::user::PaintNonClient(hwnd);
-        return 0;
-    case WM_GETMINMAXINFO:
-        return 0;
+    case WM_ERASEBKGND: return EraseBackground(hwnd, static_cast<HDC>(wParam));
+    case WM_NCHITTEST: return static_cast<INT16>(HitTest(hwnd, PointOf(lParam)));
+    case WM_NCCALCSIZE: return CalcSize(*w, static_cast<RECT*>(PointerFromLParam(lParam)));
+    case WM_NCPAINT: w16::user::PaintNonClient(hwnd); return 0;
+    case WM_GETMINMAXINFO: return 0;
     case WM_WINDOWPOSCHANGED:
         if (auto* pos = static_cast<const WINDOWPOS*>(PointerFromLParam(lParam))) MoveAndSizeFromPosition(hwnd, *pos);
         return 0;
-    case WM_QUERYOPEN:
-        return TRUE;
-    case WM_SETCURSOR:
-        return SetCursorFor(hwnd, wParam, lParam);
-    case WM_MOUSEACTIVATE:
-        return 1;   // MA_ACTIVATE
+    case WM_QUERYOPEN: return TRUE;
+    case WM_SETCURSOR: return SetCursorFor(hwnd, wParam, lParam);
+    case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
     case WM_NCACTIVATE:
         w->ncActive = wParam != FALSE;
         // The caption and frame change colour now, not with the next paint.
@@ -179,12 +164,8 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(lParam)) SetFocus(hwnd);
         return 0;
-    case WM_NCLBUTTONDOWN:
-        NcButtonDown(hwnd, static_cast<INT16>(wParam), PointOf(lParam));
-        return 0;
-    case WM_NCLBUTTONDBLCLK:
-        NcButtonDoubleClick(hwnd, static_cast<INT16>(wParam), PointOf(lParam));
-        return 0;
+    case WM_NCLBUTTONDOWN: NcButtonDown(hwnd, static_cast<INT16>(wParam), PointOf(lParam)); return 0;
+    case WM_NCLBUTTONDBLCLK: NcButtonDoubleClick(hwnd, static_cast<INT16>(wParam), PointOf(lParam)); return 0;
     case WM_KEYDOWN:
         keys.altAlone = false;
         keys.f10 = false;
@@ -213,16 +194,13 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if ((lParam & (1L << 29)) && wParam >= ' ' && wParam < 0x7F)
             SendMessage(w16::user::TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
         return 0;
-    case WM_SYSCOMMAND:
-        SystemCommand(hwnd, *w, wParam, lParam);
-        return 0;
+    case WM_SYSCOMMAND: SystemCommand(hwnd, *w, wParam, lParam); return 0;
     case WM_CTLCOLOR: {
         HDC dc = static_cast<HDC>(wParam);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return static_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

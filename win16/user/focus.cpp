@@ -9,7 +9,7 @@ namespace {
 struct FocusState {
     HWND focus = 0;
     HWND active = 0;
-    bool taskActive = false;   // the task has the activation among the host's programs
+    bool taskActive = false;  // the task has the activation among the host's programs
 };
 
 FocusState& State() {
@@ -30,7 +30,7 @@ void SetActive(FocusState& s, HWND hwnd) {
 void TellTaskActivation(FocusState& s, bool active) {
     if (s.taskActive == active) return;
     s.taskActive = active;
-    const std::vector<HWND> windows = TopLevels();   // a procedure may create or destroy some
+    const std::vector<HWND> windows = TopLevels();  // a procedure may create or destroy some
     for (HWND h : windows)
         if (Find(h)) SendMessage(h, WM_ACTIVATEAPP, active, 0);
 }
@@ -85,8 +85,10 @@ void ActivatedByHost(HWND hwnd) {
             }
     Window* w = Find(target);
     if (!w || w->isChild() || !w->enabled()) return;
-    if (target == State().active) TellTaskActivation(State(), true);   // back from another program
-    else SetActiveWindow(target);
+    if (target == State().active)
+        TellTaskActivation(State(), true);  // back from another program
+    else
+        SetActiveWindow(target);
 }
 
 void DeactivatedByHost() {

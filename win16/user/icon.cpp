@@ -23,8 +23,9 @@ IconCache& Cache() {
 }
 
 constexpr uint32_t kOpaque = 0xFF000000;
-constexpr uint32_t kBlack = kOpaque, kWhite = kOpaque | 0xFFFFFF, kRed = kOpaque | 0xFF0000, kYellow = kOpaque | 0xFFFF00,
-                   kBlue = kOpaque | 0x0000FF, kGreen = kOpaque | 0x008000, kNavy = kOpaque | 0x000080;
+constexpr uint32_t kBlack = kOpaque, kWhite = kOpaque | 0xFFFFFF, kRed = kOpaque | 0xFF0000,
+                   kYellow = kOpaque | 0xFFFF00, kBlue = kOpaque | 0x0000FF, kGreen = kOpaque | 0x008000,
+                   kNavy = kOpaque | 0x000080;
 
 // 5x7 letters for the signs on the icons, one string per row.
 using Letter = std::array<const char*, 7>;
@@ -77,16 +78,16 @@ struct Canvas {
 std::vector<uint32_t> SystemPicture(WORD id) {
     Canvas c;
     switch (id) {
-    case 32513:   // IDI_HAND
+    case 32513:  // IDI_HAND
         c.octagon(15.5, kBlack);
         c.octagon(14.5, kWhite);
         c.octagon(13, kRed);
         for (int i = 0; const Letter* l : {&kS, &kT, &kO, &kP}) c.letter(*l, 4 + 6 * i++, 13, 1, kWhite);
         break;
-    case 32514: c.sign(kWhite, kAsk, kGreen); break;      // IDI_QUESTION
-    case 32515: c.sign(kYellow, kBang, kBlack); break;    // IDI_EXCLAMATION
-    case 32516: c.sign(kWhite, kInfo, kBlue); break;      // IDI_ASTERISK
-    default:      // IDI_APPLICATION: a window with a title bar
+    case 32514: c.sign(kWhite, kAsk, kGreen); break;    // IDI_QUESTION
+    case 32515: c.sign(kYellow, kBang, kBlack); break;  // IDI_EXCLAMATION
+    case 32516: c.sign(kWhite, kInfo, kBlue); break;    // IDI_ASTERISK
+    default:                                            // IDI_APPLICATION: a window with a title bar
         c.box(2, 4, 30, 28, kBlack);
         c.box(3, 5, 29, 27, kWhite);
         c.box(3, 5, 29, 10, kNavy);
@@ -96,7 +97,8 @@ std::vector<uint32_t> SystemPicture(WORD id) {
 }
 
 std::string Key(HINSTANCE inst, LPCSTR name) {
-    if (IS_INTRESOURCE(name)) return (inst ? "#" : "system#") + std::to_string(LOWORD(reinterpret_cast<uintptr_t>(name)));
+    if (IS_INTRESOURCE(name))
+        return (inst ? "#" : "system#") + std::to_string(LOWORD(reinterpret_cast<uintptr_t>(name)));
     std::string key = name;
     for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return key;

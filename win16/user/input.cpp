@@ -25,8 +25,8 @@ struct RawEvent {
 
 struct InputState {
     std::deque<RawEvent> events;
-    std::array<bool, 256> physical{};   // as injected
-    std::array<bool, 256> logical{};    // as of the last input message taken (GetKeyState)
+    std::array<bool, 256> physical{};  // as injected
+    std::array<bool, 256> logical{};   // as of the last input message taken (GetKeyState)
     POINT cursor{};
     HWND capture = 0;
     // The last button press, for double clicks.
@@ -43,9 +43,15 @@ InputState& State() {
 
 UINT ButtonKey(UINT message) {
     switch (message) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: return VK_LBUTTON;
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK: return VK_RBUTTON;
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: return VK_MBUTTON;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: return VK_LBUTTON;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK: return VK_RBUTTON;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK: return VK_MBUTTON;
     default: return 0;
     }
 }
@@ -74,7 +80,7 @@ bool MakeKeyMessage(const RawEvent& e, bool remove, MSG* out) {
     HWND target = GetFocus();
     if (!target) {
         target = GetActiveWindow();
-        sys = true;   // with no focus the active window gets system keys
+        sys = true;  // with no focus the active window gets system keys
     }
     if (!target) return false;
     DWORD lParam = 1u | (static_cast<DWORD>(static_cast<BYTE>(e.character)) << 16);
@@ -95,7 +101,7 @@ bool MakeMouseMessage(const RawEvent& e, bool remove, MSG* out) {
         target = WindowAt(e.point);
         if (!target) return false;
         Window* top = Find(TopLevelOf(target));
-        if (!top || !top->enabled()) return false;   // a modal loop has disabled it
+        if (!top || !top->enabled()) return false;  // a modal loop has disabled it
         hit = static_cast<INT16>(SendMessage(target, WM_NCHITTEST, 0, MAKELONG(e.point.x, e.point.y)));
         if (!Find(target)) return false;
         if (remove) SendMessage(target, WM_SETCURSOR, target, MAKELONG(hit, e.message));
@@ -115,7 +121,7 @@ bool MakeMouseMessage(const RawEvent& e, bool remove, MSG* out) {
                  dy <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
         if (remove) {
             if (dblclk) {
-                s.lastPress = 0;   // a third press starts a new pair
+                s.lastPress = 0;  // a third press starts a new pair
             } else {
                 s.lastPress = message;
                 s.lastPressWindow = target;
@@ -132,9 +138,12 @@ bool MakeMouseMessage(const RawEvent& e, bool remove, MSG* out) {
         *out = MSG{target, message, MouseKeys(keys), MAKELONG(p.x, p.y), e.time, e.point};
     } else {
         UINT nc = 0;
-        if (message == WM_MOUSEMOVE) nc = WM_NCMOUSEMOVE;
-        else if (message == WM_LBUTTONDOWN) nc = dblclk ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN;
-        else if (message == WM_LBUTTONUP) nc = WM_NCLBUTTONUP;
+        if (message == WM_MOUSEMOVE)
+            nc = WM_NCMOUSEMOVE;
+        else if (message == WM_LBUTTONDOWN)
+            nc = dblclk ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN;
+        else if (message == WM_LBUTTONUP)
+            nc = WM_NCLBUTTONUP;
         if (!nc) {
             if (remove) s.logical = keys;
             return false;
@@ -217,7 +226,9 @@ bool KeyDown(UINT vk) { return State().physical[vk & 0xFF]; }
 
 }  // namespace w16::user
 
-int WINAPI GetKeyState(int vk) { return State().logical[static_cast<unsigned>(vk) & 0xFF] ? static_cast<INT16>(0x8000) : 0; }
+int WINAPI GetKeyState(int vk) {
+    return State().logical[static_cast<unsigned>(vk) & 0xFF] ? static_cast<INT16>(0x8000) : 0;
+}
 
 int WINAPI GetAsyncKeyState(int vk) {
     return State().physical[static_cast<unsigned>(vk) & 0xFF] ? static_cast<INT16>(0x8000) : 0;

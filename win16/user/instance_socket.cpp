@@ -15,7 +15,7 @@
 namespace w16::user::instance_socket {
 namespace {
 
-constexpr size_t kMaxLine = 16384;   // a program path of PATH_MAX, every byte escaped
+constexpr size_t kMaxLine = 16384;  // a program path of PATH_MAX, every byte escaped
 
 bool WaitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
@@ -33,10 +33,14 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
 std::string Escape(const std::string& field) {
     std::string out;
     for (char c : field) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     return out;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kTag = 0x10000000;        // every value carries it, so small integers never decode
+constexpr uint32_t kTag = 0x10000000;  // every value carries it, so small integers never decode
 constexpr uint32_t kSerialMask = 0x0FFFFFFF;
 constexpr size_t kSlots = 65536;
 
@@ -25,7 +25,7 @@ struct PointerTable {
     std::mutex mutex;
     std::array<const void*, kSlots> slots;
     std::array<uint32_t, kSlots> serialOf;
-    std::unordered_map<const void*, uint32_t> latest;   // address -> its live serial
+    std::unordered_map<const void*, uint32_t> latest;  // address -> its live serial
     uint32_t next = 1;
 };
 

@@ -11,8 +11,8 @@ namespace w16::user::detail {
 namespace {
 
 struct PaintState {
-    std::map<HDC, HWND> dcs;        // DCs handed out for windows, and whose they are
-    gdi::Surface desktop;           // GetDC(NULL): measures, draws nothing
+    std::map<HDC, HWND> dcs;  // DCs handed out for windows, and whose they are
+    gdi::Surface desktop;     // GetDC(NULL): measures, draws nothing
 };
 
 PaintState& State() {

@@ -18,7 +18,12 @@ void Place(HWND hwnd, RECT rect, bool repaint, bool stateChanged = false) {
     if (!w) return;
     rect.right = std::max(rect.right, rect.left);
     rect.bottom = std::max(rect.bottom, rect.top);
-    WINDOWPOS pos{hwnd, HWND_TOP, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+    WINDOWPOS pos{hwnd,
+                  HWND_TOP,
+                  rect.left,
+                  rect.top,
+                  rect.right - rect.left,
+                  rect.bottom - rect.top,
                   static_cast<UINT>(SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW))};
     if (!SendPositionChanging(&pos)) return;
     w = Find(hwnd);
@@ -34,7 +39,8 @@ void Place(HWND hwnd, RECT rect, bool repaint, bool stateChanged = false) {
     const RECT& c = w->layout.client;
     const bool sized = (oldClient.right - oldClient.left) != (c.right - c.left) ||
                        (oldClient.bottom - oldClient.top) != (c.bottom - c.top);
-    const bool frameSized = (old.right - old.left) != (rect.right - rect.left) || (old.bottom - old.top) != (rect.bottom - rect.top);
+    const bool frameSized =
+        (old.right - old.left) != (rect.right - rect.left) || (old.bottom - old.top) != (rect.bottom - rect.top);
     if (frameSized) w->ncDirty = true;
     if (!w->isChild()) NotifyHost(hwnd);
     if (repaint) {
@@ -90,7 +96,8 @@ void SendPendingSizeMove(HWND hwnd) {
 }
 
 bool Activates(int cmd) {
-    return cmd == SW_SHOWNORMAL || cmd == SW_SHOW || cmd == SW_SHOWMAXIMIZED || cmd == SW_SHOWMINIMIZED || cmd == SW_RESTORE;
+    return cmd == SW_SHOWNORMAL || cmd == SW_SHOW || cmd == SW_SHOWMAXIMIZED || cmd == SW_SHOWMINIMIZED ||
+           cmd == SW_RESTORE;
 }
 
 }  // namespace
@@ -118,8 +125,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         if (!w) return TRUE;
         w->style &= ~WS_VISIBLE;
         const bool child = w->isChild();
-        if (child) InvalidateInParent(hwnd, w->rect);
-        else NotifyHost(hwnd);
+        if (child)
+            InvalidateInParent(hwnd, w->rect);
+        else
+            NotifyHost(hwnd);
         SendPositionChanged(pos);
         if (wasActive && !child) ActivateAfterLoss(owner);
         return TRUE;
@@ -138,7 +147,8 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
                 // The icon keeps its cell from one minimise to the next.
                 if (IsRectEmpty(&w->iconRect)) w->iconRect = IconCell(hwnd);
                 const RECT& cell = w->iconRect;
-                pos = WINDOWPOS{hwnd, HWND_TOP, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, pos.flags};
+                pos = WINDOWPOS{hwnd,     HWND_TOP, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top,
+                                pos.flags};
             }
             if (!SendPositionChanging(&pos)) return wasVisible;
             w = Find(hwnd);
@@ -171,8 +181,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
             w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
             const MINMAXINFO mm = w16::user::AskMinMaxInfo(hwnd);
             if (!Find(hwnd)) return wasVisible;
-            Place(hwnd, RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + mm.ptMaxSize.x,
-                             mm.ptMaxPosition.y + mm.ptMaxSize.y}, true, true);
+            Place(hwnd,
+                  RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + mm.ptMaxSize.x,
+                       mm.ptMaxPosition.y + mm.ptMaxSize.y},
+                  true, true);
         }
         const std::optional<WINDOWPOS> shown = Show(hwnd);
         if (Find(hwnd) && !Find(hwnd)->isChild()) SetActiveWindow(hwnd);
@@ -245,11 +257,12 @@ void RecalcNonClient(HWND hwnd) {
     if (!w) return;
     detail::ResizeSurface(*w);
     w->ncDirty = true;
-    if (!changed) return;   // the frame parts repaint with the next paint round
+    if (!changed) return;  // the frame parts repaint with the next paint round
     detail::InvalidateWhole(hwnd, true);
     const RECT& c = w->layout.client;
     if ((old.right - old.left) != (c.right - c.left) || (old.bottom - old.top) != (c.bottom - c.top))
-        SendMessage(hwnd, WM_SIZE, w->iconic() ? SIZE_MINIMIZED : SIZE_RESTORED, MAKELONG(c.right - c.left, c.bottom - c.top));
+        SendMessage(hwnd, WM_SIZE, w->iconic() ? SIZE_MINIMIZED : SIZE_RESTORED,
+                    MAKELONG(c.right - c.left, c.bottom - c.top));
 }
 
 }  // namespace w16::user
@@ -263,7 +276,8 @@ void PlacedByHost(HWND hwnd, const RECT& given) {
     // 30000): the window takes no more than it would let the user drag it
     // to, and the host window is set back to that.
     RECT rect = given;
-    if (w->rect.right - w->rect.left != rect.right - rect.left || w->rect.bottom - w->rect.top != rect.bottom - rect.top) {
+    if (w->rect.right - w->rect.left != rect.right - rect.left ||
+        w->rect.bottom - w->rect.top != rect.bottom - rect.top) {
         const MINMAXINFO mm = w16::user::AskMinMaxInfo(hwnd);
         w = Find(hwnd);
         if (!w) return;

@@ -121,7 +121,7 @@ void WaitForMore(HWND filter) {
     if (RunVirtualWait(filter)) return;
     Queue& q = TheQueue();
     if (q.idle) {
-        IdleHook hook = q.idle;   // the hook may replace itself
+        IdleHook hook = q.idle;  // the hook may replace itself
         hook();
         return;
     }
@@ -170,7 +170,8 @@ BOOL WINAPI GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     }
     Remember(m);
     if (msg) *msg = m;
-    W16_TRACE(Message, "get %04x msg=%04x wp=%04x lp=%08x", m.hwnd, m.message, m.wParam, static_cast<unsigned>(m.lParam));
+    W16_TRACE(Message, "get %04x msg=%04x wp=%04x lp=%08x", m.hwnd, m.message, m.wParam,
+              static_cast<unsigned>(m.lParam));
     return m.message != WM_QUIT;
 }
 

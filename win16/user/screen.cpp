@@ -15,11 +15,13 @@ namespace {
 void Blit(const gdi::Surface& s, POINT origin, gdi::Surface& screen) {
     const int width = screen.width, height = screen.height;
     const int x0 = std::max(0, static_cast<int>(-origin.x)), x1 = std::min(s.width, width - static_cast<int>(origin.x));
-    const int y0 = std::max(0, static_cast<int>(-origin.y)), y1 = std::min(s.height, height - static_cast<int>(origin.y));
+    const int y0 = std::max(0, static_cast<int>(-origin.y)),
+              y1 = std::min(s.height, height - static_cast<int>(origin.y));
     if (x0 >= x1) return;
     for (int y = y0; y < y1; ++y) {
         const auto from = s.pixels.begin() + static_cast<ptrdiff_t>(y) * s.width;
-        std::copy(from + x0, from + x1, screen.pixels.begin() + static_cast<ptrdiff_t>(origin.y + y) * width + origin.x + x0);
+        std::copy(from + x0, from + x1,
+                  screen.pixels.begin() + static_cast<ptrdiff_t>(origin.y + y) * width + origin.x + x0);
     }
 }
 
@@ -30,8 +32,9 @@ void DrawScreen(gdi::Surface& screen) {
     if (screen.width != width || screen.height != height) screen.resize(width, height);
     std::fill(screen.pixels.begin(), screen.pixels.end(), gdi::PixelOf(GetSysColor(COLOR_BACKGROUND)));
     HWND desktop = user::detail::DesktopWindow();
-    if (const user::detail::Window* d = user::detail::Find(desktop); d && d->surface) Blit(*d->surface, POINT{0, 0}, screen);
-    const std::vector<HWND>& tops = user::detail::TopLevels();   // topmost first
+    if (const user::detail::Window* d = user::detail::Find(desktop); d && d->surface)
+        Blit(*d->surface, POINT{0, 0}, screen);
+    const std::vector<HWND>& tops = user::detail::TopLevels();  // topmost first
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         const user::detail::Window* w = user::detail::Find(*it);
         // A minimised window's surface is its icon, where the icon stands.

@@ -59,7 +59,7 @@ struct Request {
 struct Remote {
     HWND standIn;
     std::string socketPath;
-    HWND hwnd;   // the handle in the task that owns it
+    HWND hwnd;  // the handle in the task that owns it
 };
 
 struct Session {
@@ -77,7 +77,7 @@ struct Session {
     std::condition_variable served;
     std::deque<std::shared_ptr<Request>> pending;
     std::atomic<bool> havePending{false};
-    std::vector<Remote> remotes;   // sorted by stand-in
+    std::vector<Remote> remotes;  // sorted by stand-in
 
     void StopListening();
     // A process that exits while its task runs (an X server that goes away
@@ -131,7 +131,7 @@ std::string SessionDirectory() {
         }
         if (home) cache = std::string(home) + "/.cache";
     }
-    if (cache.empty()) return "/tmp/win16-" + std::to_string(getuid());   // no home at all
+    if (cache.empty()) return "/tmp/win16-" + std::to_string(getuid());  // no home at all
     char host[256] = "";
     if (gethostname(host, sizeof host - 1) != 0 || !*host || std::strchr(host, '/')) std::strcpy(host, "localhost");
     return cache + "/win16/session-" + host;
@@ -272,8 +272,8 @@ long AskAbout(HWND hwnd, const char* verb) {
     if (!r) return 0;
     std::string reply;
     long value = 0;
-    if (AskPeer(r->socketPath, std::string(verb) + "\t" + std::to_string(r->hwnd), &reply, Clock::now() + kExchangeTime) !=
-            Ask::Ok ||
+    if (AskPeer(r->socketPath, std::string(verb) + "\t" + std::to_string(r->hwnd), &reply,
+                Clock::now() + kExchangeTime) != Ask::Ok ||
         !Answer(reply, &value))
         return 0;
     return value;
@@ -284,18 +284,19 @@ bool StartListening(Session& s) {
         std::fprintf(stderr, "win16: the session folder path is too long for a socket; running alone\n");
         return false;
     }
-    unlink(s.socketPath.c_str());   // the claim is ours: what is there is a dead holder's
+    unlink(s.socketPath.c_str());  // the claim is ours: what is there is a dead holder's
     s.listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a = AddressOf(s.socketPath);
     if (s.listenFd < 0 || bind(s.listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         chmod(s.socketPath.c_str(), 0600) != 0 || listen(s.listenFd, SOMAXCONN) != 0 ||
         pipe2(s.stopPipe, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "win16: cannot listen in the session folder %s: %s\n", s.dir.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "win16: cannot listen in the session folder %s: %s\n", s.dir.c_str(),
+                     std::strerror(errno));
         CloseFd(s.listenFd);
         unlink(s.socketPath.c_str());
         return false;
     }
-    display::Current();   // the listener wakes the display: it must exist before the thread does
+    display::Current();  // the listener wakes the display: it must exist before the thread does
     s.listener = std::thread(Listen, &s);
     return true;
 }
@@ -313,13 +314,14 @@ Claim TryClaim(Session& s) {
             }
         }
         if (flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Claim::Held : Claim::None;
-        struct stat locked {}, named {};
+        struct stat locked {
+        }, named{};
         if (fstat(s.lockFd, &locked) == 0 && stat(s.lockPath.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
             locked.st_dev == named.st_dev) {
             s.claimed = true;
             return Claim::Ours;
         }
-        CloseFd(s.lockFd);   // a holder removed it as it ended
+        CloseFd(s.lockFd);  // a holder removed it as it ended
     }
     return Claim::None;
 }
@@ -351,7 +353,8 @@ HINSTANCE JoinSession(const std::string& programHostPath, HINSTANCE instance) {
     Session& s = TheSession();
     s.instance = instance;
     std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(programHostPath, ec), ec);
+    std::filesystem::path canonical =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(programHostPath, ec), ec);
     s.program = ec ? programHostPath : canonical.string();
     s.dir = SessionDirectory();
     if (!PrepareDirectory(s.dir)) return 0;
@@ -371,7 +374,8 @@ HINSTANCE JoinSession(const std::string& programHostPath, HINSTANCE instance) {
             claim = Claim::Ours;
         } else {
             CloseFd(s.lockFd);
-            std::fprintf(stderr, "win16: the running instance of %s does not answer; running alone\n", s.program.c_str());
+            std::fprintf(stderr, "win16: the running instance of %s does not answer; running alone\n",
+                         s.program.c_str());
             return 0;
         }
     }

@@ -24,7 +24,8 @@ unsigned char ToLower(unsigned char c) {
 template <unsigned char (*Convert)(unsigned char)>
 LPSTR ConvertInPlace(LPSTR text) {
     auto bits = reinterpret_cast<uintptr_t>(text);
-    if ((bits >> 16) == 0) return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(Convert(static_cast<unsigned char>(bits))));
+    if ((bits >> 16) == 0)
+        return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(Convert(static_cast<unsigned char>(bits))));
     for (char* at = text; *at; ++at) *at = static_cast<char>(Convert(static_cast<unsigned char>(*at)));
     return text;
 }

@@ -30,8 +30,7 @@ void EndWindows() {
         try {
             detail::DestroyAllWindows();
             return;
-        } catch (const TaskEnd&) {
-        }
+        } catch (const TaskEnd&) {}
     }
 }
 

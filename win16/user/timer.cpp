@@ -74,7 +74,9 @@ TIMERPROC TimerProcedure(HWND hwnd, UINT id) {
     return nullptr;
 }
 
-void ForgetTimers(HWND hwnd) { std::erase_if(Table().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; }); }
+void ForgetTimers(HWND hwnd) {
+    std::erase_if(Table().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
+}
 
 void ResetTimers() {
     Table().timers.clear();
@@ -125,7 +127,4 @@ BOOL WINAPI KillTimer(HWND hwnd, UINT id) {
     return TRUE;
 }
 
-namespace w16::user {
-
-
-}  // namespace w16::user
+namespace w16::user {}  // namespace w16::user

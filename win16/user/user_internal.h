@@ -80,9 +80,9 @@ WindowState* SetWindowState(HWND hwnd, StateSlot slot, std::unique_ptr<WindowSta
 
 // CreateWindowEx with the class slot filled before WM_NCCREATE, for a class
 // whose procedure needs its state from the first message on (the dialog's).
-HWND CreateWindowWithState(std::unique_ptr<WindowState> classState, DWORD exStyle, LPCSTR className,
-                           LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
-                           HMENU menuOrId, HINSTANCE inst, LPVOID param);
+HWND CreateWindowWithState(std::unique_ptr<WindowState> classState, DWORD exStyle, LPCSTR className, LPCSTR windowName,
+                           DWORD style, int x, int y, int width, int height, HWND parent, HMENU menuOrId,
+                           HINSTANCE inst, LPVOID param);
 
 template <class T>
 T* StateOf(HWND hwnd, StateSlot slot = StateSlot::Class) {
@@ -109,7 +109,7 @@ namespace w16::user {
 // ---- Tasks ----
 using WinMainFn = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
 struct TaskStart {
-    std::string programHostPath;   // the program file; GetModuleFileName gives its DOS form
+    std::string programHostPath;  // the program file; GetModuleFileName gives its DOS form
     std::string cmdLine;
     int cmdShow = SW_SHOWNORMAL;
 };

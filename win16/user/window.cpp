@@ -19,10 +19,10 @@ using WindowSlots = std::vector<std::unique_ptr<Window>, gdi::ZeroedAllocator<st
 
 struct WindowTable {
     WindowSlots windows = WindowSlots(65536);
-    std::vector<HWND> topLevels;        // topmost first
+    std::vector<HWND> topLevels;                               // topmost first
     std::vector<bool> used = std::vector<bool>(65536, false);  // windows and stand-ins of other tasks' windows
     HWND next = 1;
-    int cascade = 0;                    // default placement of the next overlapped window
+    int cascade = 0;  // default placement of the next overlapped window
 };
 
 WindowTable& Table() {
@@ -211,9 +211,9 @@ void DestroyAllWindows() {
 using namespace w16::user::detail;
 namespace user = w16::user;
 
-static HWND Create(std::unique_ptr<user::WindowState> classState, DWORD exStyle, LPCSTR className,
-                   LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent, HMENU menuOrId,
-                   HINSTANCE inst, LPVOID param) {
+static HWND Create(std::unique_ptr<user::WindowState> classState, DWORD exStyle, LPCSTR className, LPCSTR windowName,
+                   DWORD style, int x, int y, int width, int height, HWND parent, HMENU menuOrId, HINSTANCE inst,
+                   LPVOID param) {
     WindowClass* cls = FindClass(className);
     if (!cls) return 0;
     const bool child = (style & WS_CHILD) != 0;
@@ -317,8 +317,10 @@ static HWND Create(std::unique_ptr<user::WindowState> classState, DWORD exStyle,
     }
     Find(hwnd)->ncCreated = true;
     CalcNonClient(hwnd);
-    if (Window* sized = Find(hwnd)) ResizeSurface(*sized);
-    else return 0;
+    if (Window* sized = Find(hwnd))
+        ResizeSurface(*sized);
+    else
+        return 0;
     if (SendMessage(hwnd, WM_CREATE, 0, csParam) == -1 || !Find(hwnd)) {
         if (Find(hwnd)) DestroyWindow(hwnd);
         return 0;
@@ -373,12 +375,18 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     if (!w) return TRUE;
     if (w->visible()) {
         w->style &= ~WS_VISIBLE;
-        if (w->isChild()) InvalidateInParent(hwnd, w->rect);
-        else NotifyHost(hwnd);
+        if (w->isChild())
+            InvalidateInParent(hwnd, w->rect);
+        else
+            NotifyHost(hwnd);
     }
     if (shown) SendPositionChanged(hide);
     if (!Find(hwnd)) return TRUE;
-    for (HWND h : [&] { std::vector<HWND> all; Collect(hwnd, all); return all; }())
+    for (HWND h : [&] {
+             std::vector<HWND> all;
+             Collect(hwnd, all);
+             return all;
+         }())
         if (Window* d = Find(h)) d->destroying = true;
 
     SendDestroy(hwnd);
@@ -522,9 +530,9 @@ HWND TopLevelOf(HWND hwnd) {
     return w ? w->handle : 0;
 }
 
-HWND CreateWindowWithState(std::unique_ptr<WindowState> classState, DWORD exStyle, LPCSTR className,
-                           LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
-                           HMENU menuOrId, HINSTANCE inst, LPVOID param) {
+HWND CreateWindowWithState(std::unique_ptr<WindowState> classState, DWORD exStyle, LPCSTR className, LPCSTR windowName,
+                           DWORD style, int x, int y, int width, int height, HWND parent, HMENU menuOrId,
+                           HINSTANCE inst, LPVOID param) {
     return Create(std::move(classState), exStyle, className, windowName, style, x, y, width, height, parent, menuOrId,
                   inst, param);
 }

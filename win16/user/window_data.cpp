@@ -19,7 +19,7 @@ LRESULT Invoke(const kernel::Procedure& proc, HWND hwnd, UINT msg, WPARAM wParam
 LRESULT CallProcedureOf(const Window& w, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (w.procInstance) {
         auto proc = kernel::ResolveProcInstance(w.procInstance);
-        if (!proc) return DefWindowProc(hwnd, msg, wParam, lParam);   // the instance was freed
+        if (!proc) return DefWindowProc(hwnd, msg, wParam, lParam);  // the instance was freed
         return Invoke(*proc, hwnd, msg, wParam, lParam);
     }
     return w.proc ? w.proc(hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
@@ -64,7 +64,8 @@ LONG WINAPI GetWindowLong(HWND hwnd, int index) {
     Window* w = Find(hwnd);
     if (!w) return 0;
     switch (index) {
-    case GWL_WNDPROC: return static_cast<LONG>(w->procInstance ? w->procInstance : w16::kernel::ProcInstanceFor(w->proc));
+    case GWL_WNDPROC:
+        return static_cast<LONG>(w->procInstance ? w->procInstance : w16::kernel::ProcInstanceFor(w->proc));
     case GWL_STYLE: return static_cast<LONG>(w->style);
     case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
     case GWL_ID: return w->id;
@@ -142,12 +143,15 @@ WORD WINAPI SetWindowWord(HWND hwnd, int index, WORD value) {
     return old;
 }
 
-void WINAPI SetWindowText(HWND hwnd, LPCSTR text) { SendMessage(hwnd, WM_SETTEXT, 0, LParamFromPointer(text ? text : "")); }
+void WINAPI SetWindowText(HWND hwnd, LPCSTR text) {
+    SendMessage(hwnd, WM_SETTEXT, 0, LParamFromPointer(text ? text : ""));
+}
 
 int WINAPI GetWindowText(HWND hwnd, LPSTR buffer, int size) {
     if (!buffer || size <= 0 || !Find(hwnd)) return 0;
     buffer[0] = 0;
-    return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(std::min(size, 0xFFFF)), LParamFromPointer(buffer)));
+    return static_cast<int>(
+        SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(std::min(size, 0xFFFF)), LParamFromPointer(buffer)));
 }
 
 int WINAPI GetWindowTextLength(HWND hwnd) { return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)); }

@@ -25,11 +25,11 @@ struct WindowClass {
     HICON icon = 0;
     HCURSOR cursor = 0;
     HBRUSH background = 0;
-    std::string menuName;          // "" with menuId 0: no class menu
-    WORD menuId = 0;               // MAKEINTRESOURCE menu names
+    std::string menuName;  // "" with menuId 0: no class menu
+    WORD menuId = 0;       // MAKEINTRESOURCE menu names
     ATOM atom = 0;
     std::vector<BYTE> extra;
-    int windows = 0;               // live windows of the class (UnregisterClass refuses while > 0)
+    int windows = 0;  // live windows of the class (UnregisterClass refuses while > 0)
 };
 
 // The frame a window has, by its style.
@@ -38,11 +38,11 @@ enum class FrameKind { None, Border, Dialog, Thick };
 // Where the parts of a window lie, in window coordinates (0,0 = the window
 // rectangle's top-left corner).
 struct Layout {
-    RECT surface{};     // the part the window's surface holds: the whole window, unless the host frames it
+    RECT surface{};  // the part the window's surface holds: the whole window, unless the host frames it
     FrameKind frame = FrameKind::None;
-    int border = 0;     // thickness of the frame win16 draws (0: none, or the host's)
-    RECT caption{};     // caption bar win16 draws, buttons included, the line beneath not
-    RECT sysBox{};      // system-menu box, minimise and maximise (or restore) buttons
+    int border = 0;  // thickness of the frame win16 draws (0: none, or the host's)
+    RECT caption{};  // caption bar win16 draws, buttons included, the line beneath not
+    RECT sysBox{};   // system-menu box, minimise and maximise (or restore) buttons
     RECT minBox{};
     RECT maxBox{};
     RECT menuBar{};
@@ -54,34 +54,34 @@ struct Layout {
 struct Window {
     HWND handle = 0;
     WindowClass* cls = nullptr;
-    HWND parent = 0;               // WS_CHILD windows only
-    HWND owner = 0;                // top-level windows owned by another
-    std::vector<HWND> children;    // bottom of the list is the last created
+    HWND parent = 0;             // WS_CHILD windows only
+    HWND owner = 0;              // top-level windows owned by another
+    std::vector<HWND> children;  // bottom of the list is the last created
     DWORD style = 0;
     DWORD exStyle = 0;
     WORD id = 0;
     HMENU menu = 0;
-    HMENU sysMenu = 0;             // the window's own copy of the system menu (GetSystemMenu FALSE)
+    HMENU sysMenu = 0;  // the window's own copy of the system menu (GetSystemMenu FALSE)
     HINSTANCE instance = 0;
     std::string text;
-    RECT rect{};                   // screen coordinates (top-level) or parent client coordinates (child)
-    RECT normalRect{};             // the rectangle to restore to after minimise or maximise
+    RECT rect{};        // screen coordinates (top-level) or parent client coordinates (child)
+    RECT normalRect{};  // the rectangle to restore to after minimise or maximise
     Layout layout;
-    WNDPROC proc = nullptr;        // the procedure, when not replaced by a procedure instance
-    FARPROC procInstance = 0;      // set by SetWindowLong(GWL_WNDPROC)
+    WNDPROC proc = nullptr;    // the procedure, when not replaced by a procedure instance
+    FARPROC procInstance = 0;  // set by SetWindowLong(GWL_WNDPROC)
     std::vector<BYTE> extra;
-    gdi::Region update;            // client coordinates
+    gdi::Region update;  // client coordinates
     bool erase = false;
     bool ncDirty = true;
     bool destroying = false;
-    bool created = false;          // WM_CREATE has returned
-    bool sizePending = true;       // the first WM_SIZE/WM_MOVE is still to come
-    bool ncActive = false;         // as the last WM_NCACTIVATE said
-    bool ncCreated = false;        // WM_NCCREATE has returned: the layout is asked of the procedure
-    RECT iconRect{};               // where the window lies while minimised (empty: not placed yet)
-    std::unique_ptr<gdi::Surface> surface;   // top-level windows
+    bool created = false;                   // WM_CREATE has returned
+    bool sizePending = true;                // the first WM_SIZE/WM_MOVE is still to come
+    bool ncActive = false;                  // as the last WM_NCACTIVATE said
+    bool ncCreated = false;                 // WM_NCCREATE has returned: the layout is asked of the procedure
+    RECT iconRect{};                        // where the window lies while minimised (empty: not placed yet)
+    std::unique_ptr<gdi::Surface> surface;  // top-level windows
     std::array<std::unique_ptr<WindowState>, 2> states;  // by StateSlot
-    std::unique_ptr<display::HostSlot> host; // the host window a display keeps for a top-level window
+    std::unique_ptr<display::HostSlot> host;             // the host window a display keeps for a top-level window
 
     bool isChild() const { return (style & WS_CHILD) != 0; }
     bool visible() const { return (style & WS_VISIBLE) != 0; }
@@ -180,7 +180,7 @@ void PresentWindow(HWND hwnd, const RECT& surfaceRect);
 HDC WindowDc(HWND hwnd);
 
 // ---- Queue (queue.cpp) ----
-void ForgetPosted(HWND hwnd);     // drops what the queue keeps for a destroyed window
+void ForgetPosted(HWND hwnd);  // drops what the queue keeps for a destroyed window
 void ResetQueue();
 
 // ---- Timers (timer.cpp) ----
@@ -201,7 +201,7 @@ void ResetTimers();
 // Takes the next input event within the filter and turns it into a message.
 bool TakeInput(HWND filter, UINT first, UINT last, bool remove, MSG* out);
 void ResetInput();
-void ForgetInput(HWND hwnd);      // capture and the last press
+void ForgetInput(HWND hwnd);  // capture and the last press
 UINT HitTest(HWND hwnd, POINT screen);
 
 // ---- Placement (placement.cpp) ----

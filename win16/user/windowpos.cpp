@@ -19,7 +19,7 @@ bool SendPositionChanging(WINDOWPOS* pos) {
 
 void SendPositionChanged(const WINDOWPOS& pos) {
     if (!Find(pos.hwnd)) return;
-    WINDOWPOS copy = pos;   // the procedure gets its own to read
+    WINDOWPOS copy = pos;  // the procedure gets its own to read
     SendMessage(pos.hwnd, WM_WINDOWPOSCHANGED, 0, LParamFromPointer(&copy));
 }
 

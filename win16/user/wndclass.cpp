@@ -10,7 +10,7 @@ namespace w16::user::detail {
 namespace {
 
 struct ClassTable {
-    std::list<WindowClass> classes;   // stable addresses: windows point at their class
+    std::list<WindowClass> classes;  // stable addresses: windows point at their class
     ATOM nextAtom = 0xC000;
 };
 

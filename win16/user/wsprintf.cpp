@@ -200,8 +200,8 @@ struct Piece {
     // table lines print bytes; textLength counts them.
     enum class Kind : uint8_t { Text, Convert, HexBytes, End };
     Kind kind = Kind::Text;
-    char type = 0;           // d i u x X c s
-    uint32_t textAt = 0;     // Text: where in the format
+    char type = 0;        // d i u x X c s
+    uint32_t textAt = 0;  // Text: where in the format
     uint32_t textLength = 0;
     Conversion conv;
 };
@@ -232,10 +232,14 @@ void Compile(const char* format, CompiledFormat& compiled) {
         piece.kind = Piece::Kind::Convert;
         Conversion& conv = piece.conv;
         for (;; ++at) {
-            if (*at == '-') conv.left = true;
-            else if (*at == '0') conv.zeros = true;
-            else if (*at == '#') conv.prefix = true;
-            else break;
+            if (*at == '-')
+                conv.left = true;
+            else if (*at == '0')
+                conv.zeros = true;
+            else if (*at == '#')
+                conv.prefix = true;
+            else
+                break;
         }
         conv.width = ReadNumber(at);
         if (*at == '.') {
@@ -249,30 +253,36 @@ void Compile(const char* format, CompiledFormat& compiled) {
             ++at;
         }
         switch (*at) {
-            case '\0': {
-                Piece end;
-                end.kind = Piece::Kind::End;
-                compiled.pieces.push_back(end);
-                return;
-            }
-            case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': case 's':
-                piece.type = *at;
-                if ((*at == 'x' || *at == 'X') && conv.zeros && conv.width == 2 && !conv.left && !conv.prefix &&
-                    !conv.precision && !conv.isLong) {
-                    auto& pieces = compiled.pieces;
-                    if (!pieces.empty() && pieces.back().kind == Piece::Kind::HexBytes && pieces.back().type == *at) {
-                        ++pieces.back().textLength;
-                        break;
-                    }
-                    piece.kind = Piece::Kind::HexBytes;
-                    piece.textLength = 1;
+        case '\0': {
+            Piece end;
+            end.kind = Piece::Kind::End;
+            compiled.pieces.push_back(end);
+            return;
+        }
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'c':
+        case 's':
+            piece.type = *at;
+            if ((*at == 'x' || *at == 'X') && conv.zeros && conv.width == 2 && !conv.left && !conv.prefix &&
+                !conv.precision && !conv.isLong) {
+                auto& pieces = compiled.pieces;
+                if (!pieces.empty() && pieces.back().kind == Piece::Kind::HexBytes && pieces.back().type == *at) {
+                    ++pieces.back().textLength;
+                    break;
                 }
-                compiled.pieces.push_back(piece);
-                break;
-            default:
-                // "%%" and any other character after '%' stand for themselves.
-                text(at, 1);
-                break;
+                piece.kind = Piece::Kind::HexBytes;
+                piece.textLength = 1;
+            }
+            compiled.pieces.push_back(piece);
+            break;
+        default:
+            // "%%" and any other character after '%' stand for themselves.
+            text(at, 1);
+            break;
         }
     }
 }
@@ -316,46 +326,46 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
         if (piece.kind == Piece::Kind::End) break;
         const Conversion& conv = piece.conv;
         switch (piece.type) {
-            case 'd':
-            case 'i': {
-                LONG value = conv.isLong ? static_cast<LONG>(args.Long()) : static_cast<INT16>(args.Word());
-                DWORD magnitude = value < 0 ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value);
-                PutNumber(out, conv, value < 0 ? "-"sv : ""sv, Digits(magnitude, 10, false));
+        case 'd':
+        case 'i': {
+            LONG value = conv.isLong ? static_cast<LONG>(args.Long()) : static_cast<INT16>(args.Word());
+            DWORD magnitude = value < 0 ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value);
+            PutNumber(out, conv, value < 0 ? "-"sv : ""sv, Digits(magnitude, 10, false));
+            break;
+        }
+        case 'u': {
+            DWORD value = conv.isLong ? args.Long() : args.Word();
+            PutNumber(out, conv, ""sv, Digits(value, 10, false));
+            break;
+        }
+        case 'x':
+        case 'X': {
+            bool upper = piece.type == 'X';
+            DWORD value = conv.isLong ? args.Long() : args.Word();
+            if (!conv.prefix && !conv.precision && !conv.left && out.Room() >= conv.width + 8) {
+                PutHexFast(out, value, conv.width, conv.zeros ? '0' : ' ', upper);
                 break;
             }
-            case 'u': {
-                DWORD value = conv.isLong ? args.Long() : args.Word();
-                PutNumber(out, conv, ""sv, Digits(value, 10, false));
+            PutNumber(out, conv, conv.prefix && value ? (upper ? "0X"sv : "0x"sv) : ""sv, Digits(value, 16, upper));
+            break;
+        }
+        case 'c': {
+            char c = static_cast<char>(args.Word() & 0xFF);
+            PutText(out, conv, std::string_view(&c, 1));
+            break;
+        }
+        case 's': {
+            const char* text = args.String();
+            if (text && conv.width == 0 && !conv.precision) {
+                // plain %s: copy up to the NUL or the end of the room
+                const size_t n = strnlen(text, out.Room());
+                std::memcpy(out.End(), text, n);
+                out.Advance(n);
                 break;
             }
-            case 'x':
-            case 'X': {
-                bool upper = piece.type == 'X';
-                DWORD value = conv.isLong ? args.Long() : args.Word();
-                if (!conv.prefix && !conv.precision && !conv.left && out.Room() >= conv.width + 8) {
-                    PutHexFast(out, value, conv.width, conv.zeros ? '0' : ' ', upper);
-                    break;
-                }
-                PutNumber(out, conv, conv.prefix && value ? (upper ? "0X"sv : "0x"sv) : ""sv, Digits(value, 16, upper));
-                break;
-            }
-            case 'c': {
-                char c = static_cast<char>(args.Word() & 0xFF);
-                PutText(out, conv, std::string_view(&c, 1));
-                break;
-            }
-            case 's': {
-                const char* text = args.String();
-                if (text && conv.width == 0 && !conv.precision) {
-                    // plain %s: copy up to the NUL or the end of the room
-                    const size_t n = strnlen(text, out.Room());
-                    std::memcpy(out.End(), text, n);
-                    out.Advance(n);
-                    break;
-                }
-                PutText(out, conv, text ? text : "(null)");
-                break;
-            }
+            PutText(out, conv, text ? text : "(null)");
+            break;
+        }
         }
     }
     return out.Finish();

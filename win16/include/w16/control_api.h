@@ -216,7 +216,7 @@ BOOL WINAPI IsDialogMessage(HWND dlg, LPMSG msg);
 HWND WINAPI GetDlgItem(HWND dlg, int id);
 int WINAPI GetDlgCtrlID(HWND hwnd);
 void WINAPI SetDlgItemInt(HWND dlg, int id, UINT value, BOOL isSigned);
-UINT WINAPI GetDlgItemInt(HWND dlg, int id, BOOL FAR *translated, BOOL isSigned);
+UINT WINAPI GetDlgItemInt(HWND dlg, int id, BOOL FAR* translated, BOOL isSigned);
 void WINAPI SetDlgItemText(HWND dlg, int id, LPCSTR text);
 int WINAPI GetDlgItemText(HWND dlg, int id, LPSTR buffer, int size);
 LRESULT WINAPI SendDlgItemMessage(HWND dlg, int id, UINT msg, WPARAM wParam, LPARAM lParam);

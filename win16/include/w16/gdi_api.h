@@ -81,9 +81,9 @@ COLORREF WINAPI GetTextColor(HDC dc);
 
 BOOL WINAPI GetTextMetrics(HDC dc, LPTEXTMETRIC metrics);
 DWORD WINAPI GetTextExtent(HDC dc, LPCSTR text, int count);
-DWORD WINAPI GetTabbedTextExtent(HDC dc, LPCSTR text, int count, int tabCount, const INT16 FAR *tabStops);
+DWORD WINAPI GetTabbedTextExtent(HDC dc, LPCSTR text, int count, int tabCount, const INT16 FAR* tabStops);
 BOOL WINAPI TextOut(HDC dc, int x, int y, LPCSTR text, int count);
-LONG WINAPI TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, const INT16 FAR *tabStops,
+LONG WINAPI TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, const INT16 FAR* tabStops,
                           int tabOrigin);
 int WINAPI DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 BOOL WINAPI ExtTextOut(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count, LPINT dx);

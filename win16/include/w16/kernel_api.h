@@ -20,7 +20,7 @@
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, DWORD bytes);
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);
-void FAR *WINAPI GlobalLock(HGLOBAL mem);
+void FAR* WINAPI GlobalLock(HGLOBAL mem);
 BOOL WINAPI GlobalUnlock(HGLOBAL mem);
 HGLOBAL WINAPI GlobalFree(HGLOBAL mem);
 DWORD WINAPI GlobalSize(HGLOBAL mem);

@@ -13,19 +13,19 @@
 namespace w16::res {
 
 struct MenuItem {
-    std::string text;              // with '&' mnemonics and "\t" as written; empty for a separator
-    uint16_t id = 0;               // command id; 0 for popups and separators
-    uint16_t flags = 0;            // MF_POPUP, MF_SEPARATOR, MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_HELP, MF_MENUBARBREAK
-    std::vector<MenuItem> items;   // the popup's items when MF_POPUP
+    std::string text;    // with '&' mnemonics and "\t" as written; empty for a separator
+    uint16_t id = 0;     // command id; 0 for popups and separators
+    uint16_t flags = 0;  // MF_POPUP, MF_SEPARATOR, MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_HELP, MF_MENUBARBREAK
+    std::vector<MenuItem> items;  // the popup's items when MF_POPUP
 };
 
 struct MenuTemplate {
-    std::vector<MenuItem> items;   // the menu bar, left to right
+    std::vector<MenuItem> items;  // the menu bar, left to right
 };
 
 struct Accelerator {
-    uint8_t flags = 0;             // FVIRTKEY, FSHIFT, FCONTROL, FALT, FNOINVERT
-    uint16_t key = 0;              // virtual key with FVIRTKEY, else the character
+    uint8_t flags = 0;  // FVIRTKEY, FSHIFT, FCONTROL, FALT, FNOINVERT
+    uint16_t key = 0;   // virtual key with FVIRTKEY, else the character
     uint16_t command = 0;
 };
 
@@ -34,10 +34,10 @@ struct AcceleratorTable {
 };
 
 struct DialogItem {
-    std::string className;         // "BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX" or a registered class
-    std::string text;              // window text; for SS_ICON the icon's resource name
-    uint16_t id = 0;               // -1 is stored as 65535
-    uint32_t style = 0;            // full window style, WS_CHILD | WS_VISIBLE included as the template gives
+    std::string className;  // "BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX" or a registered class
+    std::string text;       // window text; for SS_ICON the icon's resource name
+    uint16_t id = 0;        // -1 is stored as 65535
+    uint32_t style = 0;     // full window style, WS_CHILD | WS_VISIBLE included as the template gives
     int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
 };
 
@@ -45,11 +45,11 @@ struct DialogTemplate {
     uint32_t style = 0;
     int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     std::string caption;
-    std::string menu;              // empty: none
-    std::string className;         // empty: the system dialog class
-    std::string fontName;          // empty: the system font
+    std::string menu;       // empty: none
+    std::string className;  // empty: the system dialog class
+    std::string fontName;   // empty: the system font
     uint16_t pointSize = 0;
-    std::vector<DialogItem> items; // template order: creation and tab order
+    std::vector<DialogItem> items;  // template order: creation and tab order
 };
 
 struct IconImage {
@@ -59,14 +59,14 @@ struct IconImage {
 };
 
 struct ModuleDefinition {
-    std::string name;              // NAME
-    std::string description;       // DESCRIPTION
-    uint32_t heapSize = 0;         // HEAPSIZE
-    uint32_t stackSize = 0;        // STACKSIZE
+    std::string name;         // NAME
+    std::string description;  // DESCRIPTION
+    uint32_t heapSize = 0;    // HEAPSIZE
+    uint32_t stackSize = 0;   // STACKSIZE
     struct Export {
         std::string name;
         uint16_t ordinal;
-        const void* address;       // the procedure; the build fails when it does not exist
+        const void* address;  // the procedure; the build fails when it does not exist
     };
     std::vector<Export> exports;
     std::vector<std::string> imports;  // imported module names
@@ -83,7 +83,7 @@ const MenuTemplate* FindMenu(std::string_view name);
 const AcceleratorTable* FindAccelerators(std::string_view name);
 const DialogTemplate* FindDialog(std::string_view name);
 const IconImage* FindIcon(std::string_view name);
-const ModuleDefinition* Module();   // null when the program has no module definition
+const ModuleDefinition* Module();  // null when the program has no module definition
 
 // A resource named by number (MAKEINTRESOURCE(id), or a script that names it
 // with a number) is registered and found under the name "#id".
@@ -92,7 +92,9 @@ std::string IntegerName(unsigned id);
 // Generated code registers its tables with a namespace-scope Registrar.
 struct Registrar {
     template <class F>
-    explicit Registrar(F&& registerAll) { registerAll(); }
+    explicit Registrar(F&& registerAll) {
+        registerAll();
+    }
 };
 
 }  // namespace w16::res

@@ -42,7 +42,7 @@ namespace w16::testing {
 using WinMainFn = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
 
 struct TaskOptions {
-    std::string programPath;      // host path of the program file (its folder holds txr.ini); empty: a temp folder
+    std::string programPath;  // host path of the program file (its folder holds txr.ini); empty: a temp folder
     int cmdShow = SW_SHOWNORMAL;
     std::string cmdLine;
 };
@@ -60,7 +60,7 @@ public:
     void Do(std::unique_ptr<automation::Action> action);
     // Conveniences over Do().
     void Wait(double seconds);
-    void Key(const std::string& keyName);          // "RETURN", "ALT+F4", "CTRL+X", "a"
+    void Key(const std::string& keyName);  // "RETURN", "ALT+F4", "CTRL+X", "a"
     void Type(const std::string& text);
     void Click(int x, int y);
     void DoubleClick(int x, int y);
@@ -74,7 +74,7 @@ public:
 
     nlohmann::json Dump();
     bool Finished() const;
-    int ExitCode() const;   // valid once Finished()
+    int ExitCode() const;  // valid once Finished()
 
 private:
     struct Impl;
@@ -151,7 +151,7 @@ private:
 // height 16, the dialog base width the glyph's. W16_FONT=test8|test7|system
 // selects one for a whole process.
 enum class TestFont {
-    System,   // the font the platform uses outside tests
+    System,  // the font the platform uses outside tests
     Fixed8,
     Fixed7,
 };

@@ -29,15 +29,15 @@ typedef uint32_t COLORREF;
 typedef char CHAR;
 
 typedef char *PSTR, *NPSTR, *LPSTR;
-typedef const char *LPCSTR;
-typedef BYTE *LPBYTE;
-typedef WORD *LPWORD;
-typedef DWORD *LPDWORD;
-typedef LONG *LPLONG;
-typedef INT16 *LPINT;   // a 16-bit int, as arrays of them are laid out
-typedef BOOL *LPBOOL;
-typedef void *LPVOID;
-typedef const void *LPCVOID;
+typedef const char* LPCSTR;
+typedef BYTE* LPBYTE;
+typedef WORD* LPWORD;
+typedef DWORD* LPDWORD;
+typedef LONG* LPLONG;
+typedef INT16* LPINT;  // a 16-bit int, as arrays of them are laid out
+typedef BOOL* LPBOOL;
+typedef void* LPVOID;
+typedef const void* LPCVOID;
 
 #ifndef TRUE
 #define TRUE 1
@@ -71,18 +71,18 @@ typedef HANDLE HCURSOR;
 typedef HANDLE HRSRC;
 typedef HANDLE ATOM;
 
-typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef BOOL(CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT, DWORD);
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef BOOL(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT, DWORD);
 
 // A procedure instance: a 32-bit value standing for a callable procedure, as a
 // far pointer did. MakeProcInstance creates one, FreeProcInstance frees it;
 // GetWindowLong(GWL_WNDPROC), SetWindowLong, CallWindowProc and DialogBox take it.
 typedef DWORD FARPROC;
 
-#define LOBYTE(w) ((BYTE)((WORD)(w) & 0xFF))
+#define LOBYTE(w) ((BYTE)((WORD)(w)&0xFF))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 #define MAKEWORD(lo, hi) ((WORD)(((WORD)(BYTE)(lo)) | (((WORD)(BYTE)(hi)) << 8)))
 #define MAKELONG(lo, hi) ((LONG)(((DWORD)(WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
@@ -115,7 +115,7 @@ typedef struct tagRECT {
     int right;
     int bottom;
 } RECT, *LPRECT;
-typedef const RECT *LPCRECT;
+typedef const RECT* LPCRECT;
 
 typedef struct tagMSG {
     HWND hwnd;

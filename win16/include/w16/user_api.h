@@ -374,7 +374,7 @@ typedef struct tagWINDOWPOS {
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 
 // ---- Classes and windows ----
-ATOM WINAPI RegisterClass(const WNDCLASS FAR *wc);
+ATOM WINAPI RegisterClass(const WNDCLASS FAR* wc);
 BOOL WINAPI UnregisterClass(LPCSTR className, HINSTANCE inst);
 BOOL WINAPI GetClassInfo(HINSTANCE inst, LPCSTR className, LPWNDCLASS wc);
 int WINAPI GetClassName(HWND hwnd, LPSTR buffer, int size);
@@ -408,7 +408,7 @@ HWND WINAPI GetWindow(HWND hwnd, UINT cmd);
 HWND WINAPI GetTopWindow(HWND hwnd);
 HWND WINAPI GetDesktopWindow(void);
 HWND WINAPI FindWindow(LPCSTR className, LPCSTR windowName);
-typedef BOOL(CALLBACK *WNDENUMPROC)(HWND, LPARAM);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 BOOL WINAPI EnumWindows(WNDENUMPROC proc, LPARAM lParam);
 BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 HWND WINAPI SetFocus(HWND hwnd);
@@ -434,8 +434,8 @@ BOOL WINAPI PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove
 BOOL WINAPI PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int exitCode);
-BOOL WINAPI TranslateMessage(const MSG FAR *msg);
-LONG WINAPI DispatchMessage(const MSG FAR *msg);
+BOOL WINAPI TranslateMessage(const MSG FAR* msg);
+LONG WINAPI DispatchMessage(const MSG FAR* msg);
 void WINAPI WaitMessage(void);
 BOOL WINAPI InSendMessage(void);
 DWORD WINAPI GetMessagePos(void);
@@ -453,7 +453,7 @@ HDC WINAPI GetDC(HWND hwnd);
 HDC WINAPI GetWindowDC(HWND hwnd);
 int WINAPI ReleaseDC(HWND hwnd, HDC dc);
 HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps);
-void WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT FAR *ps);
+void WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT FAR* ps);
 void WINAPI InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
 void WINAPI ValidateRect(HWND hwnd, LPCRECT rect);
 BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
@@ -476,7 +476,7 @@ BOOL WINAPI WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data);
 
 // ---- Text formatting ----
 int CDECL wsprintf(LPSTR buffer, LPCSTR format, ...);
-int WINAPI wvsprintf(LPSTR buffer, LPCSTR format, const void FAR *args);
+int WINAPI wvsprintf(LPSTR buffer, LPCSTR format, const void FAR* args);
 LPSTR WINAPI AnsiUpper(LPSTR text);
 LPSTR WINAPI AnsiLower(LPSTR text);
 int WINAPI lstrcmpi(LPCSTR a, LPCSTR b);
@@ -490,6 +490,6 @@ int WINAPI lstrlen(LPCSTR text);
 // platform hands out a 32-bit value that stands for the address (never a
 // truncated address) and turns it back on the receiving side. 0 is NULL.
 // A value stays valid for at least the next 65536 pointers passed.
-LPARAM WINAPI LParamFromPointer(const void FAR *pointer);
-void FAR *WINAPI PointerFromLParam(LPARAM lParam);
+LPARAM WINAPI LParamFromPointer(const void FAR* pointer);
+void FAR* WINAPI PointerFromLParam(LPARAM lParam);
 #define LPARAM_PTR(p) LParamFromPointer(p)

@@ -81,15 +81,15 @@ void PaintCheck(HDC dc, HWND hwnd, const Button& b, const RECT& rc, bool radio) 
     detail::FillSolid(dc, box, b.pushed ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
     if (radio) {
         // A small circle drawn from spans.
-        static const int spans[12][2] = {{4, 8}, {2, 10}, {1, 11}, {1, 11}, {0, 12}, {0, 12},
+        static const int spans[12][2] = {{4, 8},  {2, 10}, {1, 11}, {1, 11}, {0, 12}, {0, 12},
                                          {0, 12}, {0, 12}, {1, 11}, {1, 11}, {2, 10}, {4, 8}};
         detail::FillSolid(dc, box, GetSysColor(COLOR_WINDOW));
         for (int y = 0; y < 12; ++y) {
             SetPixel(dc, box.left + spans[y][0], box.top + y, ink);
             SetPixel(dc, box.left + spans[y][1] - 1, box.top + y, ink);
             if (y == 0 || y == 11)
-                detail::FillSolid(dc, RECT{box.left + spans[y][0], box.top + y, box.left + spans[y][1], box.top + y + 1},
-                                  ink);
+                detail::FillSolid(
+                    dc, RECT{box.left + spans[y][0], box.top + y, box.left + spans[y][1], box.top + y + 1}, ink);
         }
         if (b.check) detail::FillSolid(dc, RECT{box.left + 4, box.top + 4, box.left + 8, box.top + 8}, ink);
     } else {
@@ -106,8 +106,10 @@ void PaintCheck(HDC dc, HWND hwnd, const Button& b, const RECT& rc, bool radio) 
         }
     }
     RECT label = rc;
-    if (leftText) label.right = box.left - 4;
-    else label.left = box.right + 4;
+    if (leftText)
+        label.right = box.left - 4;
+    else
+        label.left = box.right + 4;
     DrawLabel(dc, hwnd, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE, b.focused);
 }
 
@@ -131,10 +133,14 @@ void Paint(HWND hwnd, const Button& b) {
     RECT rc;
     GetClientRect(hwnd, &rc);
     const int kind = Kind(hwnd);
-    if (IsPush(kind)) PaintPush(dc, hwnd, b, rc, kind == BS_DEFPUSHBUTTON);
-    else if (IsCheck(kind)) PaintCheck(dc, hwnd, b, rc, false);
-    else if (IsRadio(kind)) PaintCheck(dc, hwnd, b, rc, true);
-    else if (kind == BS_GROUPBOX) PaintGroup(dc, hwnd, rc);
+    if (IsPush(kind))
+        PaintPush(dc, hwnd, b, rc, kind == BS_DEFPUSHBUTTON);
+    else if (IsCheck(kind))
+        PaintCheck(dc, hwnd, b, rc, false);
+    else if (IsRadio(kind))
+        PaintCheck(dc, hwnd, b, rc, true);
+    else if (kind == BS_GROUPBOX)
+        PaintGroup(dc, hwnd, rc);
     EndPaint(hwnd, &ps);
 }
 
@@ -149,20 +155,20 @@ void CheckRadioGroup(HWND hwnd) {
 
 void Click(HWND hwnd, const Button& b) {
     const int kind = Kind(hwnd);
-    if (kind == BS_AUTOCHECKBOX) SendMessage(hwnd, BM_SETCHECK, b.check ? 0 : 1, 0);
-    else if (kind == BS_AUTO3STATE) SendMessage(hwnd, BM_SETCHECK, (b.check + 1) % 3, 0);
-    else if (kind == BS_AUTORADIOBUTTON) CheckRadioGroup(hwnd);
+    if (kind == BS_AUTOCHECKBOX)
+        SendMessage(hwnd, BM_SETCHECK, b.check ? 0 : 1, 0);
+    else if (kind == BS_AUTO3STATE)
+        SendMessage(hwnd, BM_SETCHECK, (b.check + 1) % 3, 0);
+    else if (kind == BS_AUTORADIOBUTTON)
+        CheckRadioGroup(hwnd);
     Notify(hwnd, BN_CLICKED);
 }
 
 LRESULT Handle(HWND hwnd, Button& b, UINT msg, WPARAM wParam, LPARAM lParam) {
     const int kind = Kind(hwnd);
     switch (msg) {
-    case WM_PAINT:
-        Paint(hwnd, b);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_PAINT: Paint(hwnd, b); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE:
         if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         if (IsPush(kind)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
@@ -230,15 +236,13 @@ LRESULT Handle(HWND hwnd, Button& b, UINT msg, WPARAM wParam, LPARAM lParam) {
     case detail::kButtonClick:
         if (kind != BS_GROUPBOX) Click(hwnd, b);
         return 0;
-    case BM_GETCHECK:
-        return b.check;
+    case BM_GETCHECK: return b.check;
     case BM_SETCHECK:
         b.check = static_cast<UINT>(wParam) % 3;
         if (!IsCheck(kind) && b.check > 1) b.check = 1;
         Redraw(hwnd);
         return 0;
-    case BM_GETSTATE:
-        return static_cast<LRESULT>(b.check | (b.pushed ? 0x0004 : 0) | (b.focused ? 0x0008 : 0));
+    case BM_GETSTATE: return static_cast<LRESULT>(b.check | (b.pushed ? 0x0004 : 0) | (b.focused ? 0x0008 : 0));
     case BM_SETSTATE:
         b.pushed = wParam != 0;
         Redraw(hwnd);
@@ -254,11 +258,8 @@ LRESULT Handle(HWND hwnd, Button& b, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }
-    case WM_ENABLE:
-        Redraw(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_ENABLE: Redraw(hwnd); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -84,19 +84,11 @@ void DrawArrowGlyph(HDC dc, const RECT& box, Arrow direction, bool enabled) {
     for (int i = 0; i < size; ++i) {
         RECT row;
         switch (direction) {
-        case Arrow::Up:
-            row = RECT{cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1};
-            break;
-        case Arrow::Down:
-            row = RECT{cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i + 1};
-            break;
-        case Arrow::Left:
-            row = RECT{cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1};
-            break;
+        case Arrow::Up: row = RECT{cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1}; break;
+        case Arrow::Down: row = RECT{cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i + 1}; break;
+        case Arrow::Left: row = RECT{cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1}; break;
         case Arrow::Right:
-        default:
-            row = RECT{cx + size / 2 - i, cy - i, cx + size / 2 - i + 1, cy + i + 1};
-            break;
+        default: row = RECT{cx + size / 2 - i, cy - i, cx + size / 2 - i + 1, cy + i + 1}; break;
         }
         FillSolid(dc, row, color);
     }

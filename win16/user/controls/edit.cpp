@@ -64,8 +64,10 @@ void KeepCaretVisible(HWND hwnd, Edit& e) {
         return;
     }
     const int x = Width(e, e.caret);
-    if (x < e.scroll) e.scroll = std::max(0, x - room / 3);
-    else if (x > e.scroll + room) e.scroll = x - room;
+    if (x < e.scroll)
+        e.scroll = std::max(0, x - room / 3);
+    else if (x > e.scroll + room)
+        e.scroll = x - room;
     e.scroll = std::clamp(e.scroll, 0, total - room);
 }
 
@@ -81,9 +83,7 @@ void Notify(HWND hwnd, WORD code) {
 }
 
 // Keeps the window core's copy of the text (GetWindowText) the same as ours.
-void MirrorText(HWND hwnd, const Edit& e) {
-    DefWindowProc(hwnd, WM_SETTEXT, 0, LPARAM_PTR(e.text.c_str()));
-}
+void MirrorText(HWND hwnd, const Edit& e) { DefWindowProc(hwnd, WM_SETTEXT, 0, LPARAM_PTR(e.text.c_str())); }
 
 void Changed(HWND hwnd, Edit& e) {
     e.modified = true;
@@ -105,8 +105,10 @@ bool ReplaceSelection(HWND hwnd, Edit& e, std::string insert) {
     }
     const LONG style = Style(hwnd);
     for (char& c : insert) {
-        if (style & ES_UPPERCASE) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        else if (style & ES_LOWERCASE) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (style & ES_UPPERCASE)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        else if (style & ES_LOWERCASE)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     e.text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), insert);
     e.caret = e.anchor = start + static_cast<int>(insert.size());
@@ -138,9 +140,9 @@ void Paint(HWND hwnd, Edit& e) {
         const int left = x0 + Width(e, from), right = x0 + Width(e, to);
         if (selected) detail::FillSolid(dc, RECT{left, y, right, y + LineHeight()}, GetSysColor(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        const std::string shown = (Style(hwnd) & ES_PASSWORD) ? std::string(static_cast<size_t>(to - from), '*')
-                                                              : e.text.substr(static_cast<size_t>(from),
-                                                                              static_cast<size_t>(to - from));
+        const std::string shown = (Style(hwnd) & ES_PASSWORD)
+                                      ? std::string(static_cast<size_t>(to - from), '*')
+                                      : e.text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
         TextOut(dc, left, y, shown.c_str(), static_cast<int>(shown.size()));
     };
     const int n = static_cast<int>(e.text.size());
@@ -164,12 +166,16 @@ void KeyDown(HWND hwnd, Edit& e, WPARAM vk) {
     const int n = static_cast<int>(e.text.size());
     switch (vk) {
     case VK_LEFT:
-        if (!shift && SelStart(e) != SelEnd(e)) MoveCaret(hwnd, e, SelStart(e), false);
-        else MoveCaret(hwnd, e, e.caret - 1, shift);
+        if (!shift && SelStart(e) != SelEnd(e))
+            MoveCaret(hwnd, e, SelStart(e), false);
+        else
+            MoveCaret(hwnd, e, e.caret - 1, shift);
         break;
     case VK_RIGHT:
-        if (!shift && SelStart(e) != SelEnd(e)) MoveCaret(hwnd, e, SelEnd(e), false);
-        else MoveCaret(hwnd, e, e.caret + 1, shift);
+        if (!shift && SelStart(e) != SelEnd(e))
+            MoveCaret(hwnd, e, SelEnd(e), false);
+        else
+            MoveCaret(hwnd, e, e.caret + 1, shift);
         break;
     case VK_HOME: MoveCaret(hwnd, e, 0, shift); break;
     case VK_END: MoveCaret(hwnd, e, n, shift); break;
@@ -207,7 +213,9 @@ void Char(HWND hwnd, Edit& e, unsigned char c) {
 
 void SelectWordAt(HWND hwnd, Edit& e, int index) {
     const int n = static_cast<int>(e.text.size());
-    auto word = [&](int i) { return i >= 0 && i < n && !std::isspace(static_cast<unsigned char>(e.text[static_cast<size_t>(i)])); };
+    auto word = [&](int i) {
+        return i >= 0 && i < n && !std::isspace(static_cast<unsigned char>(e.text[static_cast<size_t>(i)]));
+    };
     int s = std::min(index, n), t = s;
     while (s > 0 && word(s - 1)) --s;
     while (word(t)) ++t;
@@ -219,13 +227,9 @@ void SelectWordAt(HWND hwnd, Edit& e, int index) {
 
 LRESULT Handle(HWND hwnd, Edit& e, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_PAINT:
-        Paint(hwnd, e);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_PAINT: Paint(hwnd, e); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETFOCUS:
         e.focused = true;
         CreateCaret(hwnd, 0, 1, LineHeight());
@@ -243,12 +247,8 @@ LRESULT Handle(HWND hwnd, Edit& e, UINT msg, WPARAM wParam, LPARAM lParam) {
         Redraw(hwnd);
         Notify(hwnd, EN_KILLFOCUS);
         return 0;
-    case WM_KEYDOWN:
-        KeyDown(hwnd, e, wParam);
-        return 0;
-    case WM_CHAR:
-        Char(hwnd, e, static_cast<unsigned char>(wParam));
-        return 0;
+    case WM_KEYDOWN: KeyDown(hwnd, e, wParam); return 0;
+    case WM_CHAR: Char(hwnd, e, static_cast<unsigned char>(wParam)); return 0;
     case WM_LBUTTONDOWN: {
         if (GetFocus() != hwnd) SetFocus(hwnd);
         if (!IsWindow(hwnd)) return 0;
@@ -267,9 +267,7 @@ LRESULT Handle(HWND hwnd, Edit& e, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (GetCapture() == hwnd) ReleaseCapture();
         }
         return 0;
-    case WM_LBUTTONDBLCLK:
-        SelectWordAt(hwnd, e, IndexAt(hwnd, e, static_cast<INT16>(LOWORD(lParam))));
-        return 0;
+    case WM_LBUTTONDBLCLK: SelectWordAt(hwnd, e, IndexAt(hwnd, e, static_cast<INT16>(LOWORD(lParam)))); return 0;
     case WM_SETTEXT: {
         const char* text = PointerFromLParam<const char>(lParam);
         e.text = text ? text : "";
@@ -291,10 +289,8 @@ LRESULT Handle(HWND hwnd, Edit& e, UINT msg, WPARAM wParam, LPARAM lParam) {
         buffer[n] = '\0';
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(e.text.size());
-    case EM_GETSEL:
-        return MAKELONG(SelStart(e), SelEnd(e));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(e.text.size());
+    case EM_GETSEL: return MAKELONG(SelStart(e), SelEnd(e));
     case EM_SETSEL: {
         const int n = static_cast<int>(e.text.size());
         const WORD from = LOWORD(lParam), to = HIWORD(lParam);
@@ -315,18 +311,11 @@ LRESULT Handle(HWND hwnd, Edit& e, UINT msg, WPARAM wParam, LPARAM lParam) {
         Changed(hwnd, e);
         return 0;
     }
-    case EM_LIMITTEXT:
-        e.limit = wParam == 0 ? kDefaultLimit : static_cast<int>(wParam);
-        return 0;
-    case EM_GETMODIFY:
-        return e.modified ? TRUE : FALSE;
-    case EM_SETMODIFY:
-        e.modified = wParam != 0;
-        return 0;
-    case EM_GETLINECOUNT:
-        return 1;
-    case EM_LINELENGTH:
-        return static_cast<LRESULT>(e.text.size());
+    case EM_LIMITTEXT: e.limit = wParam == 0 ? kDefaultLimit : static_cast<int>(wParam); return 0;
+    case EM_GETMODIFY: return e.modified ? TRUE : FALSE;
+    case EM_SETMODIFY: e.modified = wParam != 0; return 0;
+    case EM_GETLINECOUNT: return 1;
+    case EM_LINELENGTH: return static_cast<LRESULT>(e.text.size());
     case EM_GETLINE: {
         char* buffer = PointerFromLParam<char>(lParam);
         if (!buffer) return 0;
@@ -343,19 +332,14 @@ LRESULT Handle(HWND hwnd, Edit& e, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case EM_CANUNDO:
-        return FALSE;
-    case EM_UNDO:
-        return FALSE;
+    case EM_CANUNDO: return FALSE;
+    case EM_UNDO: return FALSE;
     case WM_SIZE:
         PlaceCaret(hwnd, e);
         Redraw(hwnd);
         return 0;
-    case WM_ENABLE:
-        Redraw(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_ENABLE: Redraw(hwnd); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -32,9 +32,8 @@ struct BarsLook {
     INT16 hMin = 0, hMax = 0, vMin = 0, vMax = 0;
     int hPos = 0, vPos = 0;
     bool operator==(const BarsLook& other) const {
-        return style == other.style && EqualRect(&window, &other.window) && hMin == other.hMin &&
-               hMax == other.hMax && vMin == other.vMin && vMax == other.vMax && hPos == other.hPos &&
-               vPos == other.vPos;
+        return style == other.style && EqualRect(&window, &other.window) && hMin == other.hMin && hMax == other.hMax &&
+               vMin == other.vMin && vMax == other.vMax && hPos == other.hPos && vPos == other.vPos;
     }
 };
 
@@ -53,12 +52,12 @@ struct ListBox final : w16::user::WindowState {
     Lines items;
     int cursel = -1;
     int top = 0;
-    int hpos = 0;          // horizontal scroll position, pixels
-    int extent = 0;        // LB_SETHORIZONTALEXTENT
+    int hpos = 0;    // horizontal scroll position, pixels
+    int extent = 0;  // LB_SETHORIZONTALEXTENT
     int hmax = 0, vmax = 0;
-    int whole = 0;         // whole lines the client area held at the last layout
-    int visible = 1;       // the same, at least 1 for paging
-    std::vector<INT16> tabPixels;   // as TabbedTextOut takes them
+    int whole = 0;                 // whole lines the client area held at the last layout
+    int visible = 1;               // the same, at least 1 for paging
+    std::vector<INT16> tabPixels;  // as TabbedTextOut takes them
     bool tabsSet = false;
     bool redraw = true;
     std::optional<BarsLook> quietBars;  // the bars as redraw went off
@@ -175,8 +174,10 @@ void SetHorizontal(HWND hwnd, ListBox& lb, int pos) {
 
 void ScrollIntoView(HWND hwnd, ListBox& lb, int index) {
     if (index < 0) return;
-    if (index < lb.top) SetTop(hwnd, lb, index);
-    else if (index >= lb.top + lb.visible) SetTop(hwnd, lb, index - lb.visible + 1);
+    if (index < lb.top)
+        SetTop(hwnd, lb, index);
+    else if (index >= lb.top + lb.visible)
+        SetTop(hwnd, lb, index - lb.visible + 1);
 }
 
 // Selects `index` (-1: none); true when the selection changed.
@@ -191,8 +192,10 @@ bool Select(HWND hwnd, ListBox& lb, int index) {
 }
 
 void SelectByUser(HWND hwnd, ListBox& lb, int index) {
-    if (Select(hwnd, lb, index)) Notify(hwnd, LBN_SELCHANGE);
-    else ScrollIntoView(hwnd, lb, index);
+    if (Select(hwnd, lb, index))
+        Notify(hwnd, LBN_SELCHANGE);
+    else
+        ScrollIntoView(hwnd, lb, index);
 }
 
 // Every line goes through here, so a test can make the storage run out.
@@ -299,8 +302,10 @@ LRESULT Scroll(HWND hwnd, ListBox& lb, bool horizontal, WPARAM code, LPARAM lPar
     case SB_BOTTOM: target = maximum; break;
     default: return 0;  // SB_ENDSCROLL and unknown codes
     }
-    if (horizontal) SetHorizontal(hwnd, lb, target);
-    else SetTop(hwnd, lb, target);
+    if (horizontal)
+        SetHorizontal(hwnd, lb, target);
+    else
+        SetTop(hwnd, lb, target);
     return 0;
 }
 
@@ -362,8 +367,10 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_DELETESTRING:
         if (!valid) return LB_ERR;
         lb.items.erase(static_cast<size_t>(index));
-        if (lb.cursel == index) lb.cursel = -1;
-        else if (lb.cursel > index) --lb.cursel;
+        if (lb.cursel == index)
+            lb.cursel = -1;
+        else if (lb.cursel > index)
+            --lb.cursel;
         Layout(hwnd, lb);
         InvalidateAll(hwnd, lb);
         return static_cast<LRESULT>(lb.items.size());
@@ -375,8 +382,7 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         Layout(hwnd, lb);
         InvalidateAll(hwnd, lb);
         return LB_OKAY;
-    case LB_GETCOUNT:
-        return count;
+    case LB_GETCOUNT: return count;
     case LB_GETTEXT: {
         if (!valid) return LB_ERR;
         const std::string& text = lb.items[static_cast<size_t>(index)].text;
@@ -386,16 +392,13 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return static_cast<LRESULT>(text.size());
     }
-    case LB_GETTEXTLEN:
-        return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)].text.size()) : LB_ERR;
+    case LB_GETTEXTLEN: return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)].text.size()) : LB_ERR;
     case LB_SETITEMDATA:
         if (!valid) return LB_ERR;
         lb.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
         return LB_OKAY;
-    case LB_GETITEMDATA:
-        return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)].data) : LB_ERR;
-    case LB_GETCURSEL:
-        return lb.cursel < 0 ? LB_ERR : lb.cursel;
+    case LB_GETITEMDATA: return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)].data) : LB_ERR;
+    case LB_GETCURSEL: return lb.cursel < 0 ? LB_ERR : lb.cursel;
     case LB_SETCURSEL:
         if (!valid) {
             Select(hwnd, lb, -1);
@@ -404,14 +407,10 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         Select(hwnd, lb, index);
         ScrollIntoView(hwnd, lb, index);
         return index;
-    case LB_GETSEL:
-        return valid ? (index == lb.cursel ? 1 : 0) : LB_ERR;
-    case LB_GETCARETINDEX:
-        return lb.cursel < 0 ? 0 : lb.cursel;
-    case LB_FINDSTRING:
-        return Find(lb, wParam, PointerFromLParam<const char>(lParam), false);
-    case LB_FINDSTRINGEXACT:
-        return Find(lb, wParam, PointerFromLParam<const char>(lParam), true);
+    case LB_GETSEL: return valid ? (index == lb.cursel ? 1 : 0) : LB_ERR;
+    case LB_GETCARETINDEX: return lb.cursel < 0 ? 0 : lb.cursel;
+    case LB_FINDSTRING: return Find(lb, wParam, PointerFromLParam<const char>(lParam), false);
+    case LB_FINDSTRINGEXACT: return Find(lb, wParam, PointerFromLParam<const char>(lParam), true);
     case LB_SELECTSTRING: {
         const LRESULT found = Find(lb, wParam, PointerFromLParam<const char>(lParam), false);
         if (found != LB_ERR) Select(hwnd, lb, static_cast<int>(found));
@@ -436,16 +435,13 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         Layout(hwnd, lb);
         InvalidateAll(hwnd, lb);
         return 0;
-    case LB_GETHORIZONTALEXTENT:
-        return lb.extent;
+    case LB_GETHORIZONTALEXTENT: return lb.extent;
     case LB_SETTOPINDEX:
         if (!valid && !(count == 0 && index == 0)) return LB_ERR;
         SetTop(hwnd, lb, index);
         return LB_OKAY;
-    case LB_GETTOPINDEX:
-        return lb.top;
-    case LB_GETITEMHEIGHT:
-        return ItemHeight();
+    case LB_GETTOPINDEX: return lb.top;
+    case LB_GETITEMHEIGHT: return ItemHeight();
     case LB_GETITEMRECT: {
         if (!valid) return LB_ERR;
         if (RECT* out = PointerFromLParam<RECT>(lParam)) *out = LineRect(hwnd, lb, index);
@@ -466,19 +462,14 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         lb.quietBars.reset();
         return 0;
     }
-    case WM_HSCROLL:
-        return Scroll(hwnd, lb, true, wParam, lParam);
-    case WM_VSCROLL:
-        return Scroll(hwnd, lb, false, wParam, lParam);
+    case WM_HSCROLL: return Scroll(hwnd, lb, true, wParam, lParam);
+    case WM_VSCROLL: return Scroll(hwnd, lb, false, wParam, lParam);
     case WM_SIZE:
         Layout(hwnd, lb);
         InvalidateAll(hwnd, lb);
         return 0;
-    case WM_PAINT:
-        Paint(hwnd, lb);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;  // the paint fills every pixel
+    case WM_PAINT: Paint(hwnd, lb); return 0;
+    case WM_ERASEBKGND: return 1;  // the paint fills every pixel
     case WM_SETFOCUS:
         lb.focused = true;
         InvalidateLine(hwnd, lb, lb.cursel >= 0 ? lb.cursel : 0);
@@ -490,8 +481,7 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateLine(hwnd, lb, lb.cursel >= 0 ? lb.cursel : 0);
         Notify(hwnd, LBN_KILLFOCUS);
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: {
         if (GetFocus() != hwnd) SetFocus(hwnd);
         if (Get(hwnd) != &lb) return 0;  // the focus notification's receiver destroyed the list
@@ -522,17 +512,12 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         Notify(hwnd, LBN_DBLCLK);
         return 0;
     }
-    case WM_KEYDOWN:
-        KeyDown(hwnd, lb, wParam);
-        return 0;
+    case WM_KEYDOWN: KeyDown(hwnd, lb, wParam); return 0;
     case WM_CHAR:
         if (static_cast<unsigned char>(wParam) >= ' ') CharTyped(hwnd, lb, static_cast<char>(wParam));
         return 0;
-    case WM_ENABLE:
-        InvalidateAll(hwnd, lb);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_ENABLE: InvalidateAll(hwnd, lb); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -566,8 +551,8 @@ void TraceMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT res
     const bool carriesText = msg == LB_ADDSTRING || msg == LB_INSERTSTRING || msg == LB_FINDSTRING;
     const char* text = carriesText ? PointerFromLParam<const char>(lParam) : nullptr;
     if (text)
-        w16::trace::Write(w16::trace::Channel::Listbox, "hwnd=%u %s wParam=%u \"%s\" -> %ld", hwnd, name, wParam,
-                          text, static_cast<long>(result));
+        w16::trace::Write(w16::trace::Channel::Listbox, "hwnd=%u %s wParam=%u \"%s\" -> %ld", hwnd, name, wParam, text,
+                          static_cast<long>(result));
     else
         w16::trace::Write(w16::trace::Channel::Listbox, "hwnd=%u %s wParam=%u lParam=%ld -> %ld", hwnd, name, wParam,
                           static_cast<long>(lParam), static_cast<long>(result));

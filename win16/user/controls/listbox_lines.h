@@ -109,8 +109,7 @@ private:
             blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
             blocks_[b].resize(kBlock);
             starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b) + 1, starts_[b] + kBlock);
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
     }
 
     std::vector<std::vector<uint64_t>> blocks_;  // none empty, but for an emptied list's last

@@ -41,8 +41,8 @@ BarState Effective(HWND hwnd, int bar) {
     if (!state) return {};
     if (!state->set) {
         const LONG style = GetWindowLong(hwnd, GWL_STYLE);
-        const bool styled = (bar == SB_HORZ && (style & WS_HSCROLL)) || (bar == SB_VERT && (style & WS_VSCROLL)) ||
-                            bar == SB_CTL;
+        const bool styled =
+            (bar == SB_HORZ && (style & WS_HSCROLL)) || (bar == SB_VERT && (style & WS_VSCROLL)) || bar == SB_CTL;
         if (styled) return BarState{0, 100, state->pos, false};
     }
     return *state;
@@ -133,11 +133,16 @@ void Track(HWND hwnd, int bar, const RECT& screenRect, POINT screen, const Targe
     const int at = along(screen);
 
     int code;
-    if (at < g.arrow) code = SB_LINEUP;
-    else if (at >= length - g.arrow) code = SB_LINEDOWN;
-    else if (g.thumb > 0 && at < g.thumbPos) code = SB_PAGEUP;
-    else if (g.thumb > 0 && at >= g.thumbPos + g.thumb) code = SB_PAGEDOWN;
-    else code = SB_THUMBTRACK;
+    if (at < g.arrow)
+        code = SB_LINEUP;
+    else if (at >= length - g.arrow)
+        code = SB_LINEDOWN;
+    else if (g.thumb > 0 && at < g.thumbPos)
+        code = SB_PAGEUP;
+    else if (g.thumb > 0 && at >= g.thumbPos + g.thumb)
+        code = SB_PAGEDOWN;
+    else
+        code = SB_THUMBTRACK;
 
     const int grab = at - g.thumbPos;
     int thumbValue = state.pos;
@@ -217,7 +222,8 @@ void PaintScrollBar(HWND hwnd, HDC windowDc, int bar, const RECT& rect) {
 }
 
 void TrackScrollBar(HWND hwnd, int bar, const RECT& barScreenRect, POINT screen) {
-    Track(hwnd, bar, barScreenRect, screen, Target{hwnd, static_cast<UINT>(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL), 0});
+    Track(hwnd, bar, barScreenRect, screen,
+          Target{hwnd, static_cast<UINT>(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL), 0});
 }
 
 namespace detail {
@@ -249,10 +255,8 @@ LRESULT CALLBACK ScrollBarCtlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
               Target{GetParent(hwnd), static_cast<UINT>(vertical ? WM_VSCROLL : WM_HSCROLL), hwnd});
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        break;
+    case WM_ERASEBKGND: return 1;
+    default: break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -49,9 +49,12 @@ void Paint(HWND hwnd, const Static& s) {
         detail::FillSolid(dc, rc, GetSysColor(COLOR_WINDOW));
         const std::string text = detail::WindowText(hwnd);
         UINT format = DT_LEFT | DT_WORDBREAK;
-        if (kind == SS_CENTER) format = DT_CENTER | DT_WORDBREAK;
-        else if (kind == SS_RIGHT) format = DT_RIGHT | DT_WORDBREAK;
-        else if (kind == SS_LEFTNOWORDWRAP || kind == SS_SIMPLE) format = DT_LEFT | DT_SINGLELINE;
+        if (kind == SS_CENTER)
+            format = DT_CENTER | DT_WORDBREAK;
+        else if (kind == SS_RIGHT)
+            format = DT_RIGHT | DT_WORDBREAK;
+        else if (kind == SS_LEFTNOWORDWRAP || kind == SS_SIMPLE)
+            format = DT_LEFT | DT_SINGLELINE;
         if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
@@ -89,20 +92,15 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Paint(hwnd, s ? *s : Static{});
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
-    case WM_NCHITTEST:
-        return HTTRANSPARENT;
+    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case STM_SETICON: {
         Static* held = w16::user::StateOf<Static>(hwnd);
         if (!held) held = w16::user::NewState<Static>(hwnd);
@@ -118,8 +116,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         const Static* s = w16::user::StateOf<Static>(hwnd);
         return s ? s->icon : 0;
     }
-    default:
-        break;
+    default: break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -27,12 +27,12 @@ struct Dialog : w16::user::WindowState {
     std::optional<kernel::Procedure> proc;
     bool ended = false;
     int result = 0;
-    WORD defId = 0;             // 0: no default push button
-    HWND lastFocus = 0;         // the control to give the focus back to
-    std::vector<HWND> controls; // creation order
-    bool privateClass = false;  // its class procedure calls DefDlgProc, which calls `proc`
-    std::vector<UINT> inProc;   // messages `proc` is handling through DefDlgProc now
-    bool reached = false;       // the dialog class's procedure has had a message
+    WORD defId = 0;                                     // 0: no default push button
+    HWND lastFocus = 0;                                 // the control to give the focus back to
+    std::vector<HWND> controls;                         // creation order
+    bool privateClass = false;                          // its class procedure calls DefDlgProc, which calls `proc`
+    std::vector<UINT> inProc;                           // messages `proc` is handling through DefDlgProc now
+    bool reached = false;                               // the dialog class's procedure has had a message
     std::unique_ptr<w16::user::WindowState> procState;  // what a platform dialog procedure keeps
 };
 
@@ -69,15 +69,18 @@ void MoveDefaultLook(HWND dlg, const Dialog& d, HWND focus) {
     HWND look = focus && IsPushButton(focus) ? focus : (d.defId ? GetDlgItem(dlg, d.defId) : 0);
     for (HWND c : detail::DialogControls(dlg)) {
         const LRESULT code = SendMessage(c, WM_GETDLGCODE, 0, 0);
-        if (c == look && (code & DLGC_UNDEFPUSHBUTTON)) SendMessage(c, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-        else if (c != look && (code & DLGC_DEFPUSHBUTTON)) SendMessage(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        if (c == look && (code & DLGC_UNDEFPUSHBUTTON))
+            SendMessage(c, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        else if (c != look && (code & DLGC_DEFPUSHBUTTON))
+            SendMessage(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     }
 }
 
 void FocusControl(HWND control) {
     if (!control) return;
     SetFocus(control);
-    if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+    if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessage(control, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
 }
 
 HWND FirstTabStop(HWND dlg) {
@@ -105,7 +108,7 @@ HWND CreateFromTemplate(HINSTANCE inst, const res::DialogTemplate& t, HWND owner
                       origin.y + py(t.y) + py(t.cy)};
 
     HWND dlg = detail::CreateDialogWithProcedure(top, t.style, 0, client, t.caption.c_str(), std::move(proc),
-                                          t.className.empty() ? nullptr : t.className.c_str());
+                                                 t.className.empty() ? nullptr : t.className.c_str());
     if (!dlg) return 0;
     Dialog* d = Get(dlg);
     if (!d) {
@@ -131,8 +134,10 @@ HWND CreateFromTemplate(HINSTANCE inst, const res::DialogTemplate& t, HWND owner
     if (!IsWindow(dlg)) return 0;
     if ((d = Get(dlg)) == nullptr) return 0;
     HWND focus = GetFocus();
-    if (focusIt) d->lastFocus = first;
-    else if (focus && IsChild(dlg, focus)) d->lastFocus = focus;
+    if (focusIt)
+        d->lastFocus = first;
+    else if (focus && IsChild(dlg, focus))
+        d->lastFocus = focus;
     return dlg;
 }
 
@@ -142,8 +147,10 @@ void ShowAndFocus(HWND dlg) {
     Dialog* d = Get(dlg);
     if (!d) return;
     HWND target = d->lastFocus && IsWindow(d->lastFocus) ? d->lastFocus : FirstTabStop(dlg);
-    if (target) FocusControl(target);
-    else SetFocus(dlg);
+    if (target)
+        FocusControl(target);
+    else
+        SetFocus(dlg);
     if ((d = Get(dlg)) != nullptr) MoveDefaultLook(dlg, *d, GetFocus());
 }
 
@@ -384,8 +391,7 @@ LRESULT WINAPI DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (target) ctl::FocusControl(target);
         return 0;
     }
-    case DM_GETDEFID:
-        return d && d->defId ? MAKELONG(d->defId, DC_HASDEFID) : 0;
+    case DM_GETDEFID: return d && d->defId ? MAKELONG(d->defId, DC_HASDEFID) : 0;
     case DM_SETDEFID:
         if (d) {
             d->defId = wParam;
@@ -393,10 +399,8 @@ LRESULT WINAPI DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     case WM_INITDIALOG:
-    case WM_COMMAND:
-        return 0;
-    default:
-        return DefWindowProc(dlg, msg, wParam, lParam);
+    case WM_COMMAND: return 0;
+    default: return DefWindowProc(dlg, msg, wParam, lParam);
     }
 }
 
@@ -447,12 +451,12 @@ BOOL WINAPI IsDialogMessage(HWND dlg, LPMSG msg) {
             HWND next = GetNextDlgGroupItem(dlg, focus, back);
             if (next && next != focus) {
                 ctl::FocusControl(next);
-                if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) SendMessage(next, ctl::detail::kButtonClick, 0, 0);
+                if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+                    SendMessage(next, ctl::detail::kButtonClick, 0, 0);
             }
             return TRUE;
         }
-        default:
-            break;
+        default: break;
         }
         break;
     case WM_CHAR:
@@ -482,8 +486,7 @@ BOOL WINAPI IsDialogMessage(HWND dlg, LPMSG msg) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);

@@ -32,8 +32,10 @@ int WINAPI GetDlgCtrlID(HWND hwnd) { return IsWindow(hwnd) ? static_cast<INT16>(
 
 void WINAPI SetDlgItemInt(HWND dlg, int id, UINT value, BOOL isSigned) {
     char text[8];
-    if (isSigned) std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<INT16>(value)));
-    else std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
+    if (isSigned)
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<INT16>(value)));
+    else
+        std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
     SetDlgItemText(dlg, id, text);
 }
 

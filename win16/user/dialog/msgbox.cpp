@@ -51,7 +51,9 @@ HICON IconFor(UINT flags) {
 // that is broken where it must be. Line ends in the text are kept.
 std::vector<std::string> Wrap(const std::string& text, int width) {
     std::vector<std::string> lines;
-    auto fits = [width](const std::string& s) { return w16::gdi::TextWidth(s.c_str(), static_cast<int>(s.size())) <= width; };
+    auto fits = [width](const std::string& s) {
+        return w16::gdi::TextWidth(s.c_str(), static_cast<int>(s.size())) <= width;
+    };
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -106,10 +108,12 @@ std::vector<HWND> DisableTaskWindows(HWND except) {
     static std::vector<HWND>* collecting = nullptr;
     std::vector<HWND> windows;
     collecting = &windows;
-    EnumWindows([](HWND hwnd, LPARAM) -> BOOL {
-        collecting->push_back(hwnd);
-        return TRUE;
-    }, 0);
+    EnumWindows(
+        [](HWND hwnd, LPARAM) -> BOOL {
+            collecting->push_back(hwnd);
+            return TRUE;
+        },
+        0);
     collecting = nullptr;
     std::vector<HWND> disabled;
     for (HWND w : windows) {
@@ -145,7 +149,8 @@ int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     const int maxTextW = std::max(baseW * 10, screenW * 5 / 8 - textLeft - margin);
     const std::vector<std::string> lines = ctl::Wrap(body, maxTextW);
     int textW = 0;
-    for (const std::string& l : lines) textW = std::max(textW, w16::gdi::TextWidth(l.c_str(), static_cast<int>(l.size())));
+    for (const std::string& l : lines)
+        textW = std::max(textW, w16::gdi::TextWidth(l.c_str(), static_cast<int>(l.size())));
     const int textH = static_cast<int>(lines.size()) * lineH;
 
     const std::vector<ctl::ButtonKind> buttons = ctl::ButtonsOf(flags);

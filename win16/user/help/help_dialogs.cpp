@@ -28,8 +28,7 @@ void RegisterTemplates() {
         search.x = 8, search.y = 8, search.cx = 184, search.cy = 132;
         search.caption = "Search";
         search.items = {
-            {"STATIC", "Type a &word, or select a topic, then choose Go To.", 0xFFFF, kChild | SS_LEFT, 6, 6, 122,
-             18},
+            {"STATIC", "Type a &word, or select a topic, then choose Go To.", 0xFFFF, kChild | SS_LEFT, 6, 6, 122, 18},
             {"EDIT", "", kNameEdit, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 6, 28, 122, 12},
             {"LISTBOX", "", kList, kListStyle | LBS_SORT, 6, 44, 122, 82},
             {"BUTTON", "&Go To", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 134, 6, 44, 14},

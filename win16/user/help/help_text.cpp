@@ -22,7 +22,7 @@ std::string ExpandTabs(const std::string& line) {
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 struct PendingJump {
-    size_t topicRun;            // index into the block's runs
+    size_t topicRun;  // index into the block's runs
     std::string target;
 };
 
@@ -68,7 +68,7 @@ HelpText ParseHelp(const std::vector<std::string>& lines) {
             inParagraph = false;
             continue;
         }
-        if (help.topics.empty()) continue;   // nothing belongs before the first topic
+        if (help.topics.empty()) continue;  // nothing belongs before the first topic
         Topic& topic = help.topics.back();
         std::vector<PendingJump> jumps;
         if (line.find_first_not_of(" \t") == std::string::npos) {
@@ -111,7 +111,7 @@ namespace {
 struct Word {
     std::string text;
     int topic;
-    bool blankBefore;           // a blank separates it from the word before
+    bool blankBefore;  // a blank separates it from the word before
 };
 
 // A paragraph's runs as words; a jump's words keep its topic.

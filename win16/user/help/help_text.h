@@ -20,12 +20,12 @@ namespace w16::help {
 
 struct Run {
     std::string text;
-    int topic = -1;             // a jump's target topic, -1 for plain text
+    int topic = -1;  // a jump's target topic, -1 for plain text
 };
 
 struct Block {
     bool preformatted = false;
-    std::vector<Run> runs;      // a paragraph's words, or a preformatted line's pieces
+    std::vector<Run> runs;  // a paragraph's words, or a preformatted line's pieces
 };
 
 struct Topic {
@@ -49,13 +49,13 @@ struct Jump {
 // starts at its character position on a grid of average character widths,
 // so that a table written with blanks stays aligned in a proportional font.
 struct Column {
-    size_t begin = 0;           // first character of the column's text
-    int cell = 0;               // its character position in the line as written
+    size_t begin = 0;  // first character of the column's text
+    int cell = 0;      // its character position in the line as written
 };
 struct ShownLine {
     std::string text;
     std::vector<Jump> jumps;
-    std::vector<Column> columns;   // preformatted lines only; the text before the first flows from the margin
+    std::vector<Column> columns;  // preformatted lines only; the text before the first flows from the margin
 };
 
 // Pixels from the line's start to its character `index`.

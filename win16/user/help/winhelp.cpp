@@ -73,23 +73,23 @@ const std::vector<std::string> kHelpOnHelp = {
     "latest first. Double-click one to see it again.",
 };
 
-constexpr char kNoTitleCaption[] = "Windows Help";   // WinHelp's caption for a file without a title
-constexpr COLORREF kJumpColour = RGB(0, 128, 0);   // as Windows Help shows jumps
-constexpr size_t kSeenKept = 40;                   // lines of the History window
+constexpr char kNoTitleCaption[] = "Windows Help";  // WinHelp's caption for a file without a title
+constexpr COLORREF kJumpColour = RGB(0, 128, 0);    // as Windows Help shows jumps
+constexpr size_t kSeenKept = 40;                    // lines of the History window
 
 struct HelpState {
     HWND window = 0;
     HWND contents = 0, search = 0, back = 0, historyButton = 0;
     HMENU bookmarkMenu = 0;
-    std::string file;                   // the file's name, lower case: its bookmarks' key
-    std::vector<std::string> lines;     // the file as read
+    std::string file;                // the file's name, lower case: its bookmarks' key
+    std::vector<std::string> lines;  // the file as read
     w16::help::HelpText text;
     int topic = 0;
-    std::vector<int> history;           // topics shown before, for Back
-    std::vector<int> seen;              // topics shown, latest first, for History
-    std::map<std::string, std::vector<Bookmark>> bookmarks;   // by file, for the program's run
-    std::vector<w16::help::ShownLine> body;   // the topic laid out for the window's width
-    int top = 0;                        // first body line shown
+    std::vector<int> history;                                // topics shown before, for Back
+    std::vector<int> seen;                                   // topics shown, latest first, for History
+    std::map<std::string, std::vector<Bookmark>> bookmarks;  // by file, for the program's run
+    std::vector<w16::help::ShownLine> body;                  // the topic laid out for the window's width
+    int top = 0;                                             // first body line shown
     bool showWhenHeadless = false;
 };
 
@@ -162,9 +162,8 @@ void Rewrap(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
     const int width = static_cast<int>(client.right - client.left) - 2 * Margin();
-    s.body = w16::help::LayOut(CurrentTopic(), width, [](const char* text, int count) {
-        return w16::gdi::TextWidth(text, count);
-    });
+    s.body = w16::help::LayOut(CurrentTopic(), width,
+                               [](const char* text, int count) { return w16::gdi::TextWidth(text, count); });
 }
 
 void UpdateScrollBar(HWND hwnd) {
@@ -226,8 +225,8 @@ std::vector<JumpPlace> ShownJumps(HWND hwnd) {
     int y = BodyTop();
     for (size_t i = static_cast<size_t>(s.top); i < s.body.size() && y < client.bottom; ++i, y += h)
         for (const w16::help::Jump& j : s.body[i].jumps)
-            out.push_back(JumpPlace{RECT{margin + XOf(s.body[i], j.begin), y, margin + XOf(s.body[i], j.end), y + h},
-                                    j.topic});
+            out.push_back(
+                JumpPlace{RECT{margin + XOf(s.body[i], j.begin), y, margin + XOf(s.body[i], j.end), y + h}, j.topic});
     return out;
 }
 
@@ -292,8 +291,7 @@ void CreateButtons(HWND hwnd) {
     int x = margin / 2;
     for (const auto& b : buttons) {
         *b.button = CreateWindow("button", b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, margin / 2, w,
-                                 ButtonHeight(), hwnd, static_cast<HMENU>(b.id), 0,
-                                 nullptr);
+                                 ButtonHeight(), hwnd, static_cast<HMENU>(b.id), 0, nullptr);
         x += w + margin / 2;
     }
     EnableWindow(s.back, FALSE);
@@ -350,7 +348,7 @@ void Command(HWND hwnd, UINT command) {
     case kSearchButton:
         if (const int topic = RunSearch(hwnd); topic >= 0) ShowTopic(hwnd, topic, true);
         break;
-    case kHistoryButton: ShowHistory(hwnd); return;   // the History window keeps the focus
+    case kHistoryButton: ShowHistory(hwnd); return;  // the History window keeps the focus
     case kExitCommand: DestroyWindow(hwnd); return;
     case kDefineBookmarkCommand: RunDefineBookmark(hwnd); break;
     case kHowToUseHelpCommand: WinHelp(hwnd, "", HELP_HELPONHELP, 0); break;
@@ -373,9 +371,7 @@ void Command(HWND hwnd, UINT command) {
 LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     HelpState& s = State();
     switch (msg) {
-    case WM_CREATE:
-        CreateButtons(hwnd);
-        return 0;
+    case WM_CREATE: CreateButtons(hwnd); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -387,15 +383,15 @@ LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Rewrap(hwnd);
         UpdateScrollBar(hwnd);
         return 0;
-    case WM_COMMAND:
-        Command(hwnd, static_cast<UINT>(wParam));
-        return 0;
+    case WM_COMMAND: Command(hwnd, static_cast<UINT>(wParam)); return 0;
     case WM_CHAR:
         // The buttons' letters alone, as in WinHelp.
         switch (std::tolower(static_cast<unsigned char>(wParam))) {
         case 'c': Command(hwnd, kContentsButton); break;
         case 's': Command(hwnd, kSearchButton); break;
-        case 'b': if (IsWindowEnabled(s.back)) Command(hwnd, kBackButton); break;
+        case 'b':
+            if (IsWindowEnabled(s.back)) Command(hwnd, kBackButton);
+            break;
         case 't': Command(hwnd, kHistoryButton); break;
         }
         return 0;
@@ -440,8 +436,7 @@ LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             s.bookmarkMenu = 0;
         }
         return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -475,9 +470,7 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path, std::
     return lines;
 }
 
-bool WindowWanted() {
-    return State().showWhenHeadless || std::string(w16::display::Current().Name()) != "headless";
-}
+bool WindowWanted() { return State().showWhenHeadless || std::string(w16::display::Current().Name()) != "headless"; }
 
 // Shows the help window active and in front, as WinHelp comes up on F1.
 void Raise(HWND window) {

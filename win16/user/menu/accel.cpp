@@ -28,8 +28,7 @@ bool Matches(const w16::res::Accelerator& entry, const MSG& msg) {
         if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
         if (entry.key != msg.wParam) return false;
         // The modifiers must be exactly those of the entry.
-        return Held(VK_SHIFT) == ((entry.flags & FSHIFT) != 0) &&
-               Held(VK_CONTROL) == ((entry.flags & FCONTROL) != 0) &&
+        return Held(VK_SHIFT) == ((entry.flags & FSHIFT) != 0) && Held(VK_CONTROL) == ((entry.flags & FCONTROL) != 0) &&
                Held(VK_MENU) == ((entry.flags & FALT) != 0);
     }
     // Character entries: the character itself carries Shift and Ctrl; Alt

@@ -227,7 +227,10 @@ BOOL WINAPI EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     BOOL previous = static_cast<BOOL>(it.flags & kStateBits);
     it.flags = (it.flags & ~kStateBits) | (flags & kStateBits);
     W16_TRACE(Menu, "EnableMenuItem %04X %u %s -> was %d", menu, item,
-              (flags & MF_DISABLED) ? "disabled" : (flags & MF_GRAYED) ? "grayed" : "enabled", previous);
+              (flags & MF_DISABLED) ? "disabled"
+              : (flags & MF_GRAYED) ? "grayed"
+                                    : "enabled",
+              previous);
     return previous;
 }
 

@@ -69,10 +69,10 @@ namespace w16::menu::detail {
 void ResetAccelerators();
 
 struct Item {
-    std::string text;   // with '&' and "\t" as given; empty for a separator
-    UINT id = 0;        // command id; the popup's handle for a popup item
-    UINT flags = 0;     // MF_ state and type bits
-    HMENU popup = 0;    // with MF_POPUP
+    std::string text;  // with '&' and "\t" as given; empty for a separator
+    UINT id = 0;       // command id; the popup's handle for a popup item
+    UINT flags = 0;    // MF_ state and type bits
+    HMENU popup = 0;   // with MF_POPUP
 
     bool operator==(const Item&) const = default;
 };
@@ -89,7 +89,7 @@ struct BarLook {
 struct Menu {
     std::vector<Item> items;
     bool isPopup = false;
-    std::optional<BarLook> drawn;   // as a bar, last drawn; none once something else may have drawn over it
+    std::optional<BarLook> drawn;  // as a bar, last drawn; none once something else may have drawn over it
 };
 
 // Null when `menu` is not a live menu.
@@ -114,8 +114,8 @@ int TextPadding();
 struct PopupLayout {
     int width = 0;
     int height = 0;
-    std::vector<RECT> items;   // client coordinates of the popup window
-    int checkWidth = 0;        // room left of the text for the check mark
+    std::vector<RECT> items;  // client coordinates of the popup window
+    int checkWidth = 0;       // room left of the text for the check mark
 };
 PopupLayout LayoutPopup(const Menu& menu);
 

@@ -58,12 +58,9 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;  // the paint fills every pixel
-    case WM_MOUSEACTIVATE:
-        return kNoActivate;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND: return 1;  // the paint fills every pixel
+    case WM_MOUSEACTIVATE: return kNoActivate;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

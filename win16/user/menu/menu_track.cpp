@@ -29,17 +29,17 @@ struct Tracker {
     int barSelected = -1;
     std::vector<OpenLevel> levels;
     bool buttonDown = false;
-    bool byMouse = false;         // begun by a press on the bar: the pointer leads across it
+    bool byMouse = false;  // begun by a press on the bar: the pointer leads across it
     bool closeOnRelease = false;
     bool altPressed = false;
     bool done = false;
     bool haveChoice = false;
     UINT chosen = 0;
-    bool chosenSystem = false;    // chosen from the system menu: a WM_SYSCOMMAND
-    HMENU sysMenu = 0;            // the owner's system menu, first in the keyboard's round of the bar
-    bool sysTemporary = false;    // made for this tracking only
-    POINT sysAt{};                // where its popup opens (screen)
-    RECT anchor{};                // the system-menu box (screen); a press there closes
+    bool chosenSystem = false;  // chosen from the system menu: a WM_SYSCOMMAND
+    HMENU sysMenu = 0;          // the owner's system menu, first in the keyboard's round of the bar
+    bool sysTemporary = false;  // made for this tracking only
+    POINT sysAt{};              // where its popup opens (screen)
+    RECT anchor{};              // the system-menu box (screen); a press there closes
     bool anchorPressed = false;
 };
 
@@ -134,7 +134,8 @@ void SelectInLevel(size_t level, int index);
 // its right (from a popup), kept on the screen.
 void OpenLevelFor(HMENU popup, int parentIndex, const RECT& anchor, bool below, bool selectFirst) {
     Tracker& t = State();
-    SendMessage(t.owner, WM_INITMENUPOPUP, popup, MAKELONG(parentIndex, popup == t.sysMenu && t.levels.empty() ? 1 : 0));
+    SendMessage(t.owner, WM_INITMENUPOPUP, popup,
+                MAKELONG(parentIndex, popup == t.sysMenu && t.levels.empty() ? 1 : 0));
     const Menu* menu = Find(popup);
     if (!menu || !t.active) return;
     OpenLevel level;
@@ -291,8 +292,10 @@ void OnMnemonic(char c) {
         if (HIWORD(answer) == 2) {
             index = LOWORD(answer);
         } else {
-            if (HIWORD(answer) == 1) Finish(false, 0);
-            else MessageBeep(0);
+            if (HIWORD(answer) == 1)
+                Finish(false, 0);
+            else
+                MessageBeep(0);
             return;
         }
     }
@@ -305,7 +308,7 @@ int BarStep(int delta) {
     Tracker& t = State();
     const Menu* bar = Find(t.bar);
     const int barCount = bar ? static_cast<int>(bar->items.size()) : 0;
-    const int first = Find(t.sysMenu) ? -1 : 0;   // -1 stands for the system menu here
+    const int first = Find(t.sysMenu) ? -1 : 0;  // -1 stands for the system menu here
     const int count = barCount - first;
     if (count == 0) return -1;
     const int from = t.barSelected == kSystemItem ? -1 : t.barSelected;
@@ -327,8 +330,10 @@ void OnNavigationKey(UINT vk) {
         case VK_UP:
         case VK_DOWN: SelectBar(t.barSelected, true, true); break;
         case VK_RETURN:
-            if (t.barSelected == kSystemItem) SelectBar(kSystemItem, true, true);
-            else Execute(t.bar, t.barSelected, 0, true);
+            if (t.barSelected == kSystemItem)
+                SelectBar(kSystemItem, true, true);
+            else
+                Execute(t.bar, t.barSelected, 0, true);
             break;
         case VK_ESCAPE: Finish(false, 0); break;
         }
@@ -345,8 +350,10 @@ void OnNavigationKey(UINT vk) {
     case VK_HOME: SelectInLevel(deepest, Step(*menu, -1, 1)); break;
     case VK_END: SelectInLevel(deepest, Step(*menu, 0, -1)); break;
     case VK_LEFT:
-        if (deepest > 0) CloseLevelsFrom(deepest);
-        else SelectBar(BarStep(-1), true, true);
+        if (deepest > 0)
+            CloseLevelsFrom(deepest);
+        else
+            SelectBar(BarStep(-1), true, true);
         break;
     case VK_RIGHT:
         if (!OpenSubmenu(deepest, true)) SelectBar(BarStep(1), true, true);
@@ -369,11 +376,15 @@ void OnKey(MSG& msg) {
     case WM_SYSKEYDOWN:
         switch (msg.wParam) {
         case VK_MENU:
-        case VK_F10:
-            t.altPressed = true;
-            return;
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-        case VK_HOME: case VK_END: case VK_RETURN: case VK_ESCAPE:
+        case VK_F10: t.altPressed = true; return;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_HOME:
+        case VK_END:
+        case VK_RETURN:
+        case VK_ESCAPE:
             t.altPressed = false;
             OnNavigationKey(msg.wParam);
             return;
@@ -392,8 +403,7 @@ void OnKey(MSG& msg) {
     case WM_SYSCHAR:
         if (msg.wParam >= ' ') OnMnemonic(static_cast<char>(msg.wParam));
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -429,9 +439,7 @@ void OnPress(POINT screen) {
         t.anchorPressed = true;
         Finish(false, 0);
         break;
-    case Where::Nowhere:
-        Finish(false, 0);
-        break;
+    case Where::Nowhere: Finish(false, 0); break;
     }
 }
 
@@ -475,11 +483,8 @@ void OnRelease(POINT screen) {
             Execute(level.menu, hit.index, static_cast<size_t>(hit.level), false);
         break;
     }
-    case Where::Anchor:
-        break;   // the release of the press that opened it
-    case Where::Nowhere:
-        Finish(false, 0);
-        break;
+    case Where::Anchor: break;  // the release of the press that opened it
+    case Where::Nowhere: Finish(false, 0); break;
     }
 }
 
@@ -489,22 +494,15 @@ void OnMouse(const MSG& msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-        OnPress(screen);
-        break;
+    case WM_NCLBUTTONDBLCLK: OnPress(screen); break;
     case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP:
-        OnRelease(screen);
-        break;
+    case WM_NCLBUTTONUP: OnRelease(screen); break;
     case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE:
-        OnMove(screen);
-        break;
+    case WM_NCMOUSEMOVE: OnMove(screen); break;
     case WM_RBUTTONDOWN:
         if (HitTest(screen).where == Where::Nowhere) Finish(false, 0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -24,7 +24,7 @@ void GreyForState(const Window& w, HMENU menu) {
     Grey(menu, SC_MINIMIZE, !(w.style & WS_MINIMIZEBOX) || iconic);
     Grey(menu, SC_MAXIMIZE, !(w.style & WS_MAXIMIZEBOX) || zoomed);
     Grey(menu, SC_CLOSE, (w.cls->style & CS_NOCLOSE) != 0);
-    Grey(menu, SC_TASKLIST, true);   // there is no task list to switch with
+    Grey(menu, SC_TASKLIST, true);  // there is no task list to switch with
 }
 
 }  // namespace
@@ -74,10 +74,11 @@ bool PrepareSystemMenu(HWND hwnd, SystemMenuPlace* place) {
 bool TrackSystemMenu(HWND hwnd, const POINT* screen) {
     SystemMenuPlace place{};
     if (!PrepareSystemMenu(hwnd, &place)) return false;
-    const DWORD opened = static_cast<DWORD>(GetMessageTime());   // the press being handled
+    const DWORD opened = static_cast<DWORD>(GetMessageTime());  // the press being handled
     const bool pressedAgain = menu::TrackSystemPopup(hwnd, place, screen == nullptr);
     // The second press of a double click on the box lands in the open menu.
-    return pressedAgain && screen && Find(hwnd) && static_cast<DWORD>(GetMessageTime()) - opened <= GetDoubleClickTime();
+    return pressedAgain && screen && Find(hwnd) &&
+           static_cast<DWORD>(GetMessageTime()) - opened <= GetDoubleClickTime();
 }
 
 }  // namespace w16::user::detail

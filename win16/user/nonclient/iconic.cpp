@@ -10,8 +10,8 @@
 namespace w16::user::detail {
 namespace {
 
-constexpr int kTitleGap = 2;   // between the picture and its title
-constexpr int kTitlePad = 2;   // around the title's text, inside its box
+constexpr int kTitleGap = 2;  // between the picture and its title
+constexpr int kTitlePad = 2;  // around the title's text, inside its box
 
 void Fill(HDC dc, const RECT& r, int colorIndex) {
     HBRUSH brush = CreateSolidBrush(GetSysColor(colorIndex));

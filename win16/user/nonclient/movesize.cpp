@@ -13,7 +13,7 @@ namespace {
 
 struct Outline {
     bool shown = false;
-    RECT rect{};   // screen
+    RECT rect{};  // screen
     int thickness = 0;
 };
 
@@ -22,7 +22,7 @@ Outline& TheOutline() {
     return outline;
 }
 
-constexpr int kKeyStep = 8;   // pixels an arrow key moves the outline
+constexpr int kKeyStep = 8;  // pixels an arrow key moves the outline
 
 struct Edges {
     bool left = false, top = false, right = false, bottom = false;
@@ -60,8 +60,14 @@ RECT Apply(const RECT& start, bool size, const Edges& e, int dx, int dy, const M
     const int minH = mm.ptMinTrackSize.y, maxH = std::max(minH, static_cast<int>(mm.ptMaxTrackSize.y));
     const int w = std::clamp(static_cast<int>(r.right - r.left), minW, maxW);
     const int h = std::clamp(static_cast<int>(r.bottom - r.top), minH, maxH);
-    if (e.left) r.left = r.right - w; else r.right = r.left + w;
-    if (e.top) r.top = r.bottom - h; else r.bottom = r.top + h;
+    if (e.left)
+        r.left = r.right - w;
+    else
+        r.right = r.left + w;
+    if (e.top)
+        r.top = r.bottom - h;
+    else
+        r.bottom = r.top + h;
     return r;
 }
 
@@ -129,11 +135,16 @@ void MoveSize(HWND hwnd, bool size, int code) {
             }
             if (vk == VK_ESCAPE) break;
             int kx = 0, ky = 0;
-            if (vk == VK_LEFT) kx = -kKeyStep;
-            else if (vk == VK_RIGHT) kx = kKeyStep;
-            else if (vk == VK_UP) ky = -kKeyStep;
-            else if (vk == VK_DOWN) ky = kKeyStep;
-            else continue;
+            if (vk == VK_LEFT)
+                kx = -kKeyStep;
+            else if (vk == VK_RIGHT)
+                kx = kKeyStep;
+            else if (vk == VK_UP)
+                ky = -kKeyStep;
+            else if (vk == VK_DOWN)
+                ky = kKeyStep;
+            else
+                continue;
             if (size) {
                 // The first arrow picks the edge it points at; a second direction adds a corner.
                 if (kx && !edges.left && !edges.right) (kx < 0 ? edges.left : edges.right) = true;
@@ -146,7 +157,7 @@ void MoveSize(HWND hwnd, bool size, int code) {
         } else if (!(m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) && !(m >= WM_KEYFIRST && m <= WM_KEYLAST)) {
             DispatchMessage(&msg);
         }
-        if (GetCapture() != hwnd) break;   // the capture went elsewhere: the loop is over
+        if (GetCapture() != hwnd) break;  // the capture went elsewhere: the loop is over
     }
     if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));
     TheOutline() = Outline{};
@@ -155,7 +166,12 @@ void MoveSize(HWND hwnd, bool size, int code) {
     if (!w || !accepted || EqualRect(&r, &start)) return;
     if (w->iconic() && !w->isChild() && DrawsOwnFrame(*w)) {
         // An icon moves to a cell of its own; the window restores where it was.
-        WINDOWPOS pos{hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+        WINDOWPOS pos{hwnd,
+                      HWND_TOP,
+                      r.left,
+                      r.top,
+                      r.right - r.left,
+                      r.bottom - r.top,
                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
         if (!SendPositionChanging(&pos)) return;
         w = Find(hwnd);
@@ -207,7 +223,8 @@ void DrawMoveSizeOutline(gdi::Surface& screen) {
     if (!o.shown) return;
     const RECT& r = o.rect;
     for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(screen.height, static_cast<int>(r.bottom)); ++y)
-        for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(screen.width, static_cast<int>(r.right)); ++x) {
+        for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(screen.width, static_cast<int>(r.right));
+             ++x) {
             const bool onFrame = x < r.left + o.thickness || x >= r.right - o.thickness || y < r.top + o.thickness ||
                                  y >= r.bottom - o.thickness;
             if (onFrame) screen.pixels[static_cast<size_t>(y) * screen.width + x] ^= 0xFFFFFF;

@@ -14,7 +14,8 @@ UINT SizingPart(const Window& w, POINT p) {
     const int f = w.layout.border, reach = CornerReach();
     const int wd = w.width(), ht = w.height();
     const bool left = p.x < f, right = p.x >= wd - f, top = p.y < f, bottom = p.y >= ht - f;
-    const bool nearLeft = p.x < reach, nearRight = p.x >= wd - reach, nearTop = p.y < reach, nearBottom = p.y >= ht - reach;
+    const bool nearLeft = p.x < reach, nearRight = p.x >= wd - reach, nearTop = p.y < reach,
+               nearBottom = p.y >= ht - reach;
     if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
     if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
     if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;

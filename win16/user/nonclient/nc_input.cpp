@@ -46,7 +46,7 @@ bool TrackButton(HWND hwnd, const RECT& box, CaptionButton kind) {
                    !(msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)) {
             DispatchMessage(&msg);
         }
-        if (GetCapture() != hwnd) break;   // somebody took it: the press is over
+        if (GetCapture() != hwnd) break;  // somebody took it: the press is over
     }
     if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));
     if (GetCapture() == hwnd) ReleaseCapture();
@@ -57,7 +57,8 @@ bool TrackButton(HWND hwnd, const RECT& box, CaptionButton kind) {
 void TrackBar(HWND hwnd, int bar, POINT screen) {
     Window* w = Find(hwnd);
     if (!w) return;
-    controls::TrackScrollBar(hwnd, bar, ScreenRectOf(hwnd, bar == SB_VERT ? w->layout.vscroll : w->layout.hscroll), screen);
+    controls::TrackScrollBar(hwnd, bar, ScreenRectOf(hwnd, bar == SB_VERT ? w->layout.vscroll : w->layout.hscroll),
+                             screen);
 }
 
 }  // namespace
@@ -66,12 +67,8 @@ void NcButtonDown(HWND hwnd, int hit, POINT screen) {
     Window* w = Find(hwnd);
     if (!w || !w->enabled()) return;
     switch (hit) {
-    case HTMENU:
-        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, PointParam(screen));
-        break;
-    case HTSYSMENU:
-        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, PointParam(screen));
-        break;
+    case HTMENU: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, PointParam(screen)); break;
+    case HTSYSMENU: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, PointParam(screen)); break;
     case HTVSCROLL: TrackBar(hwnd, SB_VERT, screen); break;
     case HTHSCROLL: TrackBar(hwnd, SB_HORZ, screen); break;
     case HTCAPTION: {
@@ -98,7 +95,8 @@ void NcButtonDown(HWND hwnd, int hit, POINT screen) {
         break;
     }
     case HTGROWBOX:
-        if (w->style & WS_THICKFRAME) SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | (HTBOTTOMRIGHT - HTSIZEFIRST + 1), PointParam(screen));
+        if (w->style & WS_THICKFRAME)
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | (HTBOTTOMRIGHT - HTSIZEFIRST + 1), PointParam(screen));
         break;
     default:
         if (hit >= HTSIZEFIRST && hit <= HTSIZELAST)
@@ -111,20 +109,15 @@ void NcButtonDoubleClick(HWND hwnd, int hit, POINT screen) {
     Window* w = Find(hwnd);
     if (!w || !w->enabled()) return;
     switch (hit) {
-    case HTSYSMENU:
-        SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        break;
+    case HTSYSMENU: SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case HTCAPTION:
         if (w->iconic())
             SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
         else if (w->style & WS_MAXIMIZEBOX)
             SendMessage(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, PointParam(screen));
         break;
-    case HTMENU:
-        break;
-    default:
-        NcButtonDown(hwnd, hit, screen);
-        break;
+    case HTMENU: break;
+    default: NcButtonDown(hwnd, hit, screen); break;
     }
 }
 

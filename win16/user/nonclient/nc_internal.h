@@ -41,7 +41,7 @@ bool TrackSystemMenu(HWND hwnd, const POINT* screen);
 // an icon. False when the window has none or takes no input now.
 struct SystemMenuPlace {
     HMENU menu = 0;
-    bool temporary = false;   // the default menu made for one opening
+    bool temporary = false;  // the default menu made for one opening
     POINT at{};
     RECT anchor{};
 };

@@ -46,10 +46,10 @@ void PaintFrame(HDC dc, const Window& w, bool active) {
     const int reach = CornerReach(), f = l.border, wd = w.width(), ht = w.height();
     HBRUSH mark = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
     const RECT marks[] = {
-        {reach, 0, reach + 1, f},           {wd - 1 - reach, 0, wd - reach, f},
-        {reach, ht - f, reach + 1, ht},     {wd - 1 - reach, ht - f, wd - reach, ht},
-        {0, reach, f, reach + 1},           {0, ht - 1 - reach, f, ht - reach},
-        {wd - f, reach, wd, reach + 1},     {wd - f, ht - 1 - reach, wd, ht - reach},
+        {reach, 0, reach + 1, f},       {wd - 1 - reach, 0, wd - reach, f},
+        {reach, ht - f, reach + 1, ht}, {wd - 1 - reach, ht - f, wd - reach, ht},
+        {0, reach, f, reach + 1},       {0, ht - 1 - reach, f, ht - reach},
+        {wd - f, reach, wd, reach + 1}, {wd - f, ht - 1 - reach, wd, ht - reach},
     };
     if (wd > 2 * reach + 2 && ht > 2 * reach + 2)
         for (const RECT& m : marks) FillRect(dc, &m, mark);
