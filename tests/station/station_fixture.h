@@ -25,9 +25,9 @@ struct Listed {
     bool operator==(const Listed&) const = default;
 };
 
-// Every object of type 0458 in the bindery at `path`, read as a desk reads it.
-inline std::map<std::string, Listed> Stations(const std::string& path) {
-    setenv("NWNET_BINDERY", path.c_str(), 1);
+// Every object of type 0458 in the bindery this process is configured for,
+// read as a desk reads it.
+inline std::map<std::string, Listed> DeskStations() {
     std::map<std::string, Listed> found;
     int32_t id = -1;
     char name[90];
@@ -46,6 +46,13 @@ inline std::map<std::string, Listed> Stations(const std::string& path) {
             listed.rfb = reinterpret_cast<const char*>(value);
         found[name] = listed;
     }
+    return found;
+}
+
+// The same of the bindery file at `path`.
+inline std::map<std::string, Listed> Stations(const std::string& path) {
+    setenv("NWNET_BINDERY", path.c_str(), 1);
+    std::map<std::string, Listed> found = DeskStations();
     unsetenv("NWNET_BINDERY");
     return found;
 }

@@ -17,23 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The stations a desk lists from the server its NWNET_CONFIG names.
-std::map<std::string, Listed> DeskStations() {
-    std::map<std::string, Listed> found;
-    int32_t id = -1;
-    char name[90];
-    uint16_t type;
-    uint8_t flags[3];
-    while (ScanBinderyObject("*", 0x0458, &id, name, &type, &flags[0], &flags[1], &flags[2]) == 0) {
-        Listed listed;
-        uint8_t value[128], more, propertyFlags;
-        if (ReadPropertyValue(name, 0x0458, "RFB_ADDRESS", 1, value, &more, &propertyFlags) == 0)
-            listed.rfb = reinterpret_cast<const char*>(value);
-        found[name] = listed;
-    }
-    return found;
-}
-
 TEST(StationDirectory, AStationIsListedWhileItRunsAndLeavesWhenItEndsOrDies) {
     nwnettest::Slapd server;
     std::string error;
