@@ -144,10 +144,12 @@ if(NOT TARGET uninstall)
   add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P ${CMAKE_BINARY_DIR}/TxrUninstall.cmake VERBATIM)
 endif()
 
-# The viewer's manual page, compressed as the launchers' are.
-set(TXR_VIEWER_PAGE ${CMAKE_BINARY_DIR}/install/tarvexremote-viewer.1)
-configure_file(${CMAKE_SOURCE_DIR}/viewer/tarvexremote-viewer.1 ${TXR_VIEWER_PAGE} COPYONLY)
+# The viewer's manual page, compressed as the launchers' are. Section 7:
+# viewer.exe is started by the program, not a command on PATH, so the page
+# describes the remote view and its settings rather than a command.
+set(TXR_VIEWER_PAGE ${CMAKE_BINARY_DIR}/install/tarvexremote-viewer.7)
+configure_file(${CMAKE_SOURCE_DIR}/viewer/tarvexremote-viewer.7 ${TXR_VIEWER_PAGE} COPYONLY)
 find_program(GZIP gzip REQUIRED)
 add_custom_command(OUTPUT ${TXR_VIEWER_PAGE}.gz COMMAND ${GZIP} -9nkf ${TXR_VIEWER_PAGE} DEPENDS ${TXR_VIEWER_PAGE} VERBATIM)
 add_custom_target(txr_manual_viewer ALL DEPENDS ${TXR_VIEWER_PAGE}.gz)
-install(FILES ${TXR_VIEWER_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TXR_VIEWER_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
