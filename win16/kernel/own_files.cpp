@@ -40,6 +40,19 @@ fs::path Normal(const fs::path& path) {
     return error ? fs::absolute(path).lexically_normal() : canonical;
 }
 
+// The program's folder in its canonical form, worked out once for each
+// program path: every profile call asks, and each working out reads every
+// link on the way.
+const fs::path& ProgramFolder(const std::string& module) {
+    static std::string forModule;
+    static fs::path folder;
+    if (module != forModule || folder.empty()) {
+        folder = Normal(fs::path(module).parent_path());
+        forModule = module;
+    }
+    return folder;
+}
+
 }  // namespace
 
 namespace w16::kernel {
@@ -48,17 +61,18 @@ OwnFilePlaces PlacesOfOwnFile(const std::string& hostPath) {
     OwnFilePlaces places{hostPath, hostPath, {}};
     const std::string& module = ModuleHostPath();
     if (module.empty() || hostPath.empty()) return places;
-    const fs::path programFolder = Normal(fs::path(module).parent_path());
     const fs::path given = fs::path(hostPath).lexically_normal();
     if (given.filename().empty()) return places;
+    const fs::path& programFolder = ProgramFolder(module);
+
+    // Only an install marks its folder: a build tree, or a copy the user
+    // made, keeps its files beside the program, read-only or not. Asked
+    // first, since it is one look where the name's folder takes many.
+    const std::optional<fs::path> name = NotedUserFolder(programFolder);
+    if (!name) return places;
     // The folder is compared, not the file, which may be a link.
     const fs::path file = Normal(given.parent_path().empty() ? fs::path(".") : given.parent_path()) / given.filename();
     if (file.parent_path() != programFolder) return places;
-
-    // Only an install marks its folder: a build tree, or a copy the user
-    // made, keeps its files beside the program, read-only or not.
-    const std::optional<fs::path> name = NotedUserFolder(programFolder);
-    if (!name) return places;
     const fs::path userFolder = ConfigurationHome() / *name;
     const fs::path copy = userFolder / file.filename();
     std::error_code error;

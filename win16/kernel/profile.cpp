@@ -222,10 +222,25 @@ std::string TextOf(const Place& place) {
     return ReadProfile(place.read);
 }
 
-std::optional<std::string> LookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
+// The text a look-up about `file` sees. With nothing held, it is the file
+// where reads go, and the links to the file a write would make need not be
+// followed: every look-up would pay for them.
+std::optional<std::string> LookUpText(LPCSTR file) {
+    if (!TheCache().HoldsAny()) {
+        auto resolved = ResolveProfilePath(file);
+        if (!resolved) return std::nullopt;
+        return ReadProfile(w16::kernel::PlacesOfOwnFile(resolved->string()).read);
+    }
     auto place = PlaceOf(file);
-    if (!place || !section || !key) return std::nullopt;
-    const std::string bytes = TextOf(*place);
+    if (!place) return std::nullopt;
+    return TextOf(*place);
+}
+
+std::optional<std::string> LookUp(LPCSTR section, LPCSTR key, LPCSTR file) {
+    if (!section || !key) return std::nullopt;
+    const std::optional<std::string> text = LookUpText(file);
+    if (!text) return std::nullopt;
+    const std::string& bytes = *text;
     const std::optional<Section> found = FindKey(Body(bytes), Trim(section), Trim(key));
     if (!found || !found->key) return std::nullopt;
     return std::string(Parse(found->key->text).value);
@@ -241,8 +256,8 @@ int CopyOut(std::string_view text, LPSTR buffer, int size) {
 // Every key of a section, each with its NUL, and one more NUL at the end.
 int ListKeys(LPCSTR section, LPSTR buffer, int size, LPCSTR file) {
     std::string names;
-    if (auto place = PlaceOf(file); place && section) {
-        const std::string bytes = TextOf(*place);
+    if (const std::optional<std::string> text = section ? LookUpText(file) : std::nullopt) {
+        const std::string& bytes = *text;
         FindSection(Body(bytes), Trim(section), [&names](const Line& line, Section*) {
             if (Parsed parsed = Parse(line.text); parsed.kind == Kind::Key && !parsed.name.empty()) {
                 names += parsed.name;
