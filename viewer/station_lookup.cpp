@@ -45,7 +45,8 @@ std::optional<Station> FindStation(const std::string& networkHex, const std::str
         if (ReadPropertyValue(name, kRemoteStation, "NET_ADDRESS", 1, address, &more, &flags) != NW_SUCCESSFUL)
             continue;
         if (std::memcmp(address, wanted.data(), wanted.size()) != 0) continue;
-        Station station{name, RemoteViewAddress(name)};
+        const std::string full(name);
+        Station station{full, full.size() > 2 ? full.substr(2, 13) : full, RemoteViewAddress(name)};
         if (!station.rfbAddress.empty()) return station;
         if (!found) found = station;
     }

@@ -7,7 +7,8 @@
 namespace viewer {
 
 struct Station {
-    std::string name;
+    std::string name;        // the bindery object's
+    std::string shown;       // as the desk lists it: without the first two characters, at most 13
     std::string rfbAddress;  // empty: the station has no RFB_ADDRESS
 };
 

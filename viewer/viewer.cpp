@@ -116,7 +116,7 @@ int OpenSession(const viewer::Settings& settings, const viewer::Station& station
     if (end.how == viewer::SessionEnd::How::NoAnswer)
         return Fail(station.name + ": " + where + " does not answer (no connection within " +
                         std::to_string(settings.connectSeconds) + " s)",
-                    station.name + " does not answer at " + where + ": no connection within " +
+                    station.shown + " does not answer at " + where + ": no connection within " +
                         std::to_string(settings.connectSeconds) +
                         " seconds.\n\nThe station may be switched off or out of reach.");
     if (end.how == viewer::SessionEnd::How::Failed) {
@@ -127,7 +127,7 @@ int OpenSession(const viewer::Settings& settings, const viewer::Station& station
     }
     if (end.how == viewer::SessionEnd::How::Failed)
         return Fail(station.name + ": the session failed: " + end.line,
-                    "The session with " + station.name + " (" + where + ") failed:\n\n" + end.line);
+                    "The session with " + station.shown + " (" + where + ") failed:\n\n" + end.line);
     return 0;
 }
 
@@ -182,13 +182,14 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
                         " in the bindery.\n\nIt may have left the network; update the list.");
     if (station->rfbAddress.empty())
         return Fail(station->name + " has no RFB_ADDRESS",
-                    station->name +
+                    station->shown +
                         " has no remote-view address (RFB_ADDRESS) in the bindery, so its screen "
                         "cannot be opened.");
     const auto rfb = viewer::ParseRfbAddress(station->rfbAddress);
     if (!rfb)
-        return Fail(station->name + ": RFB_ADDRESS " + station->rfbAddress + " is not HOST:PORT",
-                    "The remote-view address of " + station->name + " (" + station->rfbAddress + ") is not HOST:PORT.");
+        return Fail(
+            station->name + ": RFB_ADDRESS " + station->rfbAddress + " is not HOST:PORT",
+            "The remote-view address of " + station->shown + " (" + station->rfbAddress + ") is not HOST:PORT.");
 
     const viewer::PasswordFile password = viewer::FindPasswordFile(settings.passwordFile);
     if (!password.refused.empty())
