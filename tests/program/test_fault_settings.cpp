@@ -224,9 +224,16 @@ TEST_F(SettingsKill, EndOfSessionSignalsEndTheProgramWithItsSettingsSaved) {
     const struct {
         int signo;
         int status;
-        int second = 0;  // sent once the shutdown has written its first setting
-    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129},          {SIGINT, 130},
-                 {SIGQUIT, 131}, {SIGHUP, 129, SIGTERM}, {SIGTERM, 143, SIGTERM}};
+        int second = 0;
+        int after = 1;  // the second is sent once the shutdown has come this far
+    } cases[] = {{SIGTERM, 143},
+                 {SIGHUP, 129},
+                 {SIGINT, 130},
+                 {SIGQUIT, 131},
+                 {SIGHUP, 129, SIGTERM},
+                 {SIGTERM, 143, SIGTERM},
+                 // the settings are on disk and the process is on its way out
+                 {SIGTERM, 143, SIGTERM, kFlushed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signo)) + (c.second ? std::string(", then ") + strsignal(c.second) : ""));
         // Read as on and written as 1; the other two keys are written with
@@ -241,7 +248,7 @@ TEST_F(SettingsKill, EndOfSessionSignalsEndTheProgramWithItsSettingsSaved) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into its message loop
         ASSERT_EQ(kill(pid, c.signo), 0);
         if (c.second) {
-            FollowTrace(fds[0], 1);
+            FollowTrace(fds[0], c.after);
             ASSERT_EQ(kill(pid, c.second), 0);
         }
         const std::string trace = ReadAll(fds[0]);

@@ -57,7 +57,9 @@ SessionSignals::SessionSignals() {
 
 SessionSignals::~SessionSignals() {
     if (pipe_[0] < 0) return;
-    for (int signo : kSignals) signal(signo, SIG_DFL);
+    // A session already ending keeps ignoring them up to its exit: the
+    // task's status, not a late second signal, is how the process ends.
+    for (int signo : kSignals) signal(signo, signalled ? SIG_IGN : SIG_DFL);
     if (watcher_.joinable()) {
         const unsigned char stop = 0;
         (void)!write(pipe_[1], &stop, 1);
