@@ -4,8 +4,13 @@
 // through WM_GETMINMAXINFO, and minimised windows as icons.
 #include "messages.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "gdi/gdi_internal.h"
+#include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 #include "w16/testing.h"
 
@@ -17,13 +22,23 @@ namespace {
 using w16::testing::SurfaceOf;
 using w16::testing::SurfaceView;
 
-// The system font's height, as a program asks for it.
-int FontHeight() {
+// The metrics of a font (0: the system font) and a text's extent in it, as
+// a program asks for them.
+TEXTMETRIC MetricsOf(HFONT font) {
     HDC dc = GetDC(0);
+    if (font) SelectObject(dc, font);
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     ReleaseDC(0, dc);
-    return tm.tmHeight;
+    return tm;
+}
+
+int WidthIn(HFONT font, const char* text) {
+    HDC dc = GetDC(0);
+    if (font) SelectObject(dc, font);
+    const int width = LOWORD(GetTextExtent(dc, text, static_cast<int>(std::strlen(text))));
+    ReleaseDC(0, dc);
+    return width;
 }
 
 uint32_t Sys(int index) { return w16::testing::PixelOf(GetSysColor(index)); }
@@ -372,14 +387,14 @@ TEST_F(FrameTest, MinimisedWindowsAreIconsInARowAlongTheBottomWithTheirTitles) {
     EXPECT_GT(ink, 10);
     EXPECT_EQ(s.at(0, 0), Sys(COLOR_BACKGROUND));
     // A title wider than the cell wraps at its blanks: the cell grows upwards.
-    HWND c = Shown(WS_OVERLAPPEDWINDOW, 0, "Gamma Delta Epsilon");
+    HWND c = Shown(WS_OVERLAPPEDWINDOW, 0, "Gammadelta Epsilonzeta Thetaiota");
     ShowWindow(c, SW_MINIMIZE);
     RECT rc;
     GetWindowRect(c, &rc);
     EXPECT_EQ(rc.left, 2 * spacing);
     EXPECT_EQ(rc.bottom, ra.bottom);
     EXPECT_EQ(rc.right - rc.left, spacing);
-    EXPECT_EQ((rc.bottom - rc.top) - (ra.bottom - ra.top), 2 * FontHeight());
+    EXPECT_EQ((rc.bottom - rc.top) - (ra.bottom - ra.top), 2 * MetricsOf(w16::gdi::IconTitleFont()).tmHeight);
     // A restore puts back the rectangle from before; the icon keeps its cell for next time.
     ShowWindow(a, SW_RESTORE);
     RECT back;
@@ -388,6 +403,65 @@ TEST_F(FrameTest, MinimisedWindowsAreIconsInARowAlongTheBottomWithTheirTitles) {
     ShowWindow(a, SW_MINIMIZE);
     GetWindowRect(a, &back);
     EXPECT_TRUE(EqualRect(&back, &ra));
+}
+
+// The ink of an icon's title: how many rows and columns it spans below the picture.
+SIZE TitleInk(HWND icon) {
+    const SurfaceView s = SurfaceOf(icon);
+    int top = s.height(), bottom = -1, left = s.width(), right = -1;
+    for (int y = GetSystemMetrics(SM_CYICON); y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            if (s.at(x, y) == Sys(COLOR_CAPTIONTEXT) || s.at(x, y) == Sys(COLOR_WINDOWTEXT)) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    return bottom < 0 ? SIZE{0, 0} : SIZE{right - left + 1, bottom - top + 1};
+}
+
+TEST_F(FrameTest, IconTitlesAreInTheSmallIconTitleFontNotTheSystemFont) {
+    // MS Sans Serif at 8 points, as fonts-wine draws it: a 13-pixel cell, 5 wide on average.
+    const HFONT titleFont = w16::gdi::IconTitleFont();
+    const TEXTMETRIC title = MetricsOf(titleFont), system = MetricsOf(0);
+    EXPECT_EQ(title.tmHeight, 13);
+    EXPECT_EQ(title.tmAscent, 11);
+    EXPECT_EQ(title.tmAveCharWidth, 5);
+    EXPECT_EQ(title.tmWeight, 400);
+    EXPECT_EQ(system.tmHeight, 16);
+    EXPECT_NE(WidthIn(titleFont, "Alpha"), WidthIn(0, "Alpha"));
+
+    HWND h = Shown(WS_OVERLAPPEDWINDOW, 0, "Alpha");
+    ShowWindow(h, SW_MINIMIZE);
+    Pump();
+    RECT cell;
+    GetWindowRect(h, &cell);
+    // The picture, a gap of 2, one line of the title font, its box's padding of 2.
+    EXPECT_EQ(cell.bottom - cell.top, GetSystemMetrics(SM_CYICON) + 2 + title.tmHeight + 2);
+    const SIZE ink = TitleInk(h);
+    EXPECT_GT(ink.cx, 0);
+    EXPECT_LE(ink.cx, WidthIn(titleFont, "Alpha"));
+    EXPECT_LE(ink.cy, title.tmHeight);
+    // Selecting it into a device context does not change the font of other contexts.
+    EXPECT_EQ(MetricsOf(0).tmHeight, 16);
+}
+
+TEST_F(FrameTest, WithoutTheIconTitleFontTitlesAreDrawnInTheSystemFontAndTheProgramSaysSo) {
+    setenv("W16_ICON_FONT_FILE", "/nonexistent/sserife.fon", 1);
+    w16::gdi::ResetFonts();
+    w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
+    ::testing::internal::CaptureStderr();
+    const TEXTMETRIC title = MetricsOf(w16::gdi::IconTitleFont());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    unsetenv("W16_ICON_FONT_FILE");
+    EXPECT_EQ(title.tmHeight, 16);
+    EXPECT_NE(said.find("/nonexistent/sserife.fon"), std::string::npos) << said;
+    EXPECT_NE(said.find("icon titles are drawn in the system font"), std::string::npos) << said;
+    HWND h = Shown(WS_OVERLAPPEDWINDOW, 0, "Alpha");
+    ShowWindow(h, SW_MINIMIZE);
+    RECT cell;
+    GetWindowRect(h, &cell);
+    EXPECT_EQ(cell.bottom - cell.top, GetSystemMetrics(SM_CYICON) + 2 + 16 + 2);
+    w16::gdi::ResetFonts();
+    w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
 }
 
 // ---- the desktop ----
