@@ -26,6 +26,10 @@ const txrtest::Program kPaintProgram{
 
 using w16::testing::SurfaceView;
 
+// A popup's shade: four pixels right of and below the menu, set off by four
+// from its top-right and bottom-left corners.
+constexpr int kShade = 4;
+
 uint32_t Sys(int index) { return w16::testing::PixelOf(GetSysColor(index)); }
 
 int Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
@@ -156,11 +160,13 @@ TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccel
             OffsetRect(&r, -origin.left, -origin.top);
             return r;
         };
+        // The frame round the menu, which is the window but for its shade.
         const uint32_t frame = Sys(COLOR_WINDOWFRAME);
-        EXPECT_EQ(s.Count(RECT{0, 0, s.width(), 1}, frame), s.width());
-        EXPECT_EQ(s.Count(RECT{0, s.height() - 1, s.width(), s.height()}, frame), s.width());
-        EXPECT_EQ(s.Count(RECT{0, 0, 1, s.height()}, frame), s.height());
-        EXPECT_EQ(s.Count(RECT{s.width() - 1, 0, s.width(), s.height()}, frame), s.height());
+        const int w = s.width() - kShade, h = s.height() - kShade;
+        EXPECT_EQ(s.Count(RECT{0, 0, w, 1}, frame), w);
+        EXPECT_EQ(s.Count(RECT{0, h - 1, w, h}, frame), w);
+        EXPECT_EQ(s.Count(RECT{0, 0, 1, h}, frame), h);
+        EXPECT_EQ(s.Count(RECT{w - 1, 0, w, h}, frame), h);
 
         // The first item is selected by the keyboard: greyed text on the highlight.
         RECT first = item(0);
@@ -216,6 +222,57 @@ TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccel
         EXPECT_GT(s.Count(accelerator, Sys(COLOR_HIGHLIGHTTEXT)), 6);
         EXPECT_LT(rightmostAbout, accelerator.left);
     });
+}
+
+// On the screen the shade lets what is beneath show through every other
+// pixel and is black between, in a checkerboard; the corners it is set off
+// from show what is beneath unchanged.
+TEST_F(MenuPaint, APopupCastsTheCheckeredShadeOfWindows31OverWhatLiesBeneath) {
+    SurfaceView beneath, screen, after;
+    task->Call([&] { beneath = w16::testing::Screen(); });
+    task->Key("ALT+C");
+    HMENU popup = w16::menu::OpenPopup(0);
+    ASSERT_NE(popup, 0);
+    RECT r{}, item{};
+    int layoutWidth = 0, layoutHeight = 0;
+    task->Call([&] {
+        GetWindowRect(GetTopWindow(0), &r);
+        const auto layout = w16::menu::detail::LayoutPopup(*w16::menu::detail::Find(popup));
+        layoutWidth = layout.width;
+        layoutHeight = layout.height;
+        EXPECT_TRUE(w16::menu::ItemScreenRect(popup, 0, &item));
+        screen = w16::testing::Screen();
+    });
+    EXPECT_EQ(r.right - r.left, layoutWidth + kShade);
+    EXPECT_EQ(r.bottom - r.top, layoutHeight + kShade);
+    const RECT menu{r.left, r.top, r.right - kShade, r.bottom - kShade};
+    int black = 0, through = 0, wrong = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const POINT p{x, y};
+            if (PtInRect(&menu, p)) continue;
+            const bool corner = (x >= menu.right && y < r.top + kShade) || (y >= menu.bottom && x < r.left + kShade);
+            const bool dark = !corner && (x - r.left + y - r.top) % 2 == 0;
+            const uint32_t want = dark ? 0x000000 : beneath.at(x, y);
+            if (screen.at(x, y) != want) ++wrong;
+            dark ? ++black : ++through;
+        }
+    EXPECT_EQ(wrong, 0);
+    // Right strip 4 x (height - 4), bottom strip (width - 4) x 4, less their shared corner.
+    const int strips = kShade * (r.bottom - r.top - kShade) + (r.right - r.left - kShade) * kShade - kShade * kShade;
+    EXPECT_EQ(black, strips / 2);
+    EXPECT_GT(through, strips / 2);  // the corners too
+    // Beneath the shade lies the window's list, not the desktop only: what shows through is its.
+    EXPECT_NE(beneath.at(menu.right + 1, menu.top + kShade + 1), Sys(COLOR_BACKGROUND));
+    // The menu itself is the popup's own picture.
+    EXPECT_EQ(screen.at(item.left + 1, item.top + 1), Sys(COLOR_HIGHLIGHT));
+    task->Key("ESCAPE");
+    task->Key("ESCAPE");
+    task->Call([&] { after = w16::testing::Screen(); });
+    int changed = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) changed += after.at(x, y) != beneath.at(x, y);
+    EXPECT_EQ(changed, 0) << "the shade went with the menu";
 }
 
 }  // namespace

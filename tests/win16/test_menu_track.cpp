@@ -567,7 +567,9 @@ TEST_F(MenuTrackAtTheEdge, PopupsStayOnTheScreenAndAreNotCutByTheirWindow) {
         EXPECT_EQ(surface.width(), popup.right - popup.left);
         EXPECT_EQ(surface.height(), popup.bottom - popup.top);
         RECT first = ItemRect(help, 0);
-        EXPECT_EQ(first.right - first.left, popup.right - popup.left - 2);
+        // The item spans the menu inside its frame; right of the menu lies its shade.
+        EXPECT_EQ(first.right - first.left, popup.right - popup.left - w16::menu::detail::PopupShade() - 2);
+        EXPECT_EQ(w16::menu::detail::PopupShade(), 4);
     });
     Click(help, 1);
     EXPECT_EQ(Commands(), std::vector<UINT>{4005});

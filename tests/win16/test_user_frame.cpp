@@ -4,8 +4,13 @@
 // through WM_GETMINMAXINFO, and minimised windows as icons.
 #include "messages.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "gdi/gdi_internal.h"
+#include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 #include "w16/testing.h"
 
@@ -17,13 +22,23 @@ namespace {
 using w16::testing::SurfaceOf;
 using w16::testing::SurfaceView;
 
-// The system font's height, as a program asks for it.
-int FontHeight() {
+// The metrics of a font (0: the system font) and a text's extent in it, as
+// a program asks for them.
+TEXTMETRIC MetricsOf(HFONT font) {
     HDC dc = GetDC(0);
+    if (font) SelectObject(dc, font);
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     ReleaseDC(0, dc);
-    return tm.tmHeight;
+    return tm;
+}
+
+int WidthIn(HFONT font, const char* text) {
+    HDC dc = GetDC(0);
+    if (font) SelectObject(dc, font);
+    const int width = LOWORD(GetTextExtent(dc, text, static_cast<int>(std::strlen(text))));
+    ReleaseDC(0, dc);
+    return width;
 }
 
 uint32_t Sys(int index) { return w16::testing::PixelOf(GetSysColor(index)); }
@@ -158,30 +173,46 @@ TEST_F(FrameTest, AnActiveOverlappedWindowHasTheSizingFrameCaptionAndButtonsOfTh
         {"client", 100, 23, window},
         {"system box", 5, 5, face},
         {"box separator", 22, 10, frame},
-        {"bar outline", 7, 11, text},
-        {"bar inside", 10, 12, light},
-        {"bar shadow", 10, 14, shadow},
+        // The bar: 13 wide, 2 from the box's left and 7 from its top, its shadow a pixel down and right.
+        {"beside the bar", 5, 12, face},
+        {"bar outline", 6, 12, frame},
+        {"bar outline", 18, 12, frame},
+        {"bar outline", 12, 11, frame},
+        {"bar inside", 7, 12, light},
+        {"bar inside", 17, 12, light},
+        {"bar shadow", 19, 12, shadow},
+        {"bar shadow", 7, 14, shadow},
+        {"bar shadow", 19, 14, shadow},
+        {"before the shadow", 6, 14, face},
+        // Each button is 19 wide, its own black line at its left.
+        {"caption before the buttons", 257, 10, caption},
+        {"minimise line", 258, 10, frame},
+        {"minimise light edge", 259, 10, light},
         {"minimise face", 270, 6, face},
-        {"minimise light edge", 260, 10, light},
         {"minimise shadow", 276, 10, shadow},
+        {"line between the buttons", 277, 10, frame},
+        {"maximise light edge", 278, 10, light},
         {"maximise face", 282, 6, face},
-        {"maximise shadow", 294, 10, shadow},
-        {"buttons separator", 259, 10, frame},
-        // The arrows: minimise points down, maximise up, tips in the middle column.
-        {"minimise tip", 268, 14, text},
-        {"minimise base", 265, 11, text},
-        {"maximise tip", 286, 11, text},
-        {"maximise base", 283, 14, text},
+        {"maximise shadow", 295, 10, shadow},
+        // The triangles: minimise points down, maximise up, tips in column 9 of the button.
+        {"minimise tip", 267, 14, text},
+        {"beside the minimise tip", 266, 14, face},
+        {"minimise base", 264, 11, text},
+        {"minimise base", 270, 11, text},
+        {"maximise tip", 286, 10, text},
+        {"maximise base", 283, 13, text},
+        {"maximise base", 289, 13, text},
+        {"below the maximise base", 286, 14, face},
     };
     for (const Pixel& p : model) EXPECT_EQ(s.at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
 
     // The title, in the caption text colour, centred between box and buttons.
     int left = s.width(), right = -1;
     for (int y = 4; y < 22; ++y)
-        for (int x = 23; x < 259; ++x)
+        for (int x = 23; x < 258; ++x)
             if (s.at(x, y) == Sys(COLOR_CAPTIONTEXT)) left = std::min(left, x), right = std::max(right, x);
     ASSERT_GE(right, left) << "no title drawn";
-    const int room = 259 - 23, width = 5 * 8;  // "Frame" in the 8-pixel test font
+    const int room = 258 - 23, width = 5 * 8;  // "Frame" in the 8-pixel test font
     EXPECT_GE(left, 23 + (room - width) / 2);
     EXPECT_LT(right, 23 + (room - width) / 2 + width);
 }
@@ -213,21 +244,118 @@ TEST_F(FrameTest, AMaximisedWindowFillsTheScreenWithItsFrameOutsideAndShowsTheRe
     GetWindowRect(h, &r);
     EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{-4, -4, 644, 484}));
     const SurfaceView s = SurfaceOf(h);
-    const int left = 648 - 4 - 18;  // the maximise box, now the restore button
-    // Two arrows of four rows in the middle column, up above down, a row apart:
-    // the up arrow's tip at the top, the down arrow's at the bottom.
-    const int cx = left + 8, top = 4 + (18 - 9) / 2;
+    const int left = 648 - 4 - 19;  // the maximise button, now the restore button, with its line
+    EXPECT_EQ(s.at(left, 10), Sys(COLOR_WINDOWFRAME));
+    // Two triangles in column 9, up above down, two rows apart: the up one's
+    // tip in row 4, the down one's in row 13.
+    const int cx = left + 9, top = 4 + 4;
     EXPECT_EQ(s.at(cx, top), Sys(COLOR_BTNTEXT));
     EXPECT_EQ(s.at(cx - 1, top), Sys(COLOR_BTNFACE));
     EXPECT_EQ(s.at(cx - 3, top + 3), Sys(COLOR_BTNTEXT));
     EXPECT_EQ(s.at(cx, top + 4), Sys(COLOR_BTNFACE));
-    EXPECT_EQ(s.at(cx - 3, top + 5), Sys(COLOR_BTNTEXT));
-    EXPECT_EQ(s.at(cx, top + 8), Sys(COLOR_BTNTEXT));
-    EXPECT_EQ(s.at(cx - 1, top + 8), Sys(COLOR_BTNFACE));
+    EXPECT_EQ(s.at(cx, top + 5), Sys(COLOR_BTNFACE));
+    EXPECT_EQ(s.at(cx - 3, top + 6), Sys(COLOR_BTNTEXT));
+    EXPECT_EQ(s.at(cx, top + 9), Sys(COLOR_BTNTEXT));
+    EXPECT_EQ(s.at(cx - 1, top + 9), Sys(COLOR_BTNFACE));
     EXPECT_EQ(Hit(h, 1, 100), HTBORDER) << "a maximised window does not size";
     ShowWindow(h, SW_RESTORE);
     GetWindowRect(h, &r);
     EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{100, 50, 400, 250}));
+}
+
+// The caption buttons are the pictures Windows 3.1 drew them from, 19 x 18:
+// the black line at the left (so one line parts two buttons), the face with
+// its bevel, and four-row triangles whose 7-pixel base is centred on column 9.
+struct Triangle {
+    int tipRow;
+    bool up;
+};
+
+struct ButtonCase {
+    const char* name;
+    user::detail::CaptionButton kind;
+    bool pressed;
+    std::vector<Triangle> triangles;
+};
+
+uint32_t ButtonModel(const ButtonCase& k, int x, int y) {
+    if (x == 0) return Sys(COLOR_WINDOWFRAME);
+    const int s = k.pressed ? 1 : 0;  // pressed, the triangles move down and right
+    for (const Triangle& t : k.triangles)
+        for (int i = 0; i < 4; ++i)
+            if (y == (t.up ? t.tipRow + i : t.tipRow - i) + s && std::abs(x - (9 + s)) <= i) return Sys(COLOR_BTNTEXT);
+    if (k.pressed) return y == 0 || x == 1 ? Sys(COLOR_BTNSHADOW) : Sys(COLOR_BTNFACE);
+    if (x == 18) return Sys(COLOR_BTNSHADOW);
+    if (y == 0 || (x == 1 && y <= 16)) return Sys(COLOR_BTNHIGHLIGHT);
+    if (x == 17 || y >= 16) return Sys(COLOR_BTNSHADOW);
+    return Sys(COLOR_BTNFACE);
+}
+
+TEST_F(FrameTest, EachCaptionButtonUpAndPressedIsTheWindows31Picture) {
+    using user::detail::CaptionButton;
+    const ButtonCase cases[] = {
+        {"minimise", CaptionButton::Minimize, false, {{10, false}}},
+        {"minimise pressed", CaptionButton::Minimize, true, {{10, false}}},
+        {"maximise", CaptionButton::Maximize, false, {{6, true}}},
+        {"maximise pressed", CaptionButton::Maximize, true, {{6, true}}},
+        {"restore", CaptionButton::Restore, false, {{4, true}, {13, false}}},
+        {"restore pressed", CaptionButton::Restore, true, {{4, true}, {13, false}}},
+    };
+    for (const ButtonCase& k : cases) {
+        // One pixel of margin round the button, which it must leave alone.
+        w16::testing::Canvas canvas(21, 20, 0x123456);
+        user::detail::PaintCaptionButton(canvas.dc(), RECT{1, 1, 20, 19}, k.kind, k.pressed);
+        const SurfaceView& s = canvas.pixels();
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const bool inside = x >= 1 && x < 20 && y >= 1 && y < 19;
+                const uint32_t want = inside ? ButtonModel(k, x - 1, y - 1) : 0x123456;
+                if (s.at(x, y) != want && wrong++ == 0) first = std::to_string(x - 1) + "," + std::to_string(y - 1);
+            }
+        EXPECT_EQ(wrong, 0) << k.name << ": first wrong pixel at " << first;
+    }
+}
+
+// The system-menu box: 18 x 18 of button face with a bar 3 rows high from
+// row 7, black-rimmed and white inside, its shadow a pixel down and right; 13
+// wide from column 2 on a window, 7 wide from column 6 on a child window.
+TEST_F(FrameTest, TheSystemMenuBoxHasTheBarOfItsWindowKind) {
+    HWND top = Shown(WS_OVERLAPPEDWINDOW);
+    HWND child = CreateWindow("Rec", "Doc", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 10, 150, 100, top, 0,
+                              0, nullptr);
+    Pump();
+    RECT topRect, childRect;
+    GetWindowRect(top, &topRect);
+    GetWindowRect(child, &childRect);
+    const struct {
+        const char* name;
+        POINT box;  // the box's top-left corner in the window's surface
+        int left, width;
+    } cases[] = {
+        {"window", {4, 4}, 2, 13},
+        {"child window", {childRect.left - topRect.left + 1, childRect.top - topRect.top + 1}, 6, 7},
+    };
+    const SurfaceView s = SurfaceOf(top);
+    for (const auto& k : cases) {
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 18; ++x) {
+                const bool bar = x >= k.left && x < k.left + k.width && y >= 7 && y < 10;
+                const bool inside = bar && x > k.left && x < k.left + k.width - 1 && y == 8;
+                const bool shade = !bar && x > k.left && x <= k.left + k.width && y > 7 && y <= 10;
+                const uint32_t want = inside  ? Sys(COLOR_BTNHIGHLIGHT)
+                                      : bar   ? Sys(COLOR_WINDOWFRAME)
+                                      : shade ? Sys(COLOR_BTNSHADOW)
+                                              : Sys(COLOR_BTNFACE);
+                if (s.at(k.box.x + x, k.box.y + y) != want && wrong++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y);
+            }
+        EXPECT_EQ(wrong, 0) << k.name << ": first wrong pixel at " << first;
+        EXPECT_EQ(s.at(k.box.x + 18, k.box.y + 9), Sys(COLOR_WINDOWFRAME)) << k.name << ": the line right of the box";
+    }
 }
 
 // ---- hit test ----
@@ -245,9 +373,10 @@ TEST_F(FrameTest, EveryPartOfEachFrameHitTestsAsItself) {
         {299, 0, HTTOPRIGHT},   {297, 100, HTRIGHT},    {299, 199, HTBOTTOMRIGHT},
         {150, 198, HTBOTTOM},   {1, 190, HTBOTTOMLEFT}, {10, 10, HTSYSMENU},
         {100, 10, HTCAPTION},   {100, 22, HTCAPTION},   {265, 10, HTMINBUTTON},
-        {290, 10, HTMAXBUTTON}, {100, 100, HTCLIENT},   {290, 100, HTVSCROLL},
-        {100, 190, HTHSCROLL},  {290, 190, HTGROWBOX},  {300, 100, HTNOWHERE},
-        {-1, 100, HTNOWHERE},
+        {290, 10, HTMAXBUTTON}, {257, 10, HTCAPTION},   {258, 10, HTMINBUTTON},
+        {276, 10, HTMINBUTTON}, {277, 10, HTMAXBUTTON}, {295, 10, HTMAXBUTTON},
+        {100, 100, HTCLIENT},   {290, 100, HTVSCROLL},  {100, 190, HTHSCROLL},
+        {290, 190, HTGROWBOX},  {300, 100, HTNOWHERE},  {-1, 100, HTNOWHERE},
     };
     for (const HitCase& k : sizing) EXPECT_EQ(Hit(overlapped, k.x, k.y), k.hit) << "overlapped " << k.x << "," << k.y;
 
@@ -372,14 +501,14 @@ TEST_F(FrameTest, MinimisedWindowsAreIconsInARowAlongTheBottomWithTheirTitles) {
     EXPECT_GT(ink, 10);
     EXPECT_EQ(s.at(0, 0), Sys(COLOR_BACKGROUND));
     // A title wider than the cell wraps at its blanks: the cell grows upwards.
-    HWND c = Shown(WS_OVERLAPPEDWINDOW, 0, "Gamma Delta Epsilon");
+    HWND c = Shown(WS_OVERLAPPEDWINDOW, 0, "Gammadelta Epsilonzeta Thetaiota");
     ShowWindow(c, SW_MINIMIZE);
     RECT rc;
     GetWindowRect(c, &rc);
     EXPECT_EQ(rc.left, 2 * spacing);
     EXPECT_EQ(rc.bottom, ra.bottom);
     EXPECT_EQ(rc.right - rc.left, spacing);
-    EXPECT_EQ((rc.bottom - rc.top) - (ra.bottom - ra.top), 2 * FontHeight());
+    EXPECT_EQ((rc.bottom - rc.top) - (ra.bottom - ra.top), 2 * MetricsOf(w16::gdi::IconTitleFont()).tmHeight);
     // A restore puts back the rectangle from before; the icon keeps its cell for next time.
     ShowWindow(a, SW_RESTORE);
     RECT back;
@@ -388,6 +517,65 @@ TEST_F(FrameTest, MinimisedWindowsAreIconsInARowAlongTheBottomWithTheirTitles) {
     ShowWindow(a, SW_MINIMIZE);
     GetWindowRect(a, &back);
     EXPECT_TRUE(EqualRect(&back, &ra));
+}
+
+// The ink of an icon's title: how many rows and columns it spans below the picture.
+SIZE TitleInk(HWND icon) {
+    const SurfaceView s = SurfaceOf(icon);
+    int top = s.height(), bottom = -1, left = s.width(), right = -1;
+    for (int y = GetSystemMetrics(SM_CYICON); y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            if (s.at(x, y) == Sys(COLOR_CAPTIONTEXT) || s.at(x, y) == Sys(COLOR_WINDOWTEXT)) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    return bottom < 0 ? SIZE{0, 0} : SIZE{right - left + 1, bottom - top + 1};
+}
+
+TEST_F(FrameTest, IconTitlesAreInTheSmallIconTitleFontNotTheSystemFont) {
+    // MS Sans Serif at 8 points, as fonts-wine draws it: a 13-pixel cell, 5 wide on average.
+    const HFONT titleFont = w16::gdi::IconTitleFont();
+    const TEXTMETRIC title = MetricsOf(titleFont), system = MetricsOf(0);
+    EXPECT_EQ(title.tmHeight, 13);
+    EXPECT_EQ(title.tmAscent, 11);
+    EXPECT_EQ(title.tmAveCharWidth, 5);
+    EXPECT_EQ(title.tmWeight, 400);
+    EXPECT_EQ(system.tmHeight, 16);
+    EXPECT_NE(WidthIn(titleFont, "Alpha"), WidthIn(0, "Alpha"));
+
+    HWND h = Shown(WS_OVERLAPPEDWINDOW, 0, "Alpha");
+    ShowWindow(h, SW_MINIMIZE);
+    Pump();
+    RECT cell;
+    GetWindowRect(h, &cell);
+    // The picture, a gap of 2, one line of the title font, its box's padding of 2.
+    EXPECT_EQ(cell.bottom - cell.top, GetSystemMetrics(SM_CYICON) + 2 + title.tmHeight + 2);
+    const SIZE ink = TitleInk(h);
+    EXPECT_GT(ink.cx, 0);
+    EXPECT_LE(ink.cx, WidthIn(titleFont, "Alpha"));
+    EXPECT_LE(ink.cy, title.tmHeight);
+    // Selecting it into a device context does not change the font of other contexts.
+    EXPECT_EQ(MetricsOf(0).tmHeight, 16);
+}
+
+TEST_F(FrameTest, WithoutTheIconTitleFontTitlesAreDrawnInTheSystemFontAndTheProgramSaysSo) {
+    setenv("W16_ICON_FONT_FILE", "/nonexistent/sserife.fon", 1);
+    w16::gdi::ResetFonts();
+    w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
+    ::testing::internal::CaptureStderr();
+    const TEXTMETRIC title = MetricsOf(w16::gdi::IconTitleFont());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    unsetenv("W16_ICON_FONT_FILE");
+    EXPECT_EQ(title.tmHeight, 16);
+    EXPECT_NE(said.find("/nonexistent/sserife.fon"), std::string::npos) << said;
+    EXPECT_NE(said.find("icon titles are drawn in the system font"), std::string::npos) << said;
+    HWND h = Shown(WS_OVERLAPPEDWINDOW, 0, "Alpha");
+    ShowWindow(h, SW_MINIMIZE);
+    RECT cell;
+    GetWindowRect(h, &cell);
+    EXPECT_EQ(cell.bottom - cell.top, GetSystemMetrics(SM_CYICON) + 2 + 16 + 2);
+    w16::gdi::ResetFonts();
+    w16::testing::SelectSystemFont(w16::testing::TestFont::Fixed8);
 }
 
 // ---- the desktop ----

@@ -1,8 +1,10 @@
 // The system font: a FreeType face from a Debian font package, or one of the
-// fixed-metrics test fonts. Advances are read once per font and kept, so
+// fixed-metrics test fonts; and the icon title font, which a device context
+// draws with while it is selected. Advances are read once per font and kept, so
 // measuring a line is a sum of table lookups; a glyph's picture is rendered
 // when the character is first drawn (a start-up draws a few dozen of 256).
 #include "gdi/font.h"
+#include "gdi/handles.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -19,15 +21,7 @@
 #include <vector>
 
 namespace w16::gdi {
-namespace {
-
-using detail::Glyph;
-
-// An outline fallback is sized to look like the Windows 3.1 system font: a
-// 16-pixel cell and characters about 7 pixels wide. The x size is narrower
-// than the y size because DejaVu Sans Bold runs wider than the system font did.
-constexpr int kPixelWidth = 10;
-constexpr int kPixelHeight = 13;
+namespace detail {
 
 struct FreeTypeFace {
     FT_Library library = nullptr;
@@ -50,6 +44,20 @@ struct LoadedFont {
     unsigned defaultCode = 0;
     int dialogBaseWidth = 0;
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::FreeTypeFace;
+using detail::Glyph;
+using detail::LoadedFont;
+
+// An outline fallback is sized to look like the Windows 3.1 system font: a
+// 16-pixel cell and characters about 7 pixels wide. The x size is narrower
+// than the y size because DejaVu Sans Bold runs wider than the system font did.
+constexpr int kPixelWidth = 10;
+constexpr int kPixelHeight = 13;
 
 int AverageWidthOf(const std::array<int, 256>& advances) {
     // The mean advance of the 52 letters, rounded: how the platform measured
@@ -203,7 +211,22 @@ void MetricsFromOutline(FT_Face face, const std::array<int, 256>& advances, TEXT
     tm.tmWeight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
 }
 
-std::unique_ptr<LoadedFont> LoadFreeTypeFont(const std::string& file, std::string* error) {
+// Opens the face of a Windows bitmap font file that holds the size of
+// `points` (a .fon holds one face per size); false when it has none.
+bool OpenPointSize(FreeTypeFace& ft, const std::string& file, int points) {
+    for (FT_Long index = 0;; ++index) {
+        FT_WinFNT_HeaderRec header{};
+        if (FT_Get_WinFNT_Header(ft.face, &header) == 0 && header.nominal_point_size == points) return true;
+        const FT_Long faces = ft.face->num_faces;
+        FT_Done_Face(ft.face);
+        ft.face = nullptr;
+        if (index + 1 >= faces || FT_New_Face(ft.library, file.c_str(), index + 1, &ft.face) != 0) return false;
+    }
+}
+
+// `points` > 0 asks for that size of a Windows bitmap font; 0 takes the
+// file's first face (a bitmap font's, or an outline font at the fallback's size).
+std::unique_ptr<LoadedFont> LoadFreeTypeFont(const std::string& file, std::string* error, int points = 0) {
     auto face = std::make_unique<FreeTypeFace>();
     FreeTypeFace& ft = *face;
     if (FT_Init_FreeType(&ft.library) != 0) {
@@ -212,6 +235,10 @@ std::unique_ptr<LoadedFont> LoadFreeTypeFont(const std::string& file, std::strin
     }
     if (FT_New_Face(ft.library, file.c_str(), 0, &ft.face) != 0) {
         *error = "cannot read the font file " + file;
+        return nullptr;
+    }
+    if (points > 0 && !OpenPointSize(ft, file, points)) {
+        *error = "the font file " + file + " has no " + std::to_string(points) + "-point size";
         return nullptr;
     }
     FT_WinFNT_HeaderRec header{};
@@ -258,6 +285,22 @@ std::unique_ptr<LoadedFont> LoadFirstReadableFont() {
     return MakeBoxFont(7);
 }
 
+// Icon titles: MS Sans Serif at 8 points, as WIN.INI's [Desktop]
+// IconTitleFaceName and IconTitleSize were by default. W16_ICON_FONT_FILE
+// names another Windows bitmap font file with an 8-point size. Null when
+// none can be read: the titles are drawn in the system font then.
+constexpr int kIconTitlePoints = 8;
+
+std::unique_ptr<LoadedFont> LoadIconTitleFont() {
+    const char* named = std::getenv("W16_ICON_FONT_FILE");
+    const std::string file = named && *named ? named : W16_ICON_TITLE_FONT;
+    std::string error = "no icon title font was found when the platform was built";
+    if (!file.empty())
+        if (auto font = LoadFreeTypeFont(file, &error, kIconTitlePoints)) return font;
+    std::fprintf(stderr, "win16: %s; icon titles are drawn in the system font\n", error.c_str());
+    return nullptr;
+}
+
 std::optional<FontKind> KindFromEnvironment() {
     const char* value = std::getenv("W16_FONT");
     if (!value || !*value) return std::nullopt;
@@ -273,13 +316,25 @@ struct FontState {
     std::unique_ptr<LoadedFont> system;
     std::unique_ptr<LoadedFont> fixed8;
     std::unique_ptr<LoadedFont> fixed7;
+    std::optional<std::unique_ptr<LoadedFont>> iconTitle;  // tried once; null: not readable
+    LoadedFont* inUse = nullptr;                           // a device context's own font, while it draws
 
     FontKind current() {
         if (!kind) kind = KindFromEnvironment().value_or(FontKind::System);
         return *kind;
     }
 
+    LoadedFont* iconTitleFont() {
+        if (!iconTitle) iconTitle = LoadIconTitleFont();
+        return iconTitle->get();
+    }
+
     LoadedFont& font() {
+        if (inUse) return *inUse;
+        return systemFont();
+    }
+
+    LoadedFont& systemFont() {
         switch (current()) {
         case FontKind::TestFixed8:
             if (!fixed8) fixed8 = MakeBoxFont(8);
@@ -309,7 +364,7 @@ FontKind CurrentSystemFont() { return Fonts().current(); }
 
 TEXTMETRIC SystemFontMetrics() { return Fonts().font().metrics; }
 
-int DialogBaseWidth() { return Fonts().font().dialogBaseWidth; }
+int DialogBaseWidth() { return Fonts().systemFont().dialogBaseWidth; }
 
 int TextWidth(const char* text, int count) {
     if (!text) return 0;
@@ -320,6 +375,14 @@ int TextWidth(const char* text, int count) {
 }
 
 namespace detail {
+
+FontInUse::FontInUse(HDC dc) : previous_(Fonts().inUse) {
+    const auto* context = Find<DeviceContext>(dc);
+    const Font* font = context ? Find<Font>(context->attributes.font) : nullptr;
+    Fonts().inUse = font && font->iconTitle ? Fonts().iconTitleFont() : nullptr;
+}
+
+FontInUse::~FontInUse() { Fonts().inUse = previous_; }
 
 const Glyph& GlyphOf(unsigned char c) {
     LoadedFont& font = Fonts().font();

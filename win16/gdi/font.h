@@ -1,4 +1,5 @@
-// The glyphs of the system font currently selected.
+// The glyphs of the font in use: the system font currently selected, or a
+// device context's own font while it draws.
 #pragma once
 
 #include "gdi/gdi_internal.h"
@@ -19,6 +20,22 @@ struct Glyph {
     int width = 0;
     int rows = 0;
     std::vector<uint8_t> ink;
+};
+
+struct LoadedFont;
+
+// While it lives, text drawn and measured (SystemFontMetrics, TextWidth,
+// the glyphs) is in the font selected into `dc`: the icon title font, or
+// the system font for every other font handle.
+class FontInUse {
+public:
+    explicit FontInUse(HDC dc);
+    ~FontInUse();
+    FontInUse(const FontInUse&) = delete;
+    FontInUse& operator=(const FontInUse&) = delete;
+
+private:
+    LoadedFont* previous_;
 };
 
 const Glyph& GlyphOf(unsigned char c);

@@ -86,6 +86,10 @@ TEXTMETRIC SystemFontMetrics();
 // The mean width of the 52 letters, which dialog units count in quarters.
 int DialogBaseWidth();
 int TextWidth(const char* text, int count);  // in pixels, system font, no tabs
+// The font of icon titles (MS Sans Serif, 8 points), for USER's own drawing:
+// selected into a device context, its text is drawn and measured in that font.
+// Deleting it does nothing.
+HFONT IconTitleFont();
 
 // PNG of a surface; false when the file cannot be written.
 bool WritePng(const Surface& surface, const std::string& path);

@@ -20,8 +20,11 @@ struct Pen {
     COLORREF color = 0;
 };
 
-// Every font handle draws with the system font currently selected.
-struct Font {};
+// Every font handle draws with the system font currently selected, but the
+// icon title font's.
+struct Font {
+    bool iconTitle = false;
+};
 
 struct Icon {
     int width = 0;

@@ -11,6 +11,8 @@ using detail::Object;
 // Stock objects have fixed handles just above the COLOR_x + 1 brush values.
 constexpr HANDLE kStockBase = 0x0040;
 constexpr int kStockCount = SYSTEM_FIXED_FONT + 1;
+// The icon title font lives as long as the stock objects, past their indexes.
+constexpr HANDLE kIconTitleFont = kStockBase + kStockCount;
 constexpr HANDLE kFirstDynamic = 0x0100;
 
 struct HandleTable {
@@ -31,6 +33,7 @@ struct HandleTable {
         for (int font :
              {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT})
             stock(font, detail::Font{});
+        objects.emplace(kIconTitleFont, detail::Font{true});
     }
 
     HANDLE add(Object object) {
@@ -65,7 +68,7 @@ Object* FindObject(HANDLE handle) {
     return it == objects.end() ? nullptr : &it->second;
 }
 
-bool IsStock(HANDLE handle) { return handle >= kStockBase && handle < kStockBase + kStockCount; }
+bool IsStock(HANDLE handle) { return handle >= kStockBase && handle <= kIconTitleFont; }
 
 bool Remove(HANDLE handle) {
     if (IsStock(handle)) return false;
@@ -82,6 +85,8 @@ std::optional<Brush> ResolveBrush(HBRUSH brush) {
 }  // namespace detail
 
 void ResetObjects() { Table() = HandleTable{}; }
+
+HFONT IconTitleFont() { return kIconTitleFont; }
 
 }  // namespace w16::gdi
 

@@ -1,4 +1,5 @@
-// Text output and measurement with the system font, tab stops included.
+// Text output and measurement in the device context's font (the system font
+// but for the icon title font), tab stops included.
 #include "gdi/font.h"
 #include "gdi/painter.h"
 
@@ -201,6 +202,7 @@ using namespace w16::gdi;
 
 BOOL WINAPI GetTextMetrics(HDC dc, LPTEXTMETRIC metrics) {
     if (!metrics || !IsDeviceContext(dc)) return FALSE;
+    const detail::FontInUse font(dc);
     *metrics = SystemFontMetrics();
     return TRUE;
 }
@@ -209,12 +211,14 @@ LONG WINAPI GetDialogBaseUnits(void) { return MAKELONG(DialogBaseWidth(), System
 
 DWORD WINAPI GetTextExtent(HDC dc, LPCSTR text, int count) {
     if (!IsDeviceContext(dc)) return 0;
+    const detail::FontInUse font(dc);
     const int n = LengthOf(text, count);
     return static_cast<DWORD>(MAKELONG(EndOf(text, n, 0, nullptr), SystemFontMetrics().tmHeight));
 }
 
 DWORD WINAPI GetTabbedTextExtent(HDC dc, LPCSTR text, int count, int tabCount, const INT16 FAR* tabStops) {
     if (!IsDeviceContext(dc)) return 0;
+    const detail::FontInUse font(dc);
     const int n = LengthOf(text, count);
     const TabStops tabs{tabCount, tabStops, 0};
     return static_cast<DWORD>(MAKELONG(EndOf(text, n, 0, &tabs), SystemFontMetrics().tmHeight));
@@ -223,6 +227,7 @@ DWORD WINAPI GetTabbedTextExtent(HDC dc, LPCSTR text, int count, int tabCount, c
 BOOL WINAPI TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
     Painter painter(dc);
     if (!painter.isContext()) return FALSE;
+    const detail::FontInUse font(dc);
     const int n = LengthOf(text, count);
     if (n > 0) DrawRun(painter, x, y, text, n, nullptr);
     return TRUE;
@@ -232,6 +237,7 @@ LONG WINAPI TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int count, int tabC
                           int tabOrigin) {
     Painter painter(dc);
     if (!painter.isContext()) return 0;
+    const detail::FontInUse font(dc);
     const int n = LengthOf(text, count);
     const TabStops tabs{tabCount, tabStops, tabOrigin};
     const int end = n > 0 ? DrawRun(painter, x, y, text, n, &tabs) : x;
@@ -241,6 +247,7 @@ LONG WINAPI TabbedTextOut(HDC dc, int x, int y, LPCSTR text, int count, int tabC
 BOOL WINAPI ExtTextOut(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count, LPINT dx) {
     Painter painter(dc);
     if (!painter.isContext()) return FALSE;
+    const detail::FontInUse font(dc);
     if (rect && (options & ETO_OPAQUE)) painter.fill(*rect, PixelOf(painter.attributes().bkColor));
     if (rect && (options & ETO_CLIPPED)) painter.limitTo(*rect);
     if (text && count > 0) DrawRun(painter, x, y, text, static_cast<int>(count), nullptr, dx);
@@ -250,6 +257,7 @@ BOOL WINAPI ExtTextOut(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR 
 int WINAPI DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     Painter painter(dc);
     if (!painter.isContext() || !rect) return 0;
+    const detail::FontInUse font(dc);
     const int n = LengthOf(text, count);
     const TEXTMETRIC tm = SystemFontMetrics();
     const TabStops expand{0, nullptr, 0};  // measured from each line's start

@@ -60,6 +60,11 @@ int FindItemByText(HMENU menu, std::string_view text);
 // A menu being tracked lets go of a window that goes (the owner: tracking ends).
 void ForgetWindow(HWND hwnd);
 
+// How far the shade of a popup menu's window reaches along its right and
+// bottom edge, outside the menu; 0 for other windows. The screen's composer
+// lays the shade over what lies beneath: every other pixel black.
+int ShadeOf(HWND window);
+
 }  // namespace w16::menu
 
 // Shared between the menu files; nothing outside them uses these.
@@ -142,6 +147,9 @@ const OpenLevel* LevelOfWindow(HWND popupWindow);
 // The popup menu window class; registered on first use.
 const char* PopupClassName();
 void EnsurePopupClass();
+// The shade a popup menu's window has right of and below the menu: none where
+// the host shows each window (it could not show through it).
+int PopupShade();
 
 }  // namespace w16::menu::detail
 

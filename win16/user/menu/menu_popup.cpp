@@ -1,8 +1,12 @@
 // The popup menu window: a top-level WS_POPUP window owned by the menu's
 // window, so that it has a surface, shows in dumps and screenshots, and is
-// painted from the tracking state.
+// painted from the tracking state. Right of and below the menu lies its
+// shade, as Windows 3.1 drew it.
 #include <windows.h>
 
+#include <cstring>
+
+#include "display/display.h"
 #include "user/menu/menu_internal.h"
 
 namespace w16::menu::detail {
@@ -10,13 +14,36 @@ namespace {
 
 constexpr char kPopupClass[] = "#32768";
 constexpr LRESULT kNoActivate = 3;  // WM_MOUSEACTIVATE: the owner stays active
+// Four border widths, set off by as much from the menu's top-right and
+// bottom-left corners.
+constexpr int kShadeBorders = 4;
+
+// The shade in the window's own pixels, over the desktop colour: what the
+// popup shows when it is pictured alone. On the screen the composer lays the
+// same black pixels over whatever lies beneath.
+void PaintShade(HDC dc, const RECT& body, int shade) {
+    const RECT right{body.right, body.top + shade, body.right + shade, body.bottom + shade};
+    const RECT bottom{body.left + shade, body.bottom, body.right, body.bottom + shade};
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (const RECT& strip : {right, bottom}) {
+        FillWith(dc, strip, GetSysColor(COLOR_BACKGROUND));
+        for (int y = strip.top; y < strip.bottom; ++y)
+            for (int x = strip.left + (strip.left + y) % 2; x < strip.right; x += 2) {
+                const RECT dot{x, y, x + 1, y + 1};
+                FillRect(dc, &dot, black);
+            }
+    }
+}
 
 void PaintPopup(HWND hwnd, HDC dc) {
     RECT client;
     GetClientRect(hwnd, &client);
-    FillWith(dc, client, GetSysColor(COLOR_MENU));
+    const int shade = PopupShade();
+    const RECT body{client.left, client.top, client.right - shade, client.bottom - shade};
+    if (shade > 0) PaintShade(dc, body, shade);
+    FillWith(dc, body, GetSysColor(COLOR_MENU));
     HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-    FrameRect(dc, &client, frame);
+    FrameRect(dc, &body, frame);
     DeleteObject(frame);
 
     const OpenLevel* level = LevelOfWindow(hwnd);
@@ -68,6 +95,11 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 const char* PopupClassName() { return kPopupClass; }
 
+int PopupShade() {
+    if (display::Current().HostFrames()) return 0;
+    return kShadeBorders * GetSystemMetrics(SM_CXBORDER);
+}
+
 void EnsurePopupClass() {
     WNDCLASS wc{};
     if (GetClassInfo(0, kPopupClass, &wc)) return;
@@ -80,3 +112,13 @@ void EnsurePopupClass() {
 }
 
 }  // namespace w16::menu::detail
+
+namespace w16::menu {
+
+int ShadeOf(HWND window) {
+    char name[sizeof detail::kPopupClass + 1] = "";
+    if (!GetClassName(window, name, sizeof name) || std::strcmp(name, detail::kPopupClass) != 0) return 0;
+    return detail::PopupShade();
+}
+
+}  // namespace w16::menu

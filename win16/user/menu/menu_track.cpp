@@ -153,7 +153,9 @@ void OpenLevelFor(HMENU popup, int parentIndex, const RECT& anchor, bool below, 
     if (y < 0) y = 0;
 
     EnsurePopupClass();
-    HWND window = CreateWindow(PopupClassName(), "", WS_POPUP, x, y, w, h, t.owner, 0, 0, nullptr);
+    // The shade lies outside the menu: it may run off the screen.
+    const int shade = PopupShade();
+    HWND window = CreateWindow(PopupClassName(), "", WS_POPUP, x, y, w + shade, h + shade, t.owner, 0, 0, nullptr);
     if (!window) return;
     level.window = window;
     t.levels.push_back(std::move(level));

@@ -1,8 +1,9 @@
 // Minimised windows as icons: cells along the bottom of the screen, left to
 // right and then in rows above, each with the class icon and the window's
-// title beneath it, wrapped at blanks to the cell's width.
+// title beneath it in the icon title font, wrapped at blanks to the cell's width.
 #include <algorithm>
 
+#include "gdi/gdi_internal.h"
 #include "user/nonclient/nc_internal.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
@@ -21,9 +22,23 @@ void Fill(HDC dc, const RECT& r, int colorIndex) {
 
 constexpr UINT kTitleFormat = DT_WORDBREAK | DT_NOPREFIX;
 
+// The icon title font selected into a device context for as long as it lives.
+class TitleFont {
+public:
+    explicit TitleFont(HDC dc) : dc_(dc), previous_(SelectObject(dc, gdi::IconTitleFont())) {}
+    ~TitleFont() { SelectObject(dc_, previous_ ? previous_ : GetStockObject(SYSTEM_FONT)); }
+    TitleFont(const TitleFont&) = delete;
+    TitleFont& operator=(const TitleFont&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
 // The title's box in cell coordinates: centred under the icon, as wide as its
 // widest line.
 RECT TitleBox(HDC dc, const std::string& text) {
+    const TitleFont font(dc);
     const int cellW = GetSystemMetrics(SM_CXICONSPACING);
     RECT r{0, 0, cellW - 2 * kTitlePad, 0};
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, kTitleFormat | DT_CALCRECT);
@@ -77,6 +92,7 @@ void PaintIcon(HWND hwnd, HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT));
     RECT text{box.left + kTitlePad, box.top + 1, box.right - kTitlePad, box.bottom};
+    const TitleFont font(dc);
     DrawText(dc, w->text.c_str(), static_cast<int>(w->text.size()), &text, kTitleFormat | DT_CENTER);
 }
 

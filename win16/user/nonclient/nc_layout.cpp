@@ -16,17 +16,19 @@ void ClampEmpty(RECT& r) {
     if (r.bottom < r.top) r.bottom = r.top;
 }
 
-// The caption's buttons, right to left, within `bar`.
+// The caption's boxes within it: the system-menu box at the left, the buttons
+// right to left. A button is SM_CXSIZE wide plus the black line at its left,
+// which is its own (so one line parts the minimise from the maximise button).
 void PlaceButtons(const Window& w, Layout& l) {
-    const int cx = GetSystemMetrics(SM_CXSIZE);
+    const int cx = GetSystemMetrics(SM_CXSIZE), button = cx + GetSystemMetrics(SM_CXBORDER);
     const RECT& c = l.caption;
     if (w.style & WS_SYSMENU) l.sysBox = RECT{c.left, c.top, std::min(c.right, c.left + cx), c.bottom};
     int right = c.right;
     if (w.style & WS_MAXIMIZEBOX) {
-        l.maxBox = RECT{std::max(c.left, right - cx), c.top, right, c.bottom};
+        l.maxBox = RECT{std::max(c.left, right - button), c.top, right, c.bottom};
         right = l.maxBox.left;
     }
-    if (w.style & WS_MINIMIZEBOX) l.minBox = RECT{std::max(c.left, right - cx), c.top, right, c.bottom};
+    if (w.style & WS_MINIMIZEBOX) l.minBox = RECT{std::max(c.left, right - button), c.top, right, c.bottom};
 }
 
 }  // namespace

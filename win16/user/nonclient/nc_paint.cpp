@@ -56,23 +56,40 @@ void PaintFrame(HDC dc, const Window& w, bool active) {
     DeleteObject(mark);
 }
 
-// A box like a space bar: white with a black outline and a grey shadow.
-void PaintSystemBox(HDC dc, const RECT& box) {
-    Fill(dc, box, COLOR_BTNFACE);
-    const int w = box.right - box.left, h = box.bottom - box.top;
-    if (w < 8 || h < 6) return;
-    const RECT bar{box.left + 3, box.top + (h - 3) / 2, box.right - 4, box.top + (h - 3) / 2 + 3};
-    Fill(dc, RECT{bar.left + 1, bar.top + 1, bar.right + 1, bar.bottom + 1}, COLOR_BTNSHADOW);
-    Fill(dc, bar, COLOR_BTNTEXT);
-    Fill(dc, RECT{bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1}, COLOR_BTNHIGHLIGHT);
-}
-
-// A triangle of `rows` rows, 1 pixel at its tip, 2 more each row.
-void Arrow(HDC dc, int cx, int tipY, int rows, bool up) {
-    for (int i = 0; i < rows; ++i) {
-        const int y = up ? tipY + i : tipY - i;
-        Fill(dc, RECT{cx - i, y, cx + i + 1, y + 1}, COLOR_BTNTEXT);
+// Windows 3.1 drew the caption's boxes from bitmaps of fixed size at the
+// box's top-left corner; these are those pictures, clipped to the box.
+class BoxPainter {
+public:
+    BoxPainter(HDC dc, const RECT& box) : dc_(dc), box_(box) {}
+    // Box-relative pixels [left, right) x [top, bottom) in a system colour.
+    void fill(int left, int top, int right, int bottom, int colorIndex) const {
+        RECT r{box_.left + left, box_.top + top, box_.left + right, box_.top + bottom};
+        IntersectRect(&r, &r, &box_);
+        Fill(dc_, r, colorIndex);
     }
+    // A triangle of four rows, 7 pixels at its base, its tip in column `cx`.
+    void triangle(int cx, int tipY, bool pointsUp) const {
+        for (int i = 0; i < 4; ++i) {
+            const int y = pointsUp ? tipY + i : tipY - i;
+            fill(cx - i, y, cx + i + 1, y + 1, COLOR_BTNTEXT);
+        }
+    }
+
+private:
+    HDC dc_;
+    RECT box_;
+};
+
+// The system-menu box: a bar like a space bar, black-rimmed and white with a
+// grey shadow down and right, on the button face. A child window's bar is
+// shorter, as on a document window's box.
+void PaintSystemBox(HDC dc, const RECT& box, bool child) {
+    const BoxPainter p(dc, box);
+    Fill(dc, box, COLOR_BTNFACE);
+    const int left = child ? 6 : 2, width = child ? 7 : 13, top = 7;
+    p.fill(left + 1, top + 1, left + width + 1, top + 4, COLOR_BTNSHADOW);
+    p.fill(left, top, left + width, top + 3, COLOR_WINDOWFRAME);
+    p.fill(left + 1, top + 1, left + width - 1, top + 2, COLOR_BTNHIGHLIGHT);
 }
 
 }  // namespace
@@ -80,31 +97,34 @@ void Arrow(HDC dc, int cx, int tipY, int rows, bool up) {
 int CornerReach() { return GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXSIZE); }
 
 void PaintCaptionButton(HDC dc, const RECT& box, CaptionButton kind, bool pressed) {
-    const int w = box.right - box.left, h = box.bottom - box.top;
-    if (w <= 0 || h <= 0) return;
-    Fill(dc, box, COLOR_BTNFACE);
-    // Raised: light top and left, two shadow lines bottom and right; pressed: shadow top and left.
+    if (IsRectEmpty(&box)) return;
+    const BoxPainter p(dc, box);
+    // Column 0 is the black line at the button's left; the button is 18 x 18 right of it.
+    constexpr int kRight = 19, kBottom = 18;
+    p.fill(0, 0, 1, kBottom, COLOR_WINDOWFRAME);
+    p.fill(1, 0, kRight, kBottom, COLOR_BTNFACE);
     if (pressed) {
-        Fill(dc, RECT{box.left, box.top, box.right, box.top + 1}, COLOR_BTNSHADOW);
-        Fill(dc, RECT{box.left, box.top, box.left + 1, box.bottom}, COLOR_BTNSHADOW);
+        p.fill(1, 0, kRight, 1, COLOR_BTNSHADOW);
+        p.fill(1, 0, 2, kBottom, COLOR_BTNSHADOW);
     } else {
-        Fill(dc, RECT{box.left, box.top, box.right - 1, box.top + 1}, COLOR_BTNHIGHLIGHT);
-        Fill(dc, RECT{box.left, box.top, box.left + 1, box.bottom - 1}, COLOR_BTNHIGHLIGHT);
-        Fill(dc, RECT{box.left, box.bottom - 2, box.right, box.bottom}, COLOR_BTNSHADOW);
-        Fill(dc, RECT{box.right - 2, box.top, box.right, box.bottom}, COLOR_BTNSHADOW);
+        // Light top and left; two shadow lines right and bottom, the inner
+        // ones a pixel shorter, so the corners are mitred.
+        p.fill(1, 0, kRight - 1, 1, COLOR_BTNHIGHLIGHT);
+        p.fill(1, 0, 2, kBottom - 1, COLOR_BTNHIGHLIGHT);
+        p.fill(kRight - 1, 0, kRight, kBottom, COLOR_BTNSHADOW);
+        p.fill(kRight - 2, 1, kRight - 1, kBottom, COLOR_BTNSHADOW);
+        p.fill(1, kBottom - 1, kRight, kBottom, COLOR_BTNSHADOW);
+        p.fill(2, kBottom - 2, kRight, kBottom - 1, COLOR_BTNSHADOW);
     }
-    const int shift = pressed ? 1 : 0;
-    const int cx = box.left + (w - 2) / 2 + shift;
-    constexpr int rows = 4;
+    // Pressed, the picture moves a pixel down and right.
+    const int s = pressed ? 1 : 0, cx = 9 + s;
     switch (kind) {
-    case CaptionButton::Minimize: Arrow(dc, cx, box.top + (h - rows) / 2 + rows - 1 + shift, rows, false); break;
-    case CaptionButton::Maximize: Arrow(dc, cx, box.top + (h - rows) / 2 + shift, rows, true); break;
-    case CaptionButton::Restore: {
-        const int top = box.top + (h - (2 * rows + 1)) / 2 + shift;
-        Arrow(dc, cx, top, rows, true);
-        Arrow(dc, cx, top + 2 * rows, rows, false);
+    case CaptionButton::Minimize: p.triangle(cx, 10 + s, false); break;
+    case CaptionButton::Maximize: p.triangle(cx, 6 + s, true); break;
+    case CaptionButton::Restore:
+        p.triangle(cx, 4 + s, true);
+        p.triangle(cx, 13 + s, false);
         break;
-    }
     }
 }
 
@@ -117,7 +137,7 @@ void PaintCaption(HWND hwnd, HDC dc) {
     Fill(dc, RECT{l.caption.left, l.caption.bottom, l.caption.right, l.caption.bottom + 1}, COLOR_WINDOWFRAME);
     RECT title = l.caption;
     if (!IsRectEmpty(&l.sysBox)) {
-        PaintSystemBox(dc, l.sysBox);
+        PaintSystemBox(dc, l.sysBox, w->isChild());
         if (SystemBoxSelected(hwnd)) InvertRect(dc, &l.sysBox);
         Fill(dc, RECT{l.sysBox.right, l.caption.top, l.sysBox.right + 1, l.caption.bottom}, COLOR_WINDOWFRAME);
         title.left = l.sysBox.right + 1;
@@ -130,10 +150,6 @@ void PaintCaption(HWND hwnd, HDC dc) {
     if (!IsRectEmpty(&l.minBox)) {
         PaintCaptionButton(dc, l.minBox, CaptionButton::Minimize, false);
         title.right = l.minBox.left;
-    }
-    if (title.right < l.caption.right) {
-        Fill(dc, RECT{title.right - 1, l.caption.top, title.right, l.caption.bottom}, COLOR_WINDOWFRAME);
-        title.right -= 1;
     }
     if (title.right <= title.left || w->text.empty()) return;
     const int count = static_cast<int>(w->text.size());
