@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "messages.h"
@@ -321,6 +322,16 @@ TEST_F(Automation, DumpShowsWindowsMenusListsAndRecords) {
         {"owner": )" + std::to_string(gMain) + R"(, "text": "Sure?", "caption": "Caf\u00e9", "flags": 4}])"));
     EXPECT_EQ(dump["exec"], json::parse(R"([{"cmdline": "viewer.exe 0003", "show": 1, "result": 33}])"));
     EXPECT_EQ(dump["help"], json::parse(R"([{"file": "txr.hlp", "command": 3, "data": 0}])"));
+}
+
+// However long the process took before the task, its clock starts at 0.
+TEST(AutomationClock, VirtualTimeCountsFromTheTasksStart) {
+    w16::testing::ResetPlatform();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    w16::testing::Task task{txrtest::ProgramMain<kProgram>};
+    task.Start();
+    task.Wait(1.25);
+    EXPECT_EQ(task.Dump()["time"], 1.25);
 }
 
 TEST_F(Automation, EndSessionAsksTopmostFirstAndStopsAtARefusal) {

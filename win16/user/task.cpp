@@ -59,6 +59,9 @@ void EndOfTask() {
 }
 
 int RunTask(WinMainFn winMain, const TaskStart& start) {
+    // GetTickCount counts from the task's start: a script's or a test's
+    // virtual clock reads 0 here however long the process took to get here.
+    kernel::ResetClock();
     const HINSTANCE instance = InstanceOf(getpid());
     kernel::SetModule(start.programHostPath, instance);
     const HINSTANCE previous = detail::JoinSession(start.programHostPath, instance);
