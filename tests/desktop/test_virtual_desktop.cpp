@@ -264,6 +264,43 @@ TEST_F(VirtualFrame, F1OpensTheHelpWindowActiveAndSOpensItsSearch) {
         << "the help window is not back, active, as before Search: " << changedFromHelp() << " pixels differ";
 }
 
+// The Task List opens in the middle of the screen, active, on a double click
+// on the desktop and on Ctrl+Esc; Escape gives the main window back. Its
+// picture is the headless display's of the same screen.
+TEST_F(VirtualFrame, ADoubleClickOnTheDesktopAndCtrlEscOpenTheTaskList) {
+    // 360 x 227 at the middle of the 512 x 384 screen: its caption's left part.
+    const int listCaptionX = (512 - 360) / 2 + 40, listCaptionY = (384 - 227) / 2 + 12;
+    Click(window_, 500 * kScale, 370 * kScale, 2);
+    ASSERT_TRUE(Shows(listCaptionX, listCaptionY, caption_)) << "no active Task List in the middle";
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<Picture> p = Screen();
+        return p && p->at(240, 10) != caption_;
+    })) << "the main window kept the activation";
+    // The same screen headless, the double click given at the same place.
+    const fs::path shot = dir_ / "headless.png", dump = dir_ / "headless.json";
+    ASSERT_EQ(RunHeadless(kCorvale, "wait 1\ndump " + dump.string() + "\n"), 3);
+    const nlohmann::json state = nlohmann::json::parse(ReadFile(dump));
+    const int clientX = state["windows"][0]["client"][0], clientY = state["windows"][0]["client"][1];
+    ASSERT_EQ(RunHeadless(kCorvale, "wait 1\ndblclick " + std::to_string(500 - clientX) + " " +
+                                        std::to_string(370 - clientY) + "\nscreenshot " + shot.string() + "\n"),
+              3);
+    const std::optional<Picture> headless = ReadPng(shot);
+    ASSERT_TRUE(headless);
+    std::string difference;
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<Picture> now = Screen();
+        return now && (difference = SamePicture(*headless, *now)).empty();
+    })) << "the virtual desktop and the headless screen: "
+        << difference;
+
+    Keys(window_, {"Escape"});
+    ASSERT_TRUE(Shows(240, 10, caption_)) << "Escape gave the main window back";
+    Keys(window_, {"ctrl+Escape"});
+    EXPECT_TRUE(Shows(listCaptionX, listCaptionY, caption_)) << "Ctrl+Esc opened no Task List";
+    Keys(window_, {"Escape"});
+    EXPECT_TRUE(Shows(240, 10, caption_));
+}
+
 TEST_F(VirtualFrame, TheMinimisedMainWindowIsAnIconThatADoubleClickRestores) {
     // The minimise button (18 wide) is the first thing right of the caption bar.
     const std::optional<Picture> shown = Screen();
