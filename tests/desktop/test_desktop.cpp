@@ -1,6 +1,8 @@
 // The editions on the SDL display in a real X server, used as a person would:
 // clicks and keys come from xdotool, outside the process; what happened is
 // read from the viewer log, the settings file and the X server itself.
+#include <fcntl.h>
+
 #include "desktop_fixture.h"
 
 namespace {
@@ -317,6 +319,42 @@ TEST_F(Desktop, AnUnchangedRefreshSendsNothingToTheDisplay) {
 // message boxes are dialogs, transient for the window they belong to, modal
 // while that window is disabled, and offer neither resizing nor maximising;
 // a minimise the window's styles do not allow is undone.
+// Where each window is a host window the host switches between them: Ctrl+Esc
+// is an ordinary key to the program, and the system menu's Switch To... is
+// greyed, so W leaves the menu open; no Task List is made or asked for.
+TEST_F(Desktop, InHostModeSwitchToStaysGreyedAndCtrlEscOpensNoTaskList) {
+    Install(kCorvale);
+    WriteSettings(kCorvale, "[GENERAL]\nbAudible=0\n");
+    const fs::path trace = dir_ / "trace.txt";
+    const int traceFd = open(trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(traceFd, 0);
+    // Every message the program takes, and every dialog it makes.
+    const pid_t pid = Spawn({(dir_ / kCorvale.folder / "txrem").string()},
+                            {{"DISPLAY", display_},
+                             {"W16_DISPLAY", "sdl"},
+                             {"W16_SCALE", "1"},
+                             {"W16_SESSION", (dir_ / "session").string()},
+                             {"NWNET_BINDERY", (dir_ / "bindery.txt").string()},
+                             {"W16_TRACE", "message,dialog"}},
+                            traceFd, -1, true);
+    close(traceFd);
+    ASSERT_GT(pid, 0);
+    programs_.push_back(pid);
+    const std::string window = WaitWindow(kCorvale.title);
+    ASSERT_FALSE(window.empty());
+    Keys(window, {"ctrl+Escape"});
+    const std::string popup = OpenPopupByKeys(pid, window, {"alt+space"});
+    ASSERT_FALSE(popup.empty()) << "Alt+Space opened no system menu";
+    Keys(window, {"w"});
+    Keys(window, {"Escape", "Escape"});
+    EXPECT_TRUE(Eventually([&] { return OtherWindows(pid, window).empty(); })) << WindowTree();
+    EXPECT_EQ(CloseByKeys(pid, window), 0);
+    Forget(pid);
+    const std::string log = ReadFile(trace);
+    EXPECT_EQ(log.find("\"Task List\""), std::string::npos) << "a Task List was made";
+    EXPECT_EQ(log.find("msg=0112 wp=f130"), std::string::npos) << "SC_TASKLIST was sent";
+}
+
 TEST_F(ManagedDesktop, DialogsAndMessageBoxesAreTransientModalDialogs) {
     Install(kCorvale);
     pid_t pid = 0;

@@ -264,6 +264,50 @@ TEST_F(VirtualFrame, F1OpensTheHelpWindowActiveAndSOpensItsSearch) {
         << "the help window is not back, active, as before Search: " << changedFromHelp() << " pixels differ";
 }
 
+// The Task List opens in the middle of the screen, active, on a double click
+// on the desktop and on Ctrl+Esc; Escape gives the main window back. Its
+// picture is the headless display's of the same screen.
+TEST_F(VirtualFrame, ADoubleClickOnTheDesktopAndCtrlEscOpenTheTaskList) {
+    // The same double click headless first, at the same place of the screen:
+    // where the list lies, and the picture.
+    const fs::path shot = dir_ / "headless.png", dump = dir_ / "headless.json";
+    ASSERT_EQ(RunHeadless(kCorvale, "wait 1\ndump " + dump.string() + "\n"), 3);
+    const nlohmann::json before = nlohmann::json::parse(ReadFile(dump));
+    const int clientX = before["windows"][0]["client"][0], clientY = before["windows"][0]["client"][1];
+    ASSERT_EQ(RunHeadless(kCorvale, "wait 1\ndblclick " + std::to_string(500 - clientX) + " " +
+                                        std::to_string(370 - clientY) + "\ndump " + dump.string() + "\nscreenshot " +
+                                        shot.string() + "\n"),
+              3);
+    const nlohmann::json list = nlohmann::json::parse(ReadFile(dump))["windows"][0];
+    ASSERT_EQ(list["text"], "Task List");
+    const std::vector<int> r = list["rect"].get<std::vector<int>>();
+    EXPECT_EQ(r[0], (512 - r[2]) / 2) << "in the middle";
+    EXPECT_EQ(r[1], (384 - r[3]) / 2) << "in the middle";
+    const int listCaptionX = r[0] + 40, listCaptionY = r[1] + 12;  // its caption's left part
+    const std::optional<Picture> headless = ReadPng(shot);
+    ASSERT_TRUE(headless);
+
+    Click(window_, 500 * kScale, 370 * kScale, 2);
+    ASSERT_TRUE(Shows(listCaptionX, listCaptionY, caption_)) << "no active Task List in the middle";
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<Picture> p = Screen();
+        return p && p->at(240, 10) != caption_;
+    })) << "the main window kept the activation";
+    std::string difference;
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<Picture> now = Screen();
+        return now && (difference = SamePicture(*headless, *now)).empty();
+    })) << "the virtual desktop and the headless screen: "
+        << difference;
+
+    Keys(window_, {"Escape"});
+    ASSERT_TRUE(Shows(240, 10, caption_)) << "Escape gave the main window back";
+    Keys(window_, {"ctrl+Escape"});
+    EXPECT_TRUE(Shows(listCaptionX, listCaptionY, caption_)) << "Ctrl+Esc opened no Task List";
+    Keys(window_, {"Escape"});
+    EXPECT_TRUE(Shows(240, 10, caption_));
+}
+
 TEST_F(VirtualFrame, TheMinimisedMainWindowIsAnIconThatADoubleClickRestores) {
     // The minimise button (18 wide) is the first thing right of the caption bar.
     const std::optional<Picture> shown = Screen();

@@ -192,6 +192,53 @@ TEST_P(Edition, TheMenuKeysGoRoundTheSystemMenuAndTheBar) {
     EXPECT_EQ(Dump("5.json")["menutracking"], (json{{"bar", "system"}, {"popups", json::array()}}));
 }
 
+// The Task List by its keys: Ctrl+Esc lists the main window; Tile, Cascade and
+// Arrange Icons place it; Switch To restores it; End Task closes it, and the
+// program ends as after File, Exit, its settings written.
+TEST_P(Edition, TheTaskListArrangesSwitchesToAndEndsTheProgram) {
+    const std::string d = folder_.path() + "/";
+    ASSERT_EQ(Run("key CTRL+ESCAPE\ndump " + d + "1.json\nkey ALT+T\ndump " + d +
+                  "2.json\n"
+                  "key CTRL+ESCAPE\nkey ALT+C\ndump " +
+                  d +
+                  "3.json\n"
+                  "key ALT+SPACE N\nkey CTRL+ESCAPE\nkey ALT+A\ndump " +
+                  d +
+                  "4.json\n"
+                  "key CTRL+ESCAPE\nkey RETURN\ndump " +
+                  d +
+                  "5.json\n"
+                  "key CTRL+ESCAPE\nkey ALT+E\n"),
+              0);
+    const json open = Dump("1.json");
+    ASSERT_EQ(open["windows"].size(), 2u);
+    const json list = open["windows"][0], main = open["windows"][1];
+    EXPECT_EQ(list["text"], "Task List");
+    EXPECT_EQ(open["active"], list["hwnd"]);
+    EXPECT_EQ(main["text"], Corvale() ? "Corvale Remote Support" : "Spindar Remote Support");
+    json lines;
+    for (const auto& c : list["children"])
+        if (c["class"] == "listbox") lines = c["items"];
+    EXPECT_EQ(lines, (json{{{"text", main["text"]}, {"data", main["hwnd"]}}}));
+
+    auto mainOf = [&](const char* name) {
+        const json dump = Dump(name);
+        EXPECT_EQ(dump["windows"].size(), 1u) << name << ": the list is gone";
+        EXPECT_EQ(dump["active"], main["hwnd"]) << name;
+        return dump["windows"][0];
+    };
+    EXPECT_EQ(mainOf("2.json")["rect"], (json{0, 0, 640, 480})) << "tiled alone: the whole screen";
+    EXPECT_EQ(mainOf("3.json")["rect"], (json{0, 0, 502, 342})) << "cascaded alone";
+    const json icon = mainOf("4.json");
+    EXPECT_TRUE(icon["iconic"].get<bool>());
+    EXPECT_EQ(icon["rect"][0], 0);
+    EXPECT_EQ(icon["rect"][1].get<int>() + icon["rect"][3].get<int>(), 480) << "on the bottom";
+    const json restored = mainOf("5.json");
+    EXPECT_FALSE(restored["iconic"].get<bool>());
+    EXPECT_EQ(restored["rect"], (json{0, 0, 502, 342}));
+    EXPECT_NE(folder_.Read("txr.ini").find("UpdateInterval=60"), std::string::npos) << "ended by its own WM_CLOSE";
+}
+
 // Close from the system menu, by Alt+Space and C, and by a double click on the
 // system-menu box: the program's own shutdown runs and writes its settings.
 TEST_P(Edition, CloseFromTheSystemMenuEndsTheProgramWithItsSettingsWritten) {

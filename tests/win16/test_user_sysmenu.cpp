@@ -129,9 +129,11 @@ TEST_P(Greying, TheItemsAreGreyedByTheWindowsState) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, Greying,
-    ::testing::Values(GreyCase{"normal", SW_SHOWNORMAL, {SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}},
-                      GreyCase{"maximised", SW_SHOWMAXIMIZED, {SC_RESTORE, SC_MINIMIZE, SC_CLOSE}},
-                      GreyCase{"minimised", SW_SHOWMINIMIZED, {SC_RESTORE, SC_MOVE, SC_MAXIMIZE, SC_CLOSE}}),
+    // Switch To opens the Task List, which the headless display has.
+    ::testing::Values(
+        GreyCase{"normal", SW_SHOWNORMAL, {SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE, SC_TASKLIST}},
+        GreyCase{"maximised", SW_SHOWMAXIMIZED, {SC_RESTORE, SC_MINIMIZE, SC_CLOSE, SC_TASKLIST}},
+        GreyCase{"minimised", SW_SHOWMINIMIZED, {SC_RESTORE, SC_MOVE, SC_MAXIMIZE, SC_CLOSE, SC_TASKLIST}}),
     [](const ::testing::TestParamInfo<GreyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SysMenu, ADialogHasMoveAndCloseOnly) {

@@ -5,6 +5,7 @@
 #include "user/controls/control_internal.h"
 #include "user/menu/menu_internal.h"
 #include "user/nonclient/nc_internal.h"
+#include "user/tasklist/tasklist.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -96,9 +97,8 @@ void SystemCommand(HWND hwnd, Window& w, WPARAM wParam, LPARAM lParam) {
         }
         break;
     }
-    default:
-        // SC_TASKLIST: there is no task list to open.
-        break;
+    case SC_TASKLIST: tasklist::Open(); break;
+    default: break;
     }
 }
 

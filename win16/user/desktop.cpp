@@ -8,9 +8,13 @@
 namespace w16::user::detail {
 namespace {
 
-// The desktop is never closed.
+// The desktop is never closed; a double click on it opens the Task List.
 LRESULT CALLBACK DesktopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) return 0;
+    if (msg == WM_LBUTTONDBLCLK) {
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_TASKLIST, 0);
+        return 0;
+    }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -19,6 +23,7 @@ WindowClass& DesktopClass() {
         WindowClass c;
         c.name = "#32769";
         c.proc = DesktopProc;
+        c.style = CS_DBLCLKS;
         c.background = static_cast<HBRUSH>(COLOR_BACKGROUND + 1);
         return c;
     }();

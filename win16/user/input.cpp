@@ -7,6 +7,8 @@
 #include <deque>
 
 #include "kernel/clock.h"
+#include "user/menu/menu_internal.h"
+#include "user/tasklist/tasklist.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -73,8 +75,24 @@ bool InRange(UINT message, UINT first, UINT last) {
     return message >= first && message <= last;
 }
 
+// Ctrl+Esc belongs to the platform where it has a Task List: it reaches no
+// window as a key, but as WM_SYSCOMMAND SC_TASKLIST to the active window.
+// Inside a menu or a drag it is Escape as usual.
+bool IsTaskListKey(const RawEvent& e) {
+    const InputState& s = State();
+    return e.down && e.vk == VK_ESCAPE && s.logical[VK_CONTROL] && !s.logical[VK_MENU] && !s.capture &&
+           !w16::menu::IsTracking() && tasklist::Available();
+}
+
 bool MakeKeyMessage(const RawEvent& e, bool remove, MSG* out) {
     InputState& s = State();
+    if (IsTaskListKey(e)) {
+        HWND to = GetActiveWindow();
+        if (!to) to = DesktopWindow();
+        *out = MSG{to, WM_SYSCOMMAND, SC_TASKLIST, 0, e.time, s.cursor};
+        if (remove) s.logical[VK_ESCAPE] = true;
+        return true;
+    }
     const bool alt = s.logical[VK_MENU];
     bool sys = alt || e.vk == VK_MENU || e.vk == VK_F10;
     HWND target = GetFocus();
@@ -97,7 +115,12 @@ bool MakeMouseMessage(const RawEvent& e, bool remove, MSG* out) {
     InputState& s = State();
     HWND target = s.capture;
     LRESULT hit = HTCLIENT;
-    if (!target || !Find(target)) {
+    if ((!target || !Find(target)) && !WindowAt(e.point)) {
+        // The bare desktop takes the left button's presses, which it is not
+        // activated by: its double click opens the Task List.
+        if (e.message != WM_LBUTTONDOWN) return false;
+        target = DesktopWindow();
+    } else if (!target || !Find(target)) {
         target = WindowAt(e.point);
         if (!target) return false;
         Window* top = Find(TopLevelOf(target));

@@ -269,6 +269,14 @@ void RecalcNonClient(HWND hwnd) {
 
 namespace w16::user::detail {
 
+void MoveIcon(HWND hwnd, POINT bottomLeft) {
+    Window* w = Find(hwnd);
+    if (!w || !w->iconic() || w->isChild() || !DrawsOwnFrame(*w)) return;
+    const RECT cell{bottomLeft.x, bottomLeft.y - w->height(), bottomLeft.x + w->width(), bottomLeft.y};
+    w->iconRect = cell;  // the icon keeps its new cell from one minimise to the next
+    Place(hwnd, cell, true);
+}
+
 void PlacedByHost(HWND hwnd, const RECT& given) {
     Window* w = Find(hwnd);
     if (!w || w->isChild() || EqualRect(&w->rect, &given)) return;

@@ -207,6 +207,8 @@ UINT HitTest(HWND hwnd, POINT screen);
 // ---- Placement (placement.cpp) ----
 // The host moved or sized a top-level window.
 void PlacedByHost(HWND hwnd, const RECT& rect);
+// Moves a minimised window's icon to the cell whose bottom left corner is given.
+void MoveIcon(HWND hwnd, POINT bottomLeft);
 
 // ---- Focus and activation (focus.cpp) ----
 // The host activated a top-level window (a click on its frame, say).

@@ -3,6 +3,7 @@
 // keyboard. A chosen item comes to the window as WM_SYSCOMMAND.
 #include "user/menu/menu_internal.h"
 #include "user/nonclient/nc_internal.h"
+#include "user/tasklist/tasklist.h"
 #include "user/user_internal.h"
 #include "user/window_internal.h"
 
@@ -24,7 +25,7 @@ void GreyForState(const Window& w, HMENU menu) {
     Grey(menu, SC_MINIMIZE, !(w.style & WS_MINIMIZEBOX) || iconic);
     Grey(menu, SC_MAXIMIZE, !(w.style & WS_MAXIMIZEBOX) || zoomed);
     Grey(menu, SC_CLOSE, (w.cls->style & CS_NOCLOSE) != 0);
-    Grey(menu, SC_TASKLIST, true);  // there is no task list to switch with
+    Grey(menu, SC_TASKLIST, !tasklist::Available());  // a host that frames the windows switches itself
 }
 
 }  // namespace
