@@ -68,12 +68,17 @@ bool BoxProgram::Start(std::string& why) {
     // A box program that has gone cannot take a request: an error, not SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+    if (::pipe2(in, O_CLOEXEC) != 0) {
         why = std::strerror(errno);
         return false;
     }
-    UniqueFd childIn(in[0]), childOut(out[1]);
+    UniqueFd childIn(in[0]);
     requests_.reset(in[1]);
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    UniqueFd childOut(out[1]);
     answers_.reset(out[0]);
 
     posix_spawn_file_actions_t actions;
