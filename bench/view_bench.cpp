@@ -3,14 +3,15 @@
 //   txr_viewbench RUNS COLOUR PROGRAM VNCVIEWER ADDRESS [REMMINA]
 // PROGRAM is an edition already configured (NWNET_BINDERY) so that its
 // first line is the station at ADDRESS (HOST::PORT), whose screen is one
-// colour (0xRRGGBB). Each run, in turn: Return in the program's window,
-// focused beforehand and untimed as a person's would be (viewer.exe, then
-// the VNC viewer); VNCVIEWER started directly on ADDRESS
-// (the floor); and, when given, Remmina opening vnc://ADDRESS. Each ends
-// when a new top-level window shows COLOUR in its middle; the window is
-// then closed as a person closes it. Prints "<way>_ms_median", "_min" and
-// for the program and Remmina "<way>_ratio": the median of the runs' own
-// ratios to the floor, with "_ratio_q1" and "_ratio_q3", its quartiles.
+// colour (0xRRGGBB). After one run that is not counted, each run, in turn:
+// Return in the program's window, focused beforehand and untimed as a
+// person's would be (viewer.exe, then the VNC viewer); VNCVIEWER started
+// directly on ADDRESS (the floor); and, when given, Remmina opening
+// vnc://ADDRESS. Each ends when a new top-level window shows COLOUR in its
+// middle; the window is then closed as a person closes it. Prints
+// "<way>_ms_median", "_min" and for the program and Remmina "<way>_ratio":
+// the median of the runs' own ratios to the floor, with "_ratio_q1" and
+// "_ratio_q3", its quartiles.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -202,7 +203,9 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(500ms);
 
     std::vector<double> ours, floor, theirs, ourRatio, theirRatio;
-    for (int run = 0; run < runs; ++run) {
+    // Run -1 is not counted: the first start of each way reads what later
+    // ones find in memory, and the program's way went first.
+    for (int run = -1; run < runs; ++run) {
         auto once = [&](auto start, auto end, Window focus = 0) -> double {
             if (focus) screen.Focus(focus);
             const auto before = screen.TopLevels();
@@ -236,9 +239,11 @@ int main(int argc, char** argv) {
             EndProcess(desk);
             return 1;
         }
-        ours.push_back(a);
-        floor.push_back(b);
-        ourRatio.push_back(a / b);
+        if (run >= 0) {
+            ours.push_back(a);
+            floor.push_back(b);
+            ourRatio.push_back(a / b);
+        }
         if (!remmina.empty()) {
             const std::string url =
                 "vnc://" + address.substr(0, address.find("::")) + ":" + address.substr(address.find("::") + 2);
@@ -250,7 +255,7 @@ int main(int argc, char** argv) {
                     kill(pid, SIGTERM);
                     EndProcess(pid);
                 });
-            if (c > 0) {
+            if (c > 0 && run >= 0) {
                 theirs.push_back(c);
                 theirRatio.push_back(c / b);
             }
