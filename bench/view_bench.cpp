@@ -3,13 +3,15 @@
 //   txr_viewbench RUNS COLOUR PROGRAM VNCVIEWER ADDRESS [REMMINA]
 // PROGRAM is an edition already configured (NWNET_BINDERY) so that its
 // first line is the station at ADDRESS (HOST::PORT), whose screen is one
-// colour (0xRRGGBB). Each run, in turn: Return in the program's window
-// (viewer.exe, then the VNC viewer); VNCVIEWER started directly on ADDRESS
-// (the floor); and, when given, Remmina opening vnc://ADDRESS. Each ends
-// when a new top-level window shows COLOUR in its middle; the window is
-// then closed as a person closes it. Prints "<way>_ms_median", "_min" and
-// for the program and Remmina "<way>_ratio": the median of the runs' own
-// ratios to the floor.
+// colour (0xRRGGBB). After one run that is not counted, each run, in turn:
+// Return in the program's window, focused beforehand and untimed as a
+// person's would be (viewer.exe, then the VNC viewer); VNCVIEWER started
+// directly on ADDRESS (the floor); and, when given, Remmina opening
+// vnc://ADDRESS. Each ends when a new top-level window shows COLOUR in its
+// middle; the window is then closed as a person closes it. Prints
+// "<way>_ms_median", "_min" and for the program and Remmina "<way>_ratio":
+// the median of the runs' own ratios to the floor, with "_ratio_q1" and
+// "_ratio_q3", its quartiles.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -122,9 +124,16 @@ public:
         return 0;
     }
 
-    void PressReturn(Window w) {
+    // The window raised and given the keyboard, and what it does on that
+    // done, as a person's window is before they press a key.
+    void Focus(Window w) {
         XRaiseWindow(x_, w);
         XSetInputFocus(x_, w, RevertToParent, CurrentTime);
+        XSync(x_, False);
+        std::this_thread::sleep_for(150ms);
+    }
+
+    void PressReturn() {
         const KeyCode code = XKeysymToKeycode(x_, XK_Return);
         XTestFakeKeyEvent(x_, code, True, CurrentTime);
         XTestFakeKeyEvent(x_, code, False, CurrentTime);
@@ -156,6 +165,16 @@ private:
     Display* x_;
 };
 
+// The value a fraction `at` of the way through the sorted values.
+double Quantile(std::vector<double> v, double at) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const double place = at * static_cast<double>(v.size() - 1);
+    const std::size_t below = static_cast<std::size_t>(place);
+    const double above = below + 1 < v.size() ? v[below + 1] : v[below];
+    return v[below] + (place - static_cast<double>(below)) * (above - v[below]);
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -184,8 +203,11 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(500ms);
 
     std::vector<double> ours, floor, theirs, ourRatio, theirRatio;
-    for (int run = 0; run < runs; ++run) {
-        auto once = [&](auto start, auto end) -> double {
+    // Run -1 is not counted: the first start of each way reads what later
+    // ones find in memory, and the program's way went first.
+    for (int run = -1; run < runs; ++run) {
+        auto once = [&](auto start, auto end, Window focus = 0) -> double {
+            if (focus) screen.Focus(focus);
             const auto before = screen.TopLevels();
             const auto t0 = Clock::now();
             const pid_t pid = start();
@@ -206,10 +228,10 @@ int main(int argc, char** argv) {
         };
         const double a = once(
             [&] {
-                screen.PressReturn(main);
+                screen.PressReturn();
                 return pid_t(-1);
             },
-            closeWindow);
+            closeWindow, main);
         const double b = once([&] { return Spawn({vncviewer, address}); }, closeWindow);
         if (a < 0 || b < 0) {
             std::fprintf(stderr, "txr_viewbench: run %d showed no frame (program %.1f, floor %.1f)\n", run, a, b);
@@ -217,9 +239,11 @@ int main(int argc, char** argv) {
             EndProcess(desk);
             return 1;
         }
-        ours.push_back(a);
-        floor.push_back(b);
-        ourRatio.push_back(a / b);
+        if (run >= 0) {
+            ours.push_back(a);
+            floor.push_back(b);
+            ourRatio.push_back(a / b);
+        }
         if (!remmina.empty()) {
             const std::string url =
                 "vnc://" + address.substr(0, address.find("::")) + ":" + address.substr(address.find("::") + 2);
@@ -231,7 +255,7 @@ int main(int argc, char** argv) {
                     kill(pid, SIGTERM);
                     EndProcess(pid);
                 });
-            if (c > 0) {
+            if (c > 0 && run >= 0) {
                 theirs.push_back(c);
                 theirRatio.push_back(c / b);
             }
@@ -246,10 +270,14 @@ int main(int argc, char** argv) {
     };
     print("program", ours);
     print("floor", floor);
-    std::printf("program_ratio %.3f\n", Median(ourRatio));
+    auto ratios = [](const char* way, const std::vector<double>& v) {
+        std::printf("%s_ratio %.3f\n%s_ratio_q1 %.3f\n%s_ratio_q3 %.3f\n", way, Median(v), way, Quantile(v, 0.25), way,
+                    Quantile(v, 0.75));
+    };
+    ratios("program", ourRatio);
     if (!theirs.empty()) {
         print("remmina", theirs);
-        std::printf("remmina_ratio %.3f\n", Median(theirRatio));
+        ratios("remmina", theirRatio);
     }
     return 0;
 }

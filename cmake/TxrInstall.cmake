@@ -61,6 +61,7 @@ function(txr_install_edition edition title)
   set(dir ${TXR_INSTALL_ROOT}/${edition})
   install(TARGETS txrem_${edition} RUNTIME DESTINATION ${dir})
   install(PROGRAMS $<TARGET_FILE:viewer> DESTINATION ${dir} RENAME viewer.exe)
+  install(TARGETS viewer_box RUNTIME DESTINATION ${dir})
   # Installed under another name than the target's, so --strip (and the
   # package) would leave it as built.
   install(CODE "

@@ -57,7 +57,7 @@ std::string Describe(int status) {
 
 }  // namespace
 
-SessionEnd WatchSession(ClientProcess& client, const WatchRules& rules, const std::function<void()>& idle) {
+SessionEnd WatchSession(ClientProcess& client, const WatchRules& rules, int interruptFd) {
     const auto deadline = std::chrono::steady_clock::now() + rules.deadline;
     bool connected = rules.connected.empty();
     LineReader reader;
@@ -72,11 +72,15 @@ SessionEnd WatchSession(ClientProcess& client, const WatchRules& rules, const st
         return false;
     };
     for (;;) {
-        if (!outputEnded) {
-            pollfd p{client.output(), POLLIN, 0};
-            ::poll(&p, 1, 100);
-            outputEnded = reader.Read(client.output());
+        // Once the output has ended (a helper may still hold the pipe), the
+        // client's exit is looked for every 20 ms.
+        pollfd p[] = {{interruptFd, POLLIN, 0}, {client.output(), POLLIN, 0}};
+        ::poll(p, outputEnded ? 1 : 2, outputEnded ? 20 : 100);
+        if (p[0].revents & POLLIN) {
+            client.Terminate();
+            return {SessionEnd::How::Interrupted, last};
         }
+        if (!outputEnded) outputEnded = reader.Read(client.output());
         for (std::string line; reader.Next(line);) {
             if (failed(line)) {
                 client.Terminate();
@@ -97,8 +101,6 @@ SessionEnd WatchSession(ClientProcess& client, const WatchRules& rules, const st
             client.Terminate();
             return {SessionEnd::How::NoAnswer, last};
         }
-        if (outputEnded) ::usleep(20000);
-        idle();
     }
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,7 @@
 namespace viewer {
 
 struct SessionEnd {
-    enum class How { Closed, Failed, NoAnswer } how = How::Closed;
+    enum class How { Closed, Failed, NoAnswer, Interrupted } how = How::Closed;
     std::string line;  // the client's words for the failure, or its last line
 };
 
@@ -22,9 +21,9 @@ struct WatchRules {
     std::chrono::milliseconds deadline;  // for that line, when there is one
 };
 
-// Runs until the client ends, reports a failure, or has not said it is
-// connected by the deadline; then the client has ended. `idle` runs between
-// reads (at least ten times a second).
-SessionEnd WatchSession(ClientProcess& client, const WatchRules& rules, const std::function<void()>& idle);
+// Runs until the client ends, reports a failure, has not said it is
+// connected by the deadline, or `interruptFd` is readable; then the client
+// has ended.
+SessionEnd WatchSession(ClientProcess& client, const WatchRules& rules, int interruptFd);
 
 }  // namespace viewer

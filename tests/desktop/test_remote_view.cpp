@@ -83,9 +83,9 @@ protected:
 
     std::string Output() { return ReadFile(dir_ / "program.out"); }
 
-    // Processes of this test's own viewers and VNC clients: their command
-    // lines name the test's folder (the viewer's program file, the
-    // password file).
+    // Processes of this test's own viewers, their box programs and VNC
+    // clients: their command lines name the test's folder (the viewer's
+    // program file, the password file).
     std::vector<std::string> Leftovers() {
         std::vector<std::string> found;
         std::error_code error;
@@ -99,7 +99,8 @@ protected:
             close(fd);
             std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
             if (cmdline.find(dir_.string()) == std::string::npos) continue;
-            if (cmdline.find("viewer.exe") != std::string::npos || cmdline.find("xtigervncviewer") != std::string::npos)
+            if (cmdline.find("viewer.exe") != std::string::npos || cmdline.find("viewer-box") != std::string::npos ||
+                cmdline.find("xtigervncviewer") != std::string::npos)
                 found.push_back(cmdline);
         }
         return found;

@@ -140,7 +140,7 @@ fs::path Desktop::Install(const Edition& edition) {
     const fs::path from = fs::path(TXR_BUILD_DIR) / edition.folder;
     const fs::path to = dir_ / edition.folder;
     fs::create_directories(to);
-    for (const char* file : {"txrem", "viewer.exe", "txr.hlp"})
+    for (const char* file : {"txrem", "viewer.exe", "viewer-box", "txr.hlp"})
         if (fs::exists(from / file)) fs::copy_file(from / file, to / file, fs::copy_options::overwrite_existing);
     fs::create_directories(dir_ / "lib");
     for (const auto& entry : fs::directory_iterator(fs::path(TXR_BUILD_DIR) / "lib"))

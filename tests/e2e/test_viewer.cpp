@@ -92,6 +92,13 @@ protected:
     // state and presses Enter on it.
     Outcome Run(const std::vector<std::string>& args, std::map<std::string, std::string> extra = {},
                 const std::string& viewer = VIEWER_EXE) {
+        const pid_t pid = Start(args, std::move(extra), viewer);
+        return pid > 0 ? Finish(pid) : Outcome{};
+    }
+
+    // The viewer started, its output into the folder's files.
+    pid_t Start(const std::vector<std::string>& args, std::map<std::string, std::string> extra = {},
+                const std::string& viewer = VIEWER_EXE) {
         const std::string dump = folder_.File("state.json");
         fs::remove(dump);
         std::map<std::string, std::string> env = {
@@ -130,8 +137,13 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         close(out);
         close(err);
+        return rc == 0 ? pid : -1;
+    }
+
+    // Its end (killed after 20 s), output and first box.
+    Outcome Finish(pid_t pid) {
+        const std::string dump = folder_.File("state.json");
         Outcome outcome;
-        if (rc != 0) return outcome;
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         for (;;) {
             int status = 0;
@@ -353,6 +365,51 @@ TEST_F(ViewerTest, AnInstalledViewerTakesTheSitesSettingsThenTheUsers) {
     run = Run({Argument("00001A2B0000C04E12A3")}, {{"PATH", "/usr/bin:/bin"}});
     EXPECT_EQ(folder_.Read("argv.txt"), "[-passwd]\n[" + (site / "vncpasswd").string() + "]\n[user]\n[" + port + "]\n")
         << "the build tree's viewer ran the site's client";
+}
+
+// viewer.exe loads no display: the client starts without waiting for one.
+// A signal that ends the desk's session ends the client with it, and the
+// viewer says nothing. Without its box program beside it, a failure is
+// still its line, with why there is no box.
+TEST_F(ViewerTest, TheViewerLoadsNoDisplayAndASignalEndsItsClient) {
+    Listener open(false);
+    Bindery("OPEN 0458 00001A2B0000C04E12A34000 rfb=127.0.0.1:" + std::to_string(open.port()) + "\n");
+    const std::string started = folder_.File("client.pid");
+    const std::string client = folder_.Write("client.sh", "#!/bin/sh\necho $$ > " + started + ".new\nmv " + started +
+                                                              ".new " + started + "\nexec sleep 30\n");
+    ASSERT_EQ(chmod(client.c_str(), 0700), 0);
+    Settings("client = " + client + "\nconnected text =\n");
+    const pid_t viewer = Start({Argument("00001A2B0000C04E12A3")});
+    ASSERT_GT(viewer, 0);
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 500 && !fs::exists(started); ++i) std::this_thread::sleep_for(10ms);
+        return fs::exists(started);
+    }()) << folder_.Read("err.txt");
+    const pid_t clientPid = std::stoi(folder_.Read("client.pid"));
+    std::ifstream mapsFile("/proc/" + std::to_string(viewer) + "/maps");
+    const std::string maps{std::istreambuf_iterator<char>(mapsFile), {}};
+    EXPECT_NE(maps.find("libNWNETAPI"), std::string::npos) << "not the viewer's maps";
+    for (const char* display : {"libSDL2", "libX11", "libxcb", "libwayland"})
+        EXPECT_EQ(maps.find(display), std::string::npos) << display << " is loaded";
+
+    ASSERT_EQ(kill(viewer, SIGTERM), 0);
+    Outcome ended = Finish(viewer);
+    EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
+    EXPECT_TRUE(ended.box.is_null()) << ended.box;
+    EXPECT_EQ(ended.err, "");
+    EXPECT_NE(kill(clientPid, 0), 0) << "the client outlived the viewer";
+
+    // Its library where its run path looks: the folder above its own.
+    const fs::path alone = fs::path(dir_) / "alone" / "viewer.exe";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(VIEWER_EXE, alone);
+    fs::create_directory_symlink(fs::path(NWNET_LIBRARY).parent_path(), fs::path(dir_) / "lib");
+    Outcome run = Run({Argument("00001A2B0000C04E12FF")}, {}, alone.string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("viewer: no station with the address"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the message box could not be shown: " + (alone.parent_path() / "viewer-box").string()),
+              std::string::npos)
+        << run.err;
 }
 
 // A viewer started by a scripted program must not run that program's
