@@ -2,6 +2,7 @@
 #
 #   P/LIBDIR/tarvexremote/<edition>/txrem, viewer.exe, txr.hlp, win16-user-folder
 #   P/LIBDIR/tarvexremote/lib/libNWNETAPI.so        (the program's $ORIGIN/../lib)
+#   P/LIBDIR/tarvexremote/lib/libnwnet-directory.so (loaded by it for a directory server)
 #   P/bin/<edition>-remote                           (launcher)
 #   P/share/tarvexremote/bindery.txt                 (the sample network)
 #   SYSCONFDIR/nwnet/net.cfg                         (names the sample bindery)
@@ -32,7 +33,7 @@ target_compile_definitions(nwnet_config PRIVATE
   NWNET_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
   NWNET_SYSCONFDIR_FROM_PREFIX="${TXR_SYSCONFDIR_FROM_PREFIX}")
 
-install(TARGETS NWNETAPI LIBRARY DESTINATION ${TXR_INSTALL_ROOT}/lib)
+install(TARGETS NWNETAPI nwnet_directory LIBRARY DESTINATION ${TXR_INSTALL_ROOT}/lib)
 
 # The viewer finds the site's viewer.cfg and vncpasswd the same way, from
 # PREFIX/TXR_INSTALL_ROOT/<edition>/viewer.exe.

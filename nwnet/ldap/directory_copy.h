@@ -17,20 +17,29 @@ struct CopyVersion {
     uint64_t generation = 0;                  // grows with each change of the text
 };
 
-class DirectoryCopy {
+// What the library's scans read of a copy. The copy lives in the directory
+// module (directory_module.h) and is reached only through this.
+class CopySource {
+public:
+    virtual ~CopySource() = default;
+    virtual CopyVersion Latest() const = 0;
+    // Waits at most `limit` for the server's first answer (or its first
+    // failure); true when a copy is there.
+    virtual bool WaitForFirst(std::chrono::milliseconds limit) const = 0;
+};
+
+class DirectoryCopy final : public CopySource {
 public:
     // Starts the thread; the first search begins at once.
     explicit DirectoryCopy(const DirectoryConfig& config);
     // The thread is told to stop and left to end by itself: a search it
     // waits on ends within the network timeout, and nobody waits for that.
-    ~DirectoryCopy();
+    ~DirectoryCopy() override;
     DirectoryCopy(const DirectoryCopy&) = delete;
     DirectoryCopy& operator=(const DirectoryCopy&) = delete;
 
-    CopyVersion Latest() const;
-    // Waits at most `limit` for the server's first answer (or its first
-    // failure); true when a copy is there.
-    bool WaitForFirst(std::chrono::milliseconds limit) const;
+    CopyVersion Latest() const override;
+    bool WaitForFirst(std::chrono::milliseconds limit) const override;
 
     struct Shared;
 

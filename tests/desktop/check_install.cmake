@@ -62,7 +62,7 @@ if(NOT PACKAGE_ROOT)
   endforeach()
 endif()
 
-foreach(file "${root}/lib/libNWNETAPI.so" "${PREFIX}/${DATADIR}/tarvexremote/bindery.txt" "${config}")
+foreach(file "${root}/lib/libNWNETAPI.so" "${root}/lib/libnwnet-directory.so" "${PREFIX}/${DATADIR}/tarvexremote/bindery.txt" "${config}")
   if(NOT EXISTS "${file}")
     fail("${file} is not installed")
   endif()

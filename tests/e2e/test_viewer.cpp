@@ -389,8 +389,9 @@ TEST_F(ViewerTest, TheViewerLoadsNoDisplayAndASignalEndsItsClient) {
     std::ifstream mapsFile("/proc/" + std::to_string(viewer) + "/maps");
     const std::string maps{std::istreambuf_iterator<char>(mapsFile), {}};
     EXPECT_NE(maps.find("libNWNETAPI"), std::string::npos) << "not the viewer's maps";
-    for (const char* display : {"libSDL2", "libX11", "libxcb", "libwayland"})
-        EXPECT_EQ(maps.find(display), std::string::npos) << display << " is loaded";
+    // Nor the directory server's libraries, on a desk that reads the file.
+    for (const char* library : {"libSDL2", "libX11", "libxcb", "libwayland", "libldap", "libgnutls", "nwnet-directory"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
 
     ASSERT_EQ(kill(viewer, SIGTERM), 0);
     Outcome ended = Finish(viewer);
@@ -410,6 +411,27 @@ TEST_F(ViewerTest, TheViewerLoadsNoDisplayAndASignalEndsItsClient) {
     EXPECT_NE(run.err.find("the message box could not be shown: " + (alone.parent_path() / "viewer-box").string()),
               std::string::npos)
         << run.err;
+}
+
+// A library installed without its directory module still reads the file,
+// and for a directory server says what is missing instead of listing
+// nothing in silence.
+TEST_F(ViewerTest, ALibraryWithoutItsDirectoryModuleSaysSo) {
+    const fs::path lib = fs::path(dir_) / "lib";
+    fs::create_directories(lib);
+    for (const auto& entry : fs::directory_iterator(fs::path(NWNET_LIBRARY).parent_path()))
+        if (entry.path().filename().string().rfind("libNWNETAPI.so", 0) == 0)
+            fs::copy(entry.path(), lib / entry.path().filename());
+    const std::string config = folder_.Write("net.cfg", "directory = ldap://127.0.0.1:9/\nbase = dc=nw,dc=test\n");
+    const std::map<std::string, std::string> env = {
+        {"LD_LIBRARY_PATH", lib.string()}, {"NWNET_BINDERY", ""}, {"NWNET_CONFIG", config}};
+    Outcome run = Run({Argument("00001A2B0000C04E12A3")}, env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("nwnet: ldap://127.0.0.1:9/: the directory module cannot be used (" + lib.string() +
+                           "/libnwnet-directory.so"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("viewer: no station with the address"), std::string::npos) << run.err;
 }
 
 // A viewer started by a scripted program must not run that program's
