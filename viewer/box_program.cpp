@@ -15,6 +15,8 @@
 #include <system_error>
 #include <thread>
 
+#include "spawn_attributes.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -85,19 +87,10 @@ bool BoxProgram::Start(std::string& why) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, childIn.get(), 0);
     posix_spawn_file_actions_adddup2(&actions, childOut.get(), 1);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGXFSZ, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const ChildSpawnAttributes attr;
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
-    const int error = ::posix_spawn(&pid_, path.c_str(), &actions, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
+    const int error = ::posix_spawn(&pid_, path.c_str(), &actions, attr.get(), argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         pid_ = -1;

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "spawn_attributes.h"
+
 extern char** environ;
 
 namespace viewer {
@@ -28,25 +30,14 @@ int ClientProcess::Start(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 1);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 2);
 
-    // The client starts with default signal handling and nothing blocked,
-    // whatever the platform has set up for the viewer.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGXFSZ, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const ChildSpawnAttributes attr;
 
     std::vector<std::string> words = argv;
     std::vector<char*> pointers;
     for (std::string& word : words) pointers.push_back(word.data());
     pointers.push_back(nullptr);
     pid_t child = -1;
-    const int error = ::posix_spawnp(&child, pointers[0], &actions, &attr, pointers.data(), environ);
-    posix_spawnattr_destroy(&attr);
+    const int error = ::posix_spawnp(&child, pointers[0], &actions, attr.get(), pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return error;
     pid_ = child;
