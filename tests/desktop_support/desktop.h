@@ -64,7 +64,9 @@ protected:
     // A copy of the edition's folder, so each test has its own settings file.
     std::filesystem::path Install(const Edition& edition);
 
-    pid_t Start(const Edition& edition, std::map<std::string, std::string> extra = {});
+    // The edition started on the test's X server; with `outputFd`, its
+    // stdout and stderr (a trace, say) go there.
+    pid_t Start(const Edition& edition, std::map<std::string, std::string> extra = {}, int outputFd = -1);
 
     void Forget(pid_t pid);
 
