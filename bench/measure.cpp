@@ -8,7 +8,8 @@
 //                                      that does not end by itself, and its peak
 // Each prints one "key value" line per figure. The idle CPU and the memory
 // after SECONDS are summed over the program's whole process tree: a peer
-// that starts helper processes pays for them too.
+// that starts helper processes pays for them too, and for those that ended
+// and were waited for within the period.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -125,6 +126,23 @@ void EndTree(pid_t pid, int signal) {
     kill(-pid, SIGKILL);
 }
 
+// CPU time of the children a process has waited for, in seconds: what a
+// helper process used stays counted once it has ended and been reaped.
+double ReapedChildrenSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = all.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(all.substr(close + 2));
+    std::string f;
+    unsigned long long cutime = 0, cstime = 0;
+    for (int i = 3; i <= 17 && fields >> f; ++i) {
+        if (i == 16) cutime = std::stoull(f);
+        if (i == 17) cstime = std::stoull(f);
+    }
+    return static_cast<double>(cutime + cstime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 double TreeCpuSeconds(pid_t root) {
     double sum = 0;
     for (pid_t pid : ProcessTree(root)) {
@@ -133,7 +151,7 @@ double TreeCpuSeconds(pid_t root) {
             if (pid == root) return -1;
             continue;  // ended in the meantime
         }
-        sum += seconds;
+        sum += seconds + ReapedChildrenSeconds(pid);
     }
     return sum;
 }

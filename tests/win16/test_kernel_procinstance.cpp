@@ -39,6 +39,10 @@ TEST(ProcInstance, EachMakeGivesAFreshValueThatResolvesToItsProcedure) {
 TEST(ProcInstance, FreeingForgetsTheValueForGood) {
     FARPROC a = MakeProcInstance(WindowProcA, 0x10);
     FARPROC b = MakeProcInstance(WindowProcA, 0x10);
+    // Both just resolved, as a subclass and the procedure it replaced are
+    // on every message: a look-up after the free still fails.
+    EXPECT_EQ(AsWndProc(a), &WindowProcA);
+    EXPECT_EQ(AsWndProc(b), &WindowProcA);
     FreeProcInstance(a);
     EXPECT_FALSE(ResolveProcInstance(a));
     EXPECT_EQ(AsWndProc(b), &WindowProcA) << "only the one freed";

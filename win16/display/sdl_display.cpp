@@ -29,6 +29,45 @@ namespace {
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 int Width(const RECT& r) { return r.right - r.left; }
+
+// Rows of a present are compared with what the host shows, and most of
+// them (a whole window after GetDC, say) have not changed: the blocks below
+// are compared whole, which vectorises, where a loop stopping at the first
+// difference would not.
+constexpr int kCompareBlock = 16;
+
+// Four pixels at a time, in whatever vector registers the target has: left
+// to itself the compiler unrolls a 16-pixel loop into scalar steps.
+using FourPixels = uint32_t __attribute__((vector_size(16)));
+
+bool BlockDiffers(const Uint32* host, const uint32_t* src) {
+    const FourPixels opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    FourPixels diff = {0, 0, 0, 0};
+    for (int k = 0; k < kCompareBlock; k += 4) {
+        FourPixels shown, drawn;
+        std::memcpy(&shown, host + k, sizeof shown);
+        std::memcpy(&drawn, src + k, sizeof drawn);
+        diff |= shown ^ (drawn | opaque);
+    }
+    return (diff[0] | diff[1] | diff[2] | diff[3]) != 0;
+}
+
+// The first of `width` pixels that differs from the host's, or `width`.
+int FirstDifferent(const Uint32* host, const uint32_t* src, int width) {
+    int x = 0;
+    while (x + kCompareBlock <= width && !BlockDiffers(host + x, src + x)) x += kCompareBlock;
+    while (x < width && host[x] == (src[x] | 0xFF000000u)) ++x;
+    return x;
+}
+
+// One past the last pixel that differs, where pixel `from` does.
+int EndOfDifferent(const Uint32* host, const uint32_t* src, int from, int width) {
+    int end = width;
+    while (end - kCompareBlock > from && !BlockDiffers(host + end - kCompareBlock, src + end - kCompareBlock))
+        end -= kCompareBlock;
+    while (host[end - 1] == (src[end - 1] | 0xFF000000u)) --end;
+    return end;
+}
 int Height(const RECT& r) { return r.bottom - r.top; }
 
 class SdlDisplay;
@@ -519,9 +558,15 @@ private:
                 // pixel that differ bound what this row sends.
                 int from = 0, to = width;
                 if (!everything) {
-                    while (from < width && first[from * scale_] == (src[from] | 0xFF000000u)) ++from;
-                    if (from == width) continue;
-                    while (first[(to - 1) * scale_] == (src[to - 1] | 0xFF000000u)) --to;
+                    if (scale_ == 1) {
+                        from = FirstDifferent(first, src, width);
+                        if (from == width) continue;
+                        to = EndOfDifferent(first, src, from, width);
+                    } else {
+                        while (from < width && first[from * scale_] == (src[from] | 0xFF000000u)) ++from;
+                        if (from == width) continue;
+                        while (first[(to - 1) * scale_] == (src[to - 1] | 0xFF000000u)) --to;
+                    }
                 }
                 changed.left = std::min<LONG>(changed.left, r.left + from);
                 changed.right = std::max<LONG>(changed.right, r.left + to);

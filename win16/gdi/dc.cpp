@@ -38,6 +38,11 @@ void ReleaseDeviceContext(HDC dc) {
 
 bool IsDeviceContext(HDC dc) { return detail::Find<detail::DeviceContext>(dc) != nullptr; }
 
+bool DrewOn(HDC dc) {
+    const auto* context = detail::Find<detail::DeviceContext>(dc);
+    return context && context->drawn;
+}
+
 void SetScreenSize(SIZE size) { Screen().size = size; }
 
 }  // namespace w16::gdi

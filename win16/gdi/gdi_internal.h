@@ -59,6 +59,9 @@ private:
 HDC CreateDeviceContext(Surface* surface, POINT origin, const Region& clip);
 void ReleaseDeviceContext(HDC dc);
 bool IsDeviceContext(HDC dc);
+// Whether any drawing call was made on `dc`: a context taken only to measure
+// text (a refresh's GetDC) leaves the picture as it was.
+bool DrewOn(HDC dc);
 // The screen size GetDeviceCaps(HORZRES/VERTRES) reports; display::Select
 // sets it to the display's (VGA 640x480 until then).
 void SetScreenSize(SIZE size);

@@ -49,6 +49,8 @@ struct DeviceContext {
     Region clip;
     DcAttributes attributes;
     std::vector<DcAttributes> saved;
+    // A drawing call was made on it: its release has something to show.
+    bool drawn = false;
 };
 
 using Object = std::variant<Brush, Pen, Font, Icon, DeviceContext>;

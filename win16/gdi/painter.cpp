@@ -6,6 +6,7 @@ namespace w16::gdi::detail {
 
 Painter::Painter(HDC dc) : context_(Find<DeviceContext>(dc)) {
     if (!context_ || !context_->surface) return;
+    context_->drawn = true;  // reading a pixel counts too: one present too many is harmless
     clip_ = context_->clip;
     clip_.intersect(RECT{0, 0, context_->surface->width, context_->surface->height});
 }

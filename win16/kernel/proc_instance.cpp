@@ -3,6 +3,7 @@
 // them; the table below maps each value back.
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -79,6 +80,22 @@ ProcTable& Table() {
     return table;
 }
 
+// A message to a subclassed window resolves the same two values over and
+// over (the subclass, then with CallWindowProc the procedure it replaced),
+// so each thread keeps the last two it resolved. Every free counts up
+// `frees`, which empties each thread's pair at its next look-up: a value is
+// cleared before the count moves, so a pair filled before the free is older
+// than the count it was filled under.
+std::atomic<uint32_t> frees{0};
+
+struct RecentlyResolved {
+    uint32_t freesSeen = 0;
+    unsigned next = 0;
+    FARPROC values[2] = {0, 0};
+    const Slot* slots[2] = {nullptr, nullptr};
+};
+constinit thread_local RecentlyResolved recent;
+
 }  // namespace
 
 namespace w16::kernel {
@@ -95,8 +112,19 @@ FARPROC ProcInstanceFor(WNDPROC proc) {
 }
 
 const Procedure* ResolveProcInstance(FARPROC proc) {
+    const uint32_t seen = frees.load(std::memory_order_acquire);
+    if (recent.freesSeen == seen) {
+        if (proc && recent.values[0] == proc) return &recent.slots[0]->proc;
+        if (proc && recent.values[1] == proc) return &recent.slots[1]->proc;
+    } else {
+        recent = RecentlyResolved{seen};
+    }
     const Slot* slot = SlotOf(proc);
-    return slot ? &slot->proc : nullptr;
+    if (!slot) return nullptr;
+    recent.values[recent.next] = proc;
+    recent.slots[recent.next] = slot;
+    recent.next ^= 1;
+    return &slot->proc;
 }
 
 }  // namespace w16::kernel
@@ -116,4 +144,5 @@ void WINAPI FreeProcInstance(FARPROC proc) {
         if (stable != table.classProcedures.end() && stable->second == proc) return;
     }
     slot->live.store(false, std::memory_order_release);
+    frees.fetch_add(1, std::memory_order_acq_rel);
 }

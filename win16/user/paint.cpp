@@ -39,7 +39,9 @@ void Release(HDC dc) {
     if (it != s.dcs.end()) {
         HWND hwnd = it->second;
         s.dcs.erase(it);
-        if (Find(hwnd)) PresentWindow(hwnd, WindowRectInSurface(hwnd));
+        // A context only measured with sends the host nothing: comparing the
+        // whole window with what it shows costs more than a small refresh.
+        if (gdi::DrewOn(dc) && Find(hwnd)) PresentWindow(hwnd, WindowRectInSurface(hwnd));
     }
     gdi::ReleaseDeviceContext(dc);
 }

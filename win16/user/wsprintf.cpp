@@ -71,14 +71,18 @@ public:
         if (count_ < kMostWritten) buffer_[count_++] = c;
     }
     // Runs are short (a digit or two, a name): plain loops beat a call.
+    // They store through a pointer of their own, so that the count is not
+    // read again after every character (a char store may alias it).
     void Put(std::string_view text) {
         const size_t n = std::min(text.size(), kMostWritten - count_);
-        for (size_t i = 0; i < n; ++i) buffer_[count_ + i] = text[i];
+        char* const to = buffer_ + count_;
+        for (size_t i = 0; i < n; ++i) to[i] = text[i];
         count_ += n;
     }
     void Pad(size_t n, char c) {
         n = std::min(n, kMostWritten - count_);
-        for (size_t i = 0; i < n; ++i) buffer_[count_ + i] = c;
+        char* const to = buffer_ + count_;
+        for (size_t i = 0; i < n; ++i) to[i] = c;
         count_ += n;
     }
     bool Full() const { return count_ >= kMostWritten; }
@@ -305,12 +309,31 @@ int Format(LPSTR buffer, LPCSTR format, Args& args) {
         if (piece.kind == Piece::Kind::HexBytes) {
             const auto& pairs = piece.type == 'X' ? kUpperPairs : kLowerPairs;
             // With room for every value at its widest (four digits) the
-            // run needs no check for the end of the buffer.
-            const bool roomy = out.Room() >= 4 * size_t{piece.textLength};
+            // run needs no check for the end of the buffer, and its digits
+            // go through a pointer of its own: a store through the buffer's
+            // char pointer would make the compiler reload the count after
+            // each one.
+            if (out.Room() >= 4 * size_t{piece.textLength}) {
+                char* to = out.End();
+                for (uint32_t k = 0; k < piece.textLength; ++k) {
+                    const WORD value = args.Word();
+                    if (value < 0x100) {
+                        std::memcpy(to, pairs[value].data(), 2);
+                        to += 2;
+                        continue;
+                    }
+                    out.Advance(static_cast<size_t>(to - out.End()));
+                    PutNumber(out, piece.conv, ""sv, Digits(value, 16, piece.type == 'X'));
+                    to = out.End();
+                }
+                out.Advance(static_cast<size_t>(to - out.End()));
+                continue;
+            }
+            // Near the end of the buffer: room checked before each value.
             for (uint32_t k = 0; k < piece.textLength; ++k) {
-                if (!roomy && out.Full()) return out.Finish();
+                if (out.Full()) return out.Finish();
                 const WORD value = args.Word();
-                if (value < 0x100 && (roomy || out.Room() >= 2)) {
+                if (value < 0x100 && out.Room() >= 2) {
                     std::memcpy(out.End(), pairs[value].data(), 2);
                     out.Advance(2);
                 } else {
