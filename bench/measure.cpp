@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,35 +66,42 @@ int WaitFor(pid_t pid, rusage* usage) {
     return status;
 }
 
-// CPU time of a live process, in seconds: the sum of every thread's
-// schedstat nanoseconds on the CPU (the process's own schedstat is its main
-// thread only), else utime + stime in clock ticks.
-double CpuSeconds(pid_t pid) {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    std::error_code error;
-    unsigned long long ns = 0;
-    bool any = false;
-    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", error)) {
-        std::ifstream sched(task.path() / "schedstat");
-        unsigned long long threadNs = 0;
-        if (sched >> threadNs) {
-            ns += threadNs;
-            any = true;
-        }
-    }
-    if (any) return static_cast<double>(ns) / 1e9;
-    std::ifstream in(proc + "/stat");
+// What /proc says of one live process's CPU time: each thread's schedstat
+// nanoseconds (exact, but a thread that ends takes its figure with it), and
+// utime + stime in clock ticks (coarse, but it keeps what ended threads used).
+struct ProcessCpu {
+    std::map<pid_t, unsigned long long> threadNs;
+    double tickSeconds = 0;
+    double reapedSeconds = 0;  // the children it has waited for
+};
+
+// Fields 14 to 17 of /proc/PID/stat in seconds: utime, stime, cutime, cstime.
+bool StatSeconds(pid_t pid, double* own, double* reaped) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = all.rfind(')');
-    if (close == std::string::npos) return -1;
+    if (close == std::string::npos) return false;
     std::istringstream fields(all.substr(close + 2));
     std::string f;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14) utime = std::stoull(f);
-        if (i == 15) stime = std::stoull(f);
+    unsigned long long ticks[4] = {};
+    for (int i = 3; i <= 17 && fields >> f; ++i)
+        if (i >= 14) ticks[i - 14] = std::stoull(f);
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    *own = static_cast<double>(ticks[0] + ticks[1]) / tick;
+    *reaped = static_cast<double>(ticks[2] + ticks[3]) / tick;
+    return true;
+}
+
+std::optional<ProcessCpu> ReadProcessCpu(pid_t pid) {
+    ProcessCpu cpu;
+    if (!StatSeconds(pid, &cpu.tickSeconds, &cpu.reapedSeconds)) return std::nullopt;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream sched(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (sched >> ns) cpu.threadNs[std::stoi(task.path().filename().string())] = ns;
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return cpu;
 }
 
 // The process and every process below it, from the parents /proc gives.
@@ -126,32 +135,40 @@ void EndTree(pid_t pid, int signal) {
     kill(-pid, SIGKILL);
 }
 
-// CPU time of the children a process has waited for, in seconds: what a
-// helper process used stays counted once it has ended and been reaped.
-double ReapedChildrenSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = all.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(all.substr(close + 2));
-    std::string f;
-    unsigned long long cutime = 0, cstime = 0;
-    for (int i = 3; i <= 17 && fields >> f; ++i) {
-        if (i == 16) cutime = std::stoull(f);
-        if (i == 17) cstime = std::stoull(f);
-    }
-    return static_cast<double>(cutime + cstime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+// The CPU time of a process tree at one moment, process by process.
+using TreeCpu = std::map<pid_t, ProcessCpu>;
 
-double TreeCpuSeconds(pid_t root) {
-    double sum = 0;
+std::optional<TreeCpu> ReadTreeCpu(pid_t root) {
+    TreeCpu tree;
     for (pid_t pid : ProcessTree(root)) {
-        const double seconds = CpuSeconds(pid);
-        if (seconds < 0) {
-            if (pid == root) return -1;
+        std::optional<ProcessCpu> cpu = ReadProcessCpu(pid);
+        if (!cpu) {
+            if (pid == root) return std::nullopt;
             continue;  // ended in the meantime
         }
-        sum += seconds + ReapedChildrenSeconds(pid);
+        tree[pid] = std::move(*cpu);
+    }
+    return tree;
+}
+
+// What the tree used between two readings. Each process counts the larger
+// of its threads' schedstat growth (threads that ended meanwhile lost) and
+// its tick growth (which keeps them); a process that started meanwhile
+// counts whole; what ended and was reaped counts through its parent.
+double TreeCpuBetween(const TreeCpu& before, const TreeCpu& after) {
+    double sum = 0;
+    for (const auto& [pid, now] : after) {
+        const auto was = before.find(pid);
+        const ProcessCpu empty;
+        const ProcessCpu& then = was == before.end() ? empty : was->second;
+        unsigned long long ns = 0;
+        for (const auto& [tid, threadNs] : now.threadNs) {
+            const auto earlier = then.threadNs.find(tid);
+            const unsigned long long base = earlier == then.threadNs.end() ? 0 : earlier->second;
+            if (threadNs > base) ns += threadNs - base;
+        }
+        sum += std::max(static_cast<double>(ns) / 1e9, now.tickSeconds - then.tickSeconds);
+        sum += std::max(0.0, now.reapedSeconds - then.reapedSeconds);
     }
     return sum;
 }
@@ -172,18 +189,19 @@ int Startup(int runs, const char* program) {
 int Idle(double seconds, const char* program) {
     const pid_t pid = Spawn(program);
     std::this_thread::sleep_for(std::chrono::seconds(2));  // past start-up
-    const double before = TreeCpuSeconds(pid);
+    const std::optional<TreeCpu> before = ReadTreeCpu(pid);
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double after = TreeCpuSeconds(pid);
+    const std::optional<TreeCpu> after = ReadTreeCpu(pid);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EndTree(pid, SIGKILL);
-    if (before < 0 || after < 0) {
+    if (!before || !after) {
         std::fprintf(stderr, "txr_measure: the program ended before the idle period was over\n");
         return 1;
     }
-    std::printf("idle_cpu_seconds %.4f\nidle_wall_seconds %.1f\nidle_cpu_percent %.4f\n", after - before, wall,
-                100.0 * (after - before) / wall);
+    const double used = TreeCpuBetween(*before, *after);
+    std::printf("idle_cpu_seconds %.4f\nidle_wall_seconds %.1f\nidle_cpu_percent %.4f\n", used, wall,
+                100.0 * used / wall);
     return 0;
 }
 
