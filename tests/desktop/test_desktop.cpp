@@ -329,9 +329,17 @@ TEST_F(Desktop, InHostModeSwitchToStaysGreyedAndCtrlEscOpensNoTaskList) {
     const int traceFd = open(trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(traceFd, 0);
     // Every message the program takes, and every dialog it makes.
-    const pid_t pid = Start(kCorvale, {{"W16_TRACE", "message,dialog"}}, traceFd);
+    const pid_t pid = Spawn({(dir_ / kCorvale.folder / "txrem").string()},
+                            {{"DISPLAY", display_},
+                             {"W16_DISPLAY", "sdl"},
+                             {"W16_SCALE", "1"},
+                             {"W16_SESSION", (dir_ / "session").string()},
+                             {"NWNET_BINDERY", (dir_ / "bindery.txt").string()},
+                             {"W16_TRACE", "message,dialog"}},
+                            traceFd, -1, true);
     close(traceFd);
     ASSERT_GT(pid, 0);
+    programs_.push_back(pid);
     const std::string window = WaitWindow(kCorvale.title);
     ASSERT_FALSE(window.empty());
     Keys(window, {"ctrl+Escape"});

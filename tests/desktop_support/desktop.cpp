@@ -149,7 +149,7 @@ fs::path Desktop::Install(const Edition& edition) {
     return to;
 }
 
-pid_t Desktop::Start(const Edition& edition, std::map<std::string, std::string> extra, int outputFd) {
+pid_t Desktop::Start(const Edition& edition, std::map<std::string, std::string> extra) {
     std::map<std::string, std::string> env = {
         {"DISPLAY", display_},
         {"W16_DISPLAY", "sdl"},
@@ -160,7 +160,7 @@ pid_t Desktop::Start(const Edition& edition, std::map<std::string, std::string> 
         {"W16_PRESENT_PNG", (dir_ / "present.png").string()},
     };
     for (auto& [k, v] : extra) env[k] = v;
-    pid_t pid = Spawn({(dir_ / edition.folder / "txrem").string()}, env, outputFd, -1, outputFd >= 0);
+    pid_t pid = Spawn({(dir_ / edition.folder / "txrem").string()}, env);
     if (pid > 0) programs_.push_back(pid);
     return pid;
 }

@@ -64,9 +64,7 @@ protected:
     // A copy of the edition's folder, so each test has its own settings file.
     std::filesystem::path Install(const Edition& edition);
 
-    // The edition started on the test's X server; with `outputFd`, its
-    // stdout and stderr (a trace, say) go there.
-    pid_t Start(const Edition& edition, std::map<std::string, std::string> extra = {}, int outputFd = -1);
+    pid_t Start(const Edition& edition, std::map<std::string, std::string> extra = {});
 
     void Forget(pid_t pid);
 
