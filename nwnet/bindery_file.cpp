@@ -51,14 +51,23 @@ std::unique_ptr<char[]> Bindery::TakeStorage(size_t& capacity) {
         *this = Bindery();
         return nullptr;
     }
+    return ReleaseText(capacity);
+}
+
+std::unique_ptr<char[]> Bindery::ReleaseText(size_t& capacity) {
     objects.clear();
     addresses_.clear();
     byId_.Clear();
     byName_.Clear();
     byNameMade_ = false;
-    capacity = textCapacity_;
+    capacity = text_ ? textCapacity_ : 0;
     textCapacity_ = 0;
+    textSize_ = 0;
     return std::move(text_);
+}
+
+bool Bindery::ParsedFrom(const char* bytes, size_t size) const {
+    return text_ && textSize_ == size && std::memcmp(text_.get(), bytes, size) == 0;
 }
 
 const BinderyObject* Bindery::Find(std::string_view name, uint16_t type, bool anyType) const {

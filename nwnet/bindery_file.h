@@ -86,6 +86,11 @@ public:
     // is too small or more than twice the need, and then the bindery gives
     // all its storage up.
     std::unique_ptr<char[]> TakeStorage(size_t& capacity);
+    // Its text buffer whatever its size (and in `capacity` that size), the
+    // bindery emptied with the room of its tables kept.
+    std::unique_ptr<char[]> ReleaseText(size_t& capacity);
+    // Whether these are the very bytes it was parsed from.
+    bool ParsedFrom(const char* bytes, size_t size) const;
 
 private:
     friend class BinderyParser;
@@ -96,6 +101,7 @@ private:
 
     std::unique_ptr<char[]> text_;  // names point into it
     size_t textCapacity_ = 0;
+    size_t textSize_ = 0;
     std::vector<uint8_t> addresses_;
     IndexTable byId_;  // object id; the name and type lead to the id
     // Upper-case name -> its first object in file order. Only a look-up of
@@ -113,22 +119,37 @@ Bindery ParseBindery(std::istream& in, const std::string& sourceName, std::ostre
 Bindery ParseBinderyText(std::unique_ptr<char[]> text, size_t capacity, size_t size, const std::string& sourceName,
                          std::ostream* warnings, Bindery into = {});
 
+// The path and identity of a file read (device, inode, size, change
+// times): equal stamps mean the same file, already warned about.
+struct FileStamp {
+    std::string path;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+
 // What a load found out about the file, besides its objects.
 struct LoadResult {
     Bindery bindery;
     std::string unreadable;  // why the file gave an empty bindery; empty when it was read
-    // The path and identity of the file read (device, inode, size, change
-    // times): equal stamps mean the same file, already warned about.
-    std::string stamp;
+    FileStamp stamp;
+};
+
+// The buffer the next read goes into: the text of the bindery before last.
+struct ReadBuffer {
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0;
 };
 
 // Reads the regular file at `path` (at most kMaxBinderyBytes), warning on
 // `warnings` about malformed lines only when its stamp differs from
-// `lastStamp`. `previous` is the bindery the result replaces: a file of
-// about its size is read into its storage, so reading one file again and
-// again allocates nothing.
-LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings,
-                       Bindery previous = {});
+// `lastStamp`. `previous` is the bindery the result replaces. The file is
+// read into `spare` where it fits, and `spare` is left holding the storage
+// the result does not use, so reading one file again and again allocates
+// nothing. When the stamp is `lastStamp` and the bytes are those `previous`
+// was parsed from, `previous` is the result, unparsed.
+LoadResult LoadBindery(const std::string& path, const FileStamp& lastStamp, std::ostream& warnings, Bindery previous,
+                       ReadBuffer& spare);
 
 // Whether `value` is HOST:PORT as RFB_ADDRESS holds it: a host name, an
 // IPv4 address or a bracketed IPv6 address, and a port from 1 to 65535;

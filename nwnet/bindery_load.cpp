@@ -1,5 +1,6 @@
 // Reads the bindery file: only a regular file, at most kMaxBinderyBytes, in
-// one read into the storage of the bindery it replaces.
+// one read into a buffer kept from the read before; parsed only when its
+// bytes differ from those of the bindery it replaces.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +17,14 @@ namespace nwnet {
 
 namespace {
 
-std::string Stamp(const std::string& path, const struct stat& st) {
-    return path + "\n" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-           std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-           std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
-           std::to_string(st.st_ctim.tv_nsec);
+FileStamp StampOf(const std::string& path, const struct stat& st) {
+    constexpr int64_t kNano = 1000000000;
+    return FileStamp{path,
+                     static_cast<uint64_t>(st.st_dev),
+                     static_cast<uint64_t>(st.st_ino),
+                     static_cast<uint64_t>(st.st_size),
+                     st.st_mtim.tv_sec * kNano + st.st_mtim.tv_nsec,
+                     st.st_ctim.tv_sec * kNano + st.st_ctim.tv_nsec};
 }
 
 class FileDescriptor {
@@ -39,8 +43,8 @@ private:
 
 }  // namespace
 
-LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, std::ostream& warnings,
-                       Bindery previous) {
+LoadResult LoadBindery(const std::string& path, const FileStamp& lastStamp, std::ostream& warnings, Bindery previous,
+                       ReadBuffer& spare) {
     LoadResult result;
     if (path.empty()) return result;
     // Non-blocking, so that a FIFO cannot hold the open; only a regular file is read.
@@ -67,10 +71,16 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
         // One read of the whole file (it may have grown since fstat: one byte
         // more than the size it gave tells, and the reading goes on).
         size_t capacity = static_cast<size_t>(st.st_size) + 1;
-        // The last file's storage where it fits, so memory stays of the
-        // order of the file.
-        std::unique_ptr<char[]> text = previous.TakeStorage(capacity);
-        if (!text) text = std::make_unique_for_overwrite<char[]>(capacity);
+        // The spare buffer where it fits, so memory stays of the order of
+        // the file.
+        std::unique_ptr<char[]> text;
+        if (spare.bytes && spare.capacity >= capacity && spare.capacity / 2 <= capacity) {
+            text = std::move(spare.bytes);
+            capacity = spare.capacity;
+        } else {
+            text = std::make_unique_for_overwrite<char[]>(capacity);
+        }
+        spare = {};
         size_t size = 0;
         for (;;) {
             if (size == capacity) {
@@ -96,12 +106,23 @@ LoadResult LoadBindery(const std::string& path, const std::string& lastStamp, st
             // its end would cost a refresh one more system call.
             if (size == static_cast<size_t>(st.st_size)) break;
         }
-        result.stamp = Stamp(path, st);
-        result.bindery = ParseBinderyText(std::move(text), capacity, size, path,
-                                          result.stamp == lastStamp ? nullptr : &warnings, std::move(previous));
+        result.stamp = StampOf(path, st);
+        const bool sameFile = result.stamp == lastStamp;
+        // A timer's refresh mostly finds the file as it was: the bytes
+        // compared, not the times, since a rewrite can keep those.
+        if (sameFile && previous.ParsedFrom(text.get(), size)) {
+            spare = {std::move(text), capacity};
+            result.bindery = std::move(previous);
+            return result;
+        }
+        ReadBuffer old;
+        old.bytes = previous.ReleaseText(old.capacity);
+        result.bindery = ParseBinderyText(std::move(text), capacity, size, path, sameFile ? nullptr : &warnings,
+                                          std::move(previous));
+        spare = std::move(old);
     } catch (const std::bad_alloc&) {
         result.bindery = Bindery();
-        result.stamp.clear();
+        result.stamp = {};
         result.unreadable = "too large to hold in memory";
     }
     return result;

@@ -35,6 +35,7 @@ public:
         if (std::string_view(at, size).starts_with(kByteOrderMark)) at += kByteOrderMark.size();
         b.text_ = std::move(text);
         b.textCapacity_ = capacity;
+        b.textSize_ = size;
         for (long lineNo = 1; at < end; ++lineNo) {
             const char* problem;
             const char* lineEnd = nullptr;

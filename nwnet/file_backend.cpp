@@ -1,5 +1,5 @@
-// The text bindery as a backend: read afresh at each scan, into the storage
-// of the snapshot it replaces.
+// The text bindery as a backend: read afresh at each scan, into the buffer
+// the snapshot before last was read into.
 #include <iostream>
 #include <string>
 
@@ -14,7 +14,7 @@ public:
 
     Bindery Snapshot(Bindery last, bool, std::ostream& messages) override {
         const std::string path = source_.Path(messages);
-        LoadResult loaded = LoadBindery(path, stamp_, messages, std::move(last));
+        LoadResult loaded = LoadBindery(path, stamp_, messages, std::move(last), spare_);
         stamp_ = loaded.stamp;
         if (!loaded.unreadable.empty()) source_.Unreadable(path, loaded.unreadable, messages);
         return std::move(loaded.bindery);
@@ -22,7 +22,8 @@ public:
 
 private:
     BinderySource& source_;
-    std::string stamp_;  // of the file last read, whose warnings are given
+    FileStamp stamp_;  // of the file last read, whose warnings are given
+    ReadBuffer spare_;
 };
 
 }  // namespace
