@@ -3,6 +3,10 @@
 //                                      environment's W16_SCRIPT ending the run at once
 //   txr_measure idle SECONDS PROGRAM   CPU seconds the running program uses over SECONDS
 //                                      of real time, after it has settled
+//   txr_measure server-idle SECONDS SERVERPID PROGRAM
+//                                      CPU seconds the process SERVERPID (an X server) uses
+//                                      over SECONDS alone, then over SECONDS beside the
+//                                      running program after it has settled, and the program's
 //   txr_measure peak PROGRAM           peak resident memory of one run
 //   txr_measure rss-after SECONDS PROGRAM   resident memory after SECONDS of a run
 //                                      that does not end by itself, and its peak
@@ -205,6 +209,40 @@ int Idle(double seconds, const char* program) {
     return 0;
 }
 
+// What the server costs while the program sits idle (its timer may still
+// refresh): against the same period of the server alone, so that the
+// server's own housekeeping is not put on the program.
+int ServerIdle(double seconds, pid_t server, const char* program) {
+    const auto period = std::chrono::duration<double>(seconds);
+    const std::optional<TreeCpu> aloneBefore = ReadTreeCpu(server);
+    std::this_thread::sleep_for(period);
+    const std::optional<TreeCpu> aloneAfter = ReadTreeCpu(server);
+    const pid_t pid = Spawn(program);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // past start-up
+    const std::optional<TreeCpu> serverBefore = ReadTreeCpu(server), deskBefore = ReadTreeCpu(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(period);
+    const std::optional<TreeCpu> serverAfter = ReadTreeCpu(server), deskAfter = ReadTreeCpu(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EndTree(pid, SIGKILL);
+    if (!aloneBefore || !aloneAfter || !serverBefore || !serverAfter) {
+        std::fprintf(stderr, "txr_measure: the server %d is not running\n", static_cast<int>(server));
+        return 1;
+    }
+    if (!deskBefore || !deskAfter) {
+        std::fprintf(stderr, "txr_measure: the program ended before the idle period was over\n");
+        return 1;
+    }
+    const double alone = TreeCpuBetween(*aloneBefore, *aloneAfter);
+    const double beside = TreeCpuBetween(*serverBefore, *serverAfter);
+    const double desk = TreeCpuBetween(*deskBefore, *deskAfter);
+    std::printf(
+        "server_alone_cpu_seconds %.4f\nserver_cpu_seconds %.4f\nserver_wall_seconds %.1f\n"
+        "server_cpu_percent %.4f\nserver_alone_cpu_percent %.4f\ndesk_cpu_percent %.4f\n",
+        alone, beside, wall, 100.0 * beside / wall, 100.0 * alone / seconds, 100.0 * desk / wall);
+    return 0;
+}
+
 int Peak(const char* program) {
     rusage usage{};
     const int status = WaitFor(Spawn(program), &usage);
@@ -255,10 +293,13 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "startup" && argc == 4) return Startup(std::max(1, std::atoi(argv[2])), argv[3]);
     if (mode == "idle" && argc == 4) return Idle(std::atof(argv[2]), argv[3]);
+    if (mode == "server-idle" && argc == 5)
+        return ServerIdle(std::atof(argv[2]), static_cast<pid_t>(std::atoi(argv[3])), argv[4]);
     if (mode == "peak" && argc == 3) return Peak(argv[2]);
     if (mode == "rss-after" && argc == 4) return RssAfter(std::atof(argv[2]), argv[3]);
     std::fprintf(
         stderr,
-        "usage: txr_measure startup RUNS PROGRAM | idle SECONDS PROGRAM | peak PROGRAM | rss-after SECONDS PROGRAM\n");
+        "usage: txr_measure startup RUNS PROGRAM | idle SECONDS PROGRAM | server-idle SECONDS SERVERPID PROGRAM |"
+        " peak PROGRAM | rss-after SECONDS PROGRAM\n");
     return 2;
 }

@@ -126,6 +126,13 @@ def rows_of(folder):
     add("X idle CPU (corvale)", "%.4f %%" % xi["idle_cpu_percent"],
         "%.4f CPU s over %.0f s real time" % (xi["idle_cpu_seconds"], xi["idle_wall_seconds"]), "< 0.1 %",
         verdict(xi["idle_cpu_percent"] < 0.1), xi["idle_cpu_percent"], "%.4f %%")
+    xs = figures(folder, "xserver-idle.txt")
+    if xs:
+        extra = xs["server_cpu_seconds"] - xs["server_alone_cpu_seconds"]
+        add("X server beside an idle desk, 1 s interval, 2728", "%.4f CPU s" % xs["server_cpu_seconds"],
+            "over %.0f s; the server alone %.4f CPU s; the desk itself %.4f %% (a refresh a second)"
+            % (xs["server_wall_seconds"], xs["server_alone_cpu_seconds"], xs["desk_cpu_percent"]),
+            "extra < 0.001 CPU s", verdict(extra < 0.001), xs["server_cpu_seconds"], "%.4f CPU s")
     xr = figures(folder, "xrss-corvale.txt")
     add("X peak RSS, 2728 stations (corvale)", "%.1f MiB" % (xr["peak_rss_kib"] / 1024),
         "%.1f MiB resident after 10 s" % (xr["rss_kib"] / 1024), "< 32 MiB", verdict(xr["peak_rss_kib"] / 1024 < 32),
