@@ -24,6 +24,8 @@ struct HostLog {
     int waits = 0;
     std::vector<long> timeouts;
     HWND active = 0;  // as Activated last said
+    std::vector<std::pair<HWND, RECT>> presents;
+    bool hostFrames = true;  // as a desktop's window manager does
 };
 
 HostLog& Host() {
@@ -35,7 +37,7 @@ class RecordingDisplay final : public display::Display {
 public:
     const char* Name() const override { return "recording"; }
     SIZE ScreenSize() const override { return SIZE{800, 600}; }
-    bool HostFrames() const override { return true; }  // as a desktop's window manager does
+    bool HostFrames() const override { return Host().hostFrames; }
     void WindowCreated(HWND h, const display::WindowState& s) override {
         Host().calls.push_back("created " + s.title);
         Host().windows[h] = s;
@@ -46,7 +48,9 @@ public:
         Host().calls.push_back(display::HostSlotOf(h) ? "destroyed with its slot" : "destroyed");
         Host().windows.erase(h);
     }
-    void Present(HWND, const w16::gdi::Surface&, const RECT&) override {}
+    void Present(HWND h, const w16::gdi::Surface&, const RECT& dirty) override {
+        Host().presents.emplace_back(h, dirty);
+    }
     void Raise(HWND) override {}
     void Activated(HWND h) override { Host().active = h; }
     void SetCursor(const std::string& name) override { Host().calls.push_back("cursor " + name); }
@@ -303,6 +307,107 @@ TEST_F(DisplayTest, TheWheelScrollsTheWindowUnderThePointerThreeLinesANotch) {
     Host().events = {wheel(at(list, 50, 50), 0, -1)};
     RunLoop();
     for (const Entry& e : Log()) EXPECT_NE(e.msg, WM_VSCROLL) << "a disabled window scrolled";
+}
+
+display::Event KeyEvent(UINT vk, bool down) {
+    display::Event key;
+    key.kind = display::Event::Kind::Key;
+    key.vk = vk;
+    key.down = down;
+    return key;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::vector<uint32_t> PixelsOf(HWND hwnd) {
+    const w16::testing::SurfaceView view = w16::testing::SurfaceOf(hwnd);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x) pixels.push_back(view.at(x, y));
+    return pixels;
+}
+
+// A paint sends the host what its DC could reach, not the whole window: the
+// host compares all it is sent with what it shows.
+TEST_F(DisplayTest, APaintSendsTheHostOnlyWhatItsDeviceContextCouldReach) {
+    RunLoop();
+    const RECT surface = Host().windows[main].surfaceRect;
+    POINT client{0, 0};
+    ClientToScreen(main, &client);
+    client.x -= surface.left;
+    client.y -= surface.top;
+    RECT clientArea;
+    GetClientRect(main, &clientArea);
+    OffsetRect(&clientArea, client.x, client.y);
+
+    Host().presents.clear();
+    const RECT spot{10, 20, 30, 25};
+    InvalidateRect(main, &spot, TRUE);
+    UpdateWindow(main);
+    ASSERT_EQ(Host().presents.size(), 1u);
+    RECT expected = spot;
+    OffsetRect(&expected, client.x, client.y);
+    EXPECT_TRUE(EqualRect(&Host().presents[0].second, &expected));
+
+    Host().presents.clear();
+    HDC dc = GetDC(main);
+    GetTextExtent(dc, "measured", 8);
+    ReleaseDC(main, dc);
+    EXPECT_TRUE(Host().presents.empty()) << "a DC that only measured sent something";
+    dc = GetDC(main);
+    const RECT corner{0, 0, 5, 5};
+    FillRect(dc, &corner, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(main, dc);
+    ASSERT_EQ(Host().presents.size(), 1u);
+    EXPECT_TRUE(EqualRect(&Host().presents[0].second, &clientArea));
+}
+
+// UpdateNow! and its like: Alt, Right, Return on a bar item without a popup.
+// Each change of selection and the menu's close send the host the bar alone,
+// whether the host draws the caption or win16 does, and the bar as the close
+// leaves it is what a whole frame paint draws.
+TEST_F(DisplayTest, ChoosingFromTheMenuBarSendsTheHostTheBarAlone) {
+    for (const bool hostFrames : {true, false}) {
+        SCOPED_TRACE(hostFrames ? "the host draws the caption" : "win16 draws the caption");
+        Host().hostFrames = hostFrames;
+        HMENU bar = CreateMenu();
+        HMENU file = CreatePopupMenu();
+        AppendMenu(file, MF_STRING, 101, "&Open");
+        AppendMenu(bar, MF_POPUP, static_cast<UINT>(file), "&File");
+        AppendMenu(bar, MF_STRING, 102, "&Go!");
+        HWND window = CreateWindow("Rec", "Menu", WS_OVERLAPPEDWINDOW, 20, 20, 300, 200, 0, bar, 0, nullptr);
+        ShowWindow(window, SW_SHOWNORMAL);
+        RunLoop();
+        ASSERT_EQ(GetActiveWindow(), window);
+        const RECT surface = Host().windows[window].surfaceRect;
+        RECT barInSurface = w16::user::MenuBarRect(window);
+        ASSERT_FALSE(IsRectEmpty(&barInSurface));
+        OffsetRect(&barInSurface, -surface.left, -surface.top);
+
+        Host().presents.clear();
+        Log().clear();
+        Host().events = {KeyEvent(VK_MENU, true),   KeyEvent(VK_MENU, false),  KeyEvent(VK_RIGHT, true),
+                         KeyEvent(VK_RIGHT, false), KeyEvent(VK_RETURN, true), KeyEvent(VK_RETURN, false)};
+        RunLoop();
+        EXPECT_EQ(
+            std::count_if(Log().begin(), Log().end(),
+                          [&](const Entry& e) { return e.hwnd == window && e.msg == WM_COMMAND && e.wParam == 102; }),
+            1);
+        // File selected, Go! selected, the close.
+        EXPECT_GE(Host().presents.size(), 3u);
+        for (const auto& [hwnd, r] : Host().presents) {
+            EXPECT_EQ(hwnd, window);
+            EXPECT_TRUE(Inside(r, barInSurface))
+                << "sent " << r.left << "," << r.top << "," << r.right << "," << r.bottom << " beyond the bar";
+        }
+        const std::vector<uint32_t> closed = PixelsOf(window);
+        SendMessage(window, WM_NCPAINT, 0, 0);
+        EXPECT_EQ(PixelsOf(window), closed) << "the closed bar differs from a whole frame paint";
+        DestroyWindow(window);
+    }
 }
 
 // Another program took the keyboard: the active window hears WM_CANCELMODE.

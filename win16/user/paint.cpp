@@ -1,6 +1,8 @@
 // Update regions, device contexts for windows, BeginPaint/EndPaint and
 // ScrollWindow. A window's DC never draws over its children.
 #include <map>
+#include <span>
+#include <vector>
 
 #include "display/display.h"
 #include "user/menu/menu_internal.h"
@@ -10,9 +12,16 @@
 namespace w16::user::detail {
 namespace {
 
+// A DC handed out for a window: whose it is, and the parts of the surface it
+// can draw on, which are what the host is sent when it is released.
+struct DcUse {
+    HWND hwnd = 0;
+    std::vector<RECT> reach;
+};
+
 struct PaintState {
-    std::map<HDC, HWND> dcs;  // DCs handed out for windows, and whose they are
-    gdi::Surface desktop;     // GetDC(NULL): measures, draws nothing
+    std::map<HDC, DcUse> dcs;
+    gdi::Surface desktop;  // GetDC(NULL): measures, draws nothing
 };
 
 PaintState& State() {
@@ -25,23 +34,34 @@ RECT ClientBounds(const Window& w) {
     return RECT{0, 0, c.right - c.left, c.bottom - c.top};
 }
 
-HDC MakeDc(HWND hwnd, const RECT& areaInSurface, const gdi::Region& clip) {
+// A DC whose drawing is sent to the host as the rectangles of `reach`
+// (surface coordinates), which must cover `clip`.
+HDC MakeDc(HWND hwnd, const RECT& areaInSurface, const gdi::Region& clip, std::vector<RECT> reach) {
     Window* top = Find(TopLevelOf(hwnd));
     if (!top || !top->surface) return 0;
     HDC dc = gdi::CreateDeviceContext(top->surface.get(), POINT{areaInSurface.left, areaInSurface.top}, clip);
-    if (dc) State().dcs[dc] = hwnd;
+    if (dc) State().dcs[dc] = DcUse{hwnd, std::move(reach)};
     return dc;
+}
+
+HDC MakeDc(HWND hwnd, const RECT& areaInSurface, const gdi::Region& clip) {
+    std::vector<RECT> reach;
+    if (!clip.empty()) reach.push_back(clip.bounds());
+    return MakeDc(hwnd, areaInSurface, clip, std::move(reach));
 }
 
 void Release(HDC dc) {
     PaintState& s = State();
     auto it = s.dcs.find(dc);
     if (it != s.dcs.end()) {
-        HWND hwnd = it->second;
+        const DcUse use = std::move(it->second);
         s.dcs.erase(it);
-        // A context only measured with sends the host nothing: comparing the
-        // whole window with what it shows costs more than a small refresh.
-        if (gdi::DrewOn(dc) && Find(hwnd)) PresentWindow(hwnd, WindowRectInSurface(hwnd));
+        // A context only measured with sends the host nothing, and one that
+        // drew sends only what its clip let it reach: the host compares what
+        // it is sent with what it shows, and a whole window costs more to
+        // compare than a menu item takes to draw.
+        if (gdi::DrewOn(dc) && Find(use.hwnd))
+            for (const RECT& r : use.reach) PresentWindow(use.hwnd, r);
     }
     gdi::ReleaseDeviceContext(dc);
 }
@@ -110,6 +130,25 @@ HDC WindowDc(HWND hwnd) {
     return MakeDc(hwnd, area, VisibleRegion(hwnd, area, true));
 }
 
+HDC WindowDcWithin(HWND hwnd, std::span<const RECT> parts) {
+    Window* top = Find(TopLevelOf(hwnd));
+    if (!top || !top->surface) return 0;
+    const RECT area = WindowRectInSurface(hwnd);
+    const gdi::Region visible = VisibleRegion(hwnd, area, true);
+    gdi::Region clip;
+    std::vector<RECT> reach;
+    for (RECT part : parts) {
+        OffsetRect(&part, area.left, area.top);
+        gdi::Region piece = visible;
+        piece.intersect(part);
+        piece.intersect(RECT{0, 0, top->surface->width, top->surface->height});
+        if (piece.empty()) continue;
+        for (const RECT& r : piece.rects()) clip.add(r);
+        reach.push_back(piece.bounds());
+    }
+    return MakeDc(hwnd, area, clip, std::move(reach));
+}
+
 }  // namespace w16::user::detail
 
 using namespace w16::user::detail;
@@ -162,7 +201,7 @@ void WINAPI UpdateWindow(HWND hwnd) {
 HDC WINAPI GetDC(HWND hwnd) {
     if (!hwnd) {
         HDC dc = w16::gdi::CreateDeviceContext(&State().desktop, POINT{0, 0}, w16::gdi::Region());
-        if (dc) State().dcs[dc] = 0;
+        if (dc) State().dcs[dc] = DcUse{};
         return dc;
     }
     if (!Find(hwnd)) return 0;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,9 @@ void PaintNonClientIfDirty(HWND hwnd);
 void PresentWindow(HWND hwnd, const RECT& surfaceRect);
 // A DC on the whole window (frame parts included).
 HDC WindowDc(HWND hwnd);
+// A window DC that draws only within `parts` (window coordinates), and sends
+// the host only those when released.
+HDC WindowDcWithin(HWND hwnd, std::span<const RECT> parts);
 
 // ---- Queue (queue.cpp) ----
 void ForgetPosted(HWND hwnd);  // drops what the queue keeps for a destroyed window

@@ -41,6 +41,7 @@ struct Tracker {
     POINT sysAt{};              // where its popup opens (screen)
     RECT anchor{};              // the system-menu box (screen); a press there closes
     bool anchorPressed = false;
+    bool boxShownSelected = false;  // the box was last painted selected
 };
 
 // barSelected when the system menu is the selected item of the bar.
@@ -92,10 +93,19 @@ Hit HitTest(POINT screen) {
     return {};
 }
 
-// The bar and the system-menu box, which shows the system menu selected.
+// The bar and the system-menu box, which shows the system menu selected: the
+// frame again only when the box changes, else the bar alone (and nothing when
+// it already shows the selection), so closing a menu sends the host one item.
 void RepaintBar() {
     Tracker& t = State();
-    if ((t.bar || t.sysMenu) && IsWindow(t.owner)) user::PaintNonClient(t.owner);
+    if (!(t.bar || t.sysMenu) || !IsWindow(t.owner)) return;
+    const bool boxSelected = user::detail::SystemBoxSelected(t.owner);
+    if (boxSelected != t.boxShownSelected || !t.bar) {
+        t.boxShownSelected = boxSelected;
+        user::PaintNonClient(t.owner);
+    } else {
+        user::PaintMenuBar(t.owner);
+    }
 }
 
 void RepaintLevel(const OpenLevel& level) {

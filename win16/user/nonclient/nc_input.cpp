@@ -22,7 +22,7 @@ RECT ScreenRectOf(HWND hwnd, RECT r) {
 bool TrackButton(HWND hwnd, const RECT& box, CaptionButton kind) {
     const RECT onScreen = ScreenRectOf(hwnd, box);
     auto draw = [&](bool pressed) {
-        if (HDC dc = WindowDc(hwnd)) {
+        if (HDC dc = WindowDcWithin(hwnd, std::span(&box, 1))) {
             PaintCaptionButton(dc, box, kind, pressed);
             ReleaseDC(hwnd, dc);
         }

@@ -175,14 +175,22 @@ void PaintNonClient(HWND hwnd) {
     if (!w) return;
     w->ncDirty = false;
     if (!IsShown(*w)) return;
-    HDC dc = WindowDc(hwnd);
-    if (!dc) return;
     if (w->iconic() && !w->isChild() && DrawsOwnFrame(*w)) {
-        PaintIcon(hwnd, dc);
-        ReleaseDC(hwnd, dc);
+        if (HDC dc = WindowDc(hwnd)) {
+            PaintIcon(hwnd, dc);
+            ReleaseDC(hwnd, dc);
+        }
         return;
     }
     const Layout l = w->layout;
+    // The frame around the client area, in four bands; the client area is
+    // the window procedure's to paint.
+    const int wd = w->width(), ht = w->height();
+    const RECT& c = l.client;
+    const RECT bands[] = {
+        {0, 0, wd, c.top}, {0, c.top, c.left, c.bottom}, {c.right, c.top, wd, c.bottom}, {0, c.bottom, wd, ht}};
+    HDC dc = WindowDcWithin(hwnd, bands);
+    if (!dc) return;
     PaintFrame(dc, *w, w->isChild() || w->ncActive || l.frame == FrameKind::Border);
     PaintCaption(hwnd, dc);
     if (!IsRectEmpty(&l.menuBar) && w->menu) menu::PaintBar(w->menu, hwnd, dc, l.menuBar);
@@ -198,7 +206,7 @@ void PaintMenuBar(HWND hwnd) {
     if (!w || !IsShown(*w) || w->iconic() || !w->menu || IsRectEmpty(&w->layout.menuBar)) return;
     // The program redraws the bar at every refresh, mostly unchanged.
     if (menu::BarShows(w->menu, hwnd, w->layout.menuBar)) return;
-    HDC dc = WindowDc(hwnd);
+    HDC dc = WindowDcWithin(hwnd, std::span(&w->layout.menuBar, 1));
     if (!dc) return;
     menu::PaintBar(w->menu, hwnd, dc, w->layout.menuBar);
     ReleaseDC(hwnd, dc);
