@@ -92,6 +92,16 @@ std::vector<RECT> LayoutBar(const Menu& menu, int width) {
     return rects;
 }
 
+const std::vector<RECT>& BarRects(Menu& menu, int width) {
+    BarLayout& cached = menu.barLayout;
+    if (cached.version != menu.version || cached.width != width) {
+        cached.rects = LayoutBar(menu, width);
+        cached.version = menu.version;
+        cached.width = width;
+    }
+    return cached.rects;
+}
+
 PopupLayout LayoutPopup(const Menu& menu) {
     const int pad = AveWidth();
     PopupLayout layout;
