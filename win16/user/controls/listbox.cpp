@@ -62,6 +62,7 @@ struct ListBox final : w16::user::WindowState {
     bool redraw = true;
     std::optional<BarsLook> quietBars;  // the bars as redraw went off
     bool wantH = false, wantV = false;  // the bars it was created with
+    bool sorted = false;                // LBS_SORT as created: the order of its lines is fixed by then
     bool focused = false;
     bool tracking = false;
     bool inLayout = false;
@@ -360,8 +361,7 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
     const int index = static_cast<int>(wParam);  // WPARAM is unsigned 16-bit: -1 arrives as 65535
     const bool valid = index < count;
     switch (msg) {
-    case LB_ADDSTRING:
-        return Insert(hwnd, lb, -1, PointerFromLParam<const char>(lParam), (Style(hwnd) & LBS_SORT) != 0);
+    case LB_ADDSTRING: return Insert(hwnd, lb, -1, PointerFromLParam<const char>(lParam), lb.sorted);
     case LB_INSERTSTRING:
         return Insert(hwnd, lb, static_cast<INT16>(wParam), PointerFromLParam<const char>(lParam), false);
     case LB_DELETESTRING:
@@ -570,6 +570,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         const LONG style = Style(hwnd);
         lb.wantH = (style & WS_HSCROLL) != 0;
         lb.wantV = (style & WS_VSCROLL) != 0;
+        lb.sorted = (style & LBS_SORT) != 0;
         Layout(hwnd, lb);
         return 0;
     }
