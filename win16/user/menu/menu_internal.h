@@ -93,10 +93,11 @@ struct BarLook {
     uint64_t version = 0;
 };
 
-// The bar's item rectangles for one width, as LayoutBar gives them.
+// The bar's item rectangles for one width and system font, as LayoutBar gives them.
 struct BarLayout {
     uint64_t version = 0;
     int width = -1;
+    int font = -1;  // gdi::FontKind
     std::vector<RECT> rects;
 };
 

@@ -94,10 +94,12 @@ std::vector<RECT> LayoutBar(const Menu& menu, int width) {
 
 const std::vector<RECT>& BarRects(Menu& menu, int width) {
     BarLayout& cached = menu.barLayout;
-    if (cached.version != menu.version || cached.width != width) {
+    const int font = static_cast<int>(gdi::CurrentSystemFont());
+    if (cached.version != menu.version || cached.width != width || cached.font != font) {
         cached.rects = LayoutBar(menu, width);
         cached.version = menu.version;
         cached.width = width;
+        cached.font = font;
     }
     return cached.rects;
 }
