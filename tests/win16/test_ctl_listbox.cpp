@@ -183,6 +183,17 @@ TEST_F(ListBoxTest, UnsortedListKeepsInsertionOrderAndInsertString) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"b", "c", "a", "z"}));
 }
 
+// Whether a list box sorts is settled when it is made; a later style does not change it.
+TEST_F(ListBoxTest, TheOrderIsTheOneTheListWasMadeWith) {
+    for (DWORD sort : {DWORD{0}, DWORD{LBS_SORT}}) {
+        Make(LBS_HASSTRINGS | sort);
+        Add("b");
+        SetWindowLong(list, GWL_STYLE, GetWindowLong(list, GWL_STYLE) ^ LBS_SORT);
+        EXPECT_EQ(Add("a"), sort ? 0 : 1) << "made with LBS_SORT " << (sort != 0);
+        DestroyWindow(list);
+    }
+}
+
 TEST_F(ListBoxTest, FindStringIsAPrefixSearchFromTheLineAfterStartWrapping) {
     Make(kStationStyle);
     for (const char* s : {"AB\t1", "abc\t2", "ABD\t3", "B\t4"}) Add(s);

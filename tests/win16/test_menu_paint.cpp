@@ -138,6 +138,29 @@ TEST_F(MenuPaint, DrawMenuBarRepairsABarDrawnOverAndShowsAnItemChangedInPlace) {
     EXPECT_EQ(picture(), shown);
 }
 
+// The program sets an item's state and calls DrawMenuBar at every refresh,
+// mostly to what it was: only a state that changed makes the bar stale.
+TEST_F(MenuPaint, AnItemSetToTheStateItHasLeavesTheBarAsDrawn) {
+    const RECT b = Bar();
+    task->Call([&] {
+        DrawMenuBar(gMain);
+        ASSERT_TRUE(w16::menu::BarShows(bar, gMain, b));
+        EXPECT_EQ(EnableMenuItem(bar, 4006, MF_BYCOMMAND | MF_ENABLED), MF_ENABLED);
+        EXPECT_EQ(CheckMenuItem(bar, 4006, MF_BYCOMMAND | MF_UNCHECKED), MF_UNCHECKED);
+        HiliteMenuItem(0, bar, 4006, MF_BYCOMMAND | MF_UNHILITE);
+        EXPECT_TRUE(w16::menu::BarShows(bar, gMain, b)) << "an unchanged item made the bar stale";
+        for (auto change : {+[](HMENU m) { EnableMenuItem(m, 4006, MF_BYCOMMAND | MF_GRAYED); },
+                            +[](HMENU m) { CheckMenuItem(m, 4006, MF_BYCOMMAND | MF_CHECKED); },
+                            +[](HMENU m) { HiliteMenuItem(0, m, 4006, MF_BYCOMMAND | MF_HILITE); },
+                            +[](HMENU m) { ModifyMenu(m, 4006, MF_BYCOMMAND | MF_STRING, 4006, "Vie&w!"); }}) {
+            change(bar);
+            EXPECT_FALSE(w16::menu::BarShows(bar, gMain, b));
+            DrawMenuBar(gMain);
+            EXPECT_TRUE(w16::menu::BarShows(bar, gMain, b));
+        }
+    });
+}
+
 TEST_F(MenuPaint, TheOpenItemIsInvertedAndThePopupHasFrameCheckSeparatorAndAccelerator) {
     RECT configure = BarItem(3);
     task->Key("ALT+C");

@@ -108,7 +108,7 @@ TEST(Wsprintf, WritesAtMost1024CharactersWithTheNul) {
 // buffer and where the run meets the buffer's end.
 TEST(Wsprintf, ARunOfBytesWithAWiderValueAndAtTheEnd) {
     EXPECT_EQ(Format("%02X%02X%02X%02X", 0x01, 0xABC, 0x2, 0xFFFF), "01ABC02FFFF");
-    for (size_t lead : {1014u, 1016u, 1017u, 1019u, 1021u}) {
+    for (size_t lead : {1000u, 1012u, 1013u, 1014u, 1016u, 1017u, 1019u, 1021u}) {
         const std::string text(lead, 'x');
         const std::string full = text + "0A1BC0DFFFF";
         char buffer[1100];
@@ -134,6 +134,13 @@ TEST(Wsprintf, WvsprintfReadsPackedArguments) {
     char buffer[64];
     EXPECT_EQ(wvsprintf(buffer, "%d %lu %s %02X", args), 24);
     EXPECT_STREQ(buffer, "-1 4000000000 station 0A");
+    // A table line's format, which takes the short path.
+    unsigned char line[sizeof(const char*) + 2 + 2];
+    std::memcpy(line, &text, sizeof text);
+    std::memcpy(line + sizeof text, &byte, 2);
+    std::memcpy(line + sizeof text + 2, &word, 2);
+    EXPECT_EQ(wvsprintf(buffer, "%s\t%02x%02X", line), 14);
+    EXPECT_STREQ(buffer, "station\t0aFFFF");
 }
 
 TEST(Strings, CaseOnTheAnsiCharacterSet) {

@@ -111,20 +111,29 @@ FARPROC ProcInstanceFor(WNDPROC proc) {
     return value;
 }
 
-const Procedure* ResolveProcInstance(FARPROC proc) {
-    const uint32_t seen = frees.load(std::memory_order_acquire);
-    if (recent.freesSeen == seen) {
-        if (proc && recent.values[0] == proc) return &recent.slots[0]->proc;
-        if (proc && recent.values[1] == proc) return &recent.slots[1]->proc;
-    } else {
-        recent = RecentlyResolved{seen};
-    }
+namespace {
+
+// The table's look-up, and the pair taking the value: out of line, so that
+// a value of the pair costs no more than the comparisons.
+[[gnu::noinline]] const Procedure* ResolveInTable(FARPROC proc, uint32_t seen) {
+    if (recent.freesSeen != seen) recent = RecentlyResolved{seen};
     const Slot* slot = SlotOf(proc);
     if (!slot) return nullptr;
     recent.values[recent.next] = proc;
     recent.slots[recent.next] = slot;
     recent.next ^= 1;
     return &slot->proc;
+}
+
+}  // namespace
+
+const Procedure* ResolveProcInstance(FARPROC proc) {
+    const uint32_t seen = frees.load(std::memory_order_acquire);
+    if (recent.freesSeen == seen && proc) {
+        if (recent.values[0] == proc) return &recent.slots[0]->proc;
+        if (recent.values[1] == proc) return &recent.slots[1]->proc;
+    }
+    return ResolveInTable(proc, seen);
 }
 
 }  // namespace w16::kernel

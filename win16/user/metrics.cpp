@@ -3,11 +3,18 @@
 #include "kernel/trace.h"
 #include "user/user_internal.h"
 
+namespace {
+
+SIZE Screen() { return w16::display::Current().ScreenSize(); }
+
+}  // namespace
+
+// The frame's layout asks for a dozen metrics each time: only the screen's
+// sizes ask the display.
 int WINAPI GetSystemMetrics(int index) {
-    const SIZE screen = w16::display::Current().ScreenSize();
     switch (index) {
-    case SM_CXSCREEN: return screen.cx;
-    case SM_CYSCREEN: return screen.cy;
+    case SM_CXSCREEN: return Screen().cx;
+    case SM_CYSCREEN: return Screen().cy;
     case SM_CXVSCROLL: return 17;
     case SM_CYHSCROLL: return 17;
     case SM_CYCAPTION: return 20;
@@ -22,8 +29,8 @@ int WINAPI GetSystemMetrics(int index) {
     case SM_CXCURSOR: return 32;
     case SM_CYCURSOR: return 32;
     case SM_CYMENU: return 18;
-    case SM_CXFULLSCREEN: return screen.cx;
-    case SM_CYFULLSCREEN: return screen.cy - 20;
+    case SM_CXFULLSCREEN: return Screen().cx;
+    case SM_CYFULLSCREEN: return Screen().cy - 20;
     case SM_CYVSCROLL: return 17;
     case SM_CXHSCROLL: return 17;
     case SM_CXMIN: return 100;

@@ -207,13 +207,49 @@ struct Piece {
     char type = 0;        // d i u x X c s
     uint32_t textAt = 0;  // Text: where in the format
     uint32_t textLength = 0;
+    // For a plain format: the most that the pieces after this one can
+    // write, its strings aside.
+    uint32_t mostAfter = 0;
     Conversion conv;
 };
 
 struct CompiledFormat {
     std::string source;
     std::vector<Piece> pieces;
+    // Only text, plain %s and runs of %02X (or %02x), with room in the
+    // buffer for the most they can write: the short path (FormatPlain).
+    bool plain = false;
 };
+
+// How much a piece of a plain format writes at most; its strings aside.
+size_t MostWritten(const Piece& piece) {
+    switch (piece.kind) {
+    case Piece::Kind::Text: return piece.textLength;
+    case Piece::Kind::HexBytes: return 4 * size_t{piece.textLength};  // a WORD has four digits at most
+    default: return 0;
+    }
+}
+
+// Whether the compiled format can take the short path, and what each piece
+// leaves room for.
+void MarkPlain(CompiledFormat& compiled) {
+    compiled.plain = false;
+    size_t most = 0;
+    for (const Piece& piece : compiled.pieces) {
+        if (piece.kind == Piece::Kind::End) break;
+        const bool plainString = piece.kind == Piece::Kind::Convert && piece.type == 's' && !piece.conv.left &&
+                                 piece.conv.width == 0 && !piece.conv.precision;
+        if (piece.kind == Piece::Kind::Convert && !plainString) return;
+        most += MostWritten(piece);
+    }
+    if (most > kMostWritten) return;
+    for (Piece& piece : compiled.pieces) {
+        if (piece.kind == Piece::Kind::End) break;
+        most -= MostWritten(piece);
+        piece.mostAfter = static_cast<uint32_t>(most);
+    }
+    compiled.plain = true;
+}
 
 void Compile(const char* format, CompiledFormat& compiled) {
     compiled.source = format;
@@ -293,8 +329,74 @@ void Compile(const char* format, CompiledFormat& compiled) {
 
 const CompiledFormat& Compiled(const char* format) {
     thread_local CompiledFormat last;
-    if (last.source.empty() || std::strcmp(last.source.c_str(), format) != 0) Compile(format, last);
+    if (last.source.empty() || std::strcmp(last.source.c_str(), format) != 0) {
+        Compile(format, last);
+        MarkPlain(last);
+    }
     return last;
+}
+
+// The digits of a byte run's value that is wider than a byte (a WORD:
+// three or four), most significant first; returns the end.
+char* PutWideHex(char* to, WORD value, const char* digits) {
+    const int count = value > 0xFFF ? 4 : 3;
+    for (int k = count; k-- > 0;) *to++ = digits[(value >> (4 * k)) & 15];
+    return to;
+}
+
+// A table line such as the list's: text, names and bytes, written straight
+// into the buffer with no count kept and no check but one at each string,
+// since the compiled format knows the most its other pieces write. -1 (with
+// the buffer holding only a beginning of the text) for a format that is not
+// plain, or a string that leaves too little room: the general path then
+// formats it from the start.
+template <class Args>
+int FormatPlain(LPSTR buffer, LPCSTR format, Args& args) {
+    if (!format) return -1;
+    const CompiledFormat& compiled = Compiled(format);
+    if (!compiled.plain) return -1;
+    const char* source = compiled.source.c_str();
+    char* to = buffer;
+    for (const Piece& piece : compiled.pieces) {
+        switch (piece.kind) {
+        case Piece::Kind::Text:
+            if (piece.textLength == 1) {
+                *to++ = source[piece.textAt];
+            } else {
+                std::memcpy(to, source + piece.textAt, piece.textLength);
+                to += piece.textLength;
+            }
+            break;
+        case Piece::Kind::HexBytes: {
+            const bool upper = piece.type == 'X';
+            const auto& pairs = upper ? kUpperPairs : kLowerPairs;
+            for (uint32_t k = 0, count = piece.textLength; k < count; ++k) {
+                const WORD value = args.Word();
+                if (value < 0x100) {
+                    std::memcpy(to, pairs[value].data(), 2);
+                    to += 2;
+                } else {
+                    to = PutWideHex(to, value, upper ? "0123456789ABCDEF" : "0123456789abcdef");
+                }
+            }
+            break;
+        }
+        case Piece::Kind::Convert: {  // a plain %s
+            const char* text = args.String();
+            if (!text) return -1;
+            const size_t used = static_cast<size_t>(to - buffer);
+            const size_t room = kMostWritten - used - piece.mostAfter;
+            const size_t n = strnlen(text, room + 1);
+            if (n > room) return -1;
+            std::memcpy(to, text, n);
+            to += n;
+            break;
+        }
+        case Piece::Kind::End: *to = '\0'; return static_cast<int>(to - buffer);
+        }
+    }
+    *to = '\0';
+    return static_cast<int>(to - buffer);
 }
 
 template <class Args>
@@ -403,6 +505,10 @@ int CDECL wsprintf(LPSTR buffer, LPCSTR format, ...) {
     int written;
     {
         VarArgs args(list);
+        written = FormatPlain(buffer, format, args);
+    }
+    if (written < 0) {
+        VarArgs args(list);
         written = Format(buffer, format, args);
     }
     va_end(list);
@@ -411,6 +517,9 @@ int CDECL wsprintf(LPSTR buffer, LPCSTR format, ...) {
 
 int WINAPI wvsprintf(LPSTR buffer, LPCSTR format, const void FAR* args) {
     if (!buffer) return 0;
+    PackedArgs plain(args);
+    const int written = FormatPlain(buffer, format, plain);
+    if (written >= 0) return written;
     PackedArgs packed(args);
     return Format(buffer, format, packed);
 }

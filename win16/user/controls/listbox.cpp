@@ -62,6 +62,7 @@ struct ListBox final : w16::user::WindowState {
     bool redraw = true;
     std::optional<BarsLook> quietBars;  // the bars as redraw went off
     bool wantH = false, wantV = false;  // the bars it was created with
+    bool sorted = false;                // LBS_SORT as created: the order of its lines is fixed by then
     bool focused = false;
     bool tracking = false;
     bool inLayout = false;
@@ -355,13 +356,18 @@ LRESULT Find(const ListBox& lb, WPARAM start, const char* prefix, bool exact) {
     return LB_ERR;
 }
 
+LRESULT SetItemData(ListBox& lb, WPARAM index, LPARAM data) {
+    if (index >= lb.items.size()) return LB_ERR;  // WPARAM is unsigned 16-bit: -1 arrives as 65535
+    lb.items[index].data = static_cast<DWORD>(data);
+    return LB_OKAY;
+}
+
+// Every message but the two of a refill, which ListBoxProc takes first.
 LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
     const int count = static_cast<int>(lb.items.size());
     const int index = static_cast<int>(wParam);  // WPARAM is unsigned 16-bit: -1 arrives as 65535
     const bool valid = index < count;
     switch (msg) {
-    case LB_ADDSTRING:
-        return Insert(hwnd, lb, -1, PointerFromLParam<const char>(lParam), (Style(hwnd) & LBS_SORT) != 0);
     case LB_INSERTSTRING:
         return Insert(hwnd, lb, static_cast<INT16>(wParam), PointerFromLParam<const char>(lParam), false);
     case LB_DELETESTRING:
@@ -393,10 +399,6 @@ LRESULT Handle(HWND hwnd, ListBox& lb, UINT msg, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>(text.size());
     }
     case LB_GETTEXTLEN: return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)].text.size()) : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!valid) return LB_ERR;
-        lb.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
-        return LB_OKAY;
     case LB_GETITEMDATA: return valid ? static_cast<LRESULT>(lb.items[static_cast<size_t>(index)].data) : LB_ERR;
     case LB_GETCURSEL: return lb.cursel < 0 ? LB_ERR : lb.cursel;
     case LB_SETCURSEL:
@@ -570,13 +572,23 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         const LONG style = Style(hwnd);
         lb.wantH = (style & WS_HSCROLL) != 0;
         lb.wantV = (style & WS_VSCROLL) != 0;
+        lb.sorted = (style & LBS_SORT) != 0;
         Layout(hwnd, lb);
         return 0;
     }
     if (msg == WM_NCDESTROY) return DefWindowProc(hwnd, msg, wParam, lParam);
     ListBox* lb = Get(hwnd);
     if (!lb) return DefWindowProc(hwnd, msg, wParam, lParam);
-    const LRESULT result = Handle(hwnd, *lb, msg, wParam, lParam);
+    // A refill sends a line and its item data for each station: these two
+    // go first, not through Handle's switch and the frame it sets up for
+    // all its cases.
+    LRESULT result;
+    if (msg == LB_ADDSTRING)
+        result = Insert(hwnd, *lb, -1, PointerFromLParam<const char>(lParam), lb->sorted);
+    else if (msg == LB_SETITEMDATA)
+        result = SetItemData(*lb, wParam, lParam);
+    else
+        result = Handle(hwnd, *lb, msg, wParam, lParam);
     if (w16::trace::On(w16::trace::Channel::Listbox)) TraceMessage(hwnd, msg, wParam, lParam, result);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "user/user_internal.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace w16::controls {
 namespace {
@@ -16,14 +17,17 @@ struct BarState {
 };
 
 // The bars of one window: its frame's and, for a scroll bar control, its own.
-struct WindowBars : w16::user::WindowState {
+struct WindowBars final : w16::user::WindowState {
     BarState horz, vert, ctl;
 };
 
 // The bar a call addresses, or null for a bad bar code or no window.
 BarState* Find(HWND hwnd, int bar) {
     using w16::user::StateSlot;
-    WindowBars* found = w16::user::StateOf<WindowBars>(hwnd, StateSlot::ScrollBars);
+    // Every scroll call looks its bars up: the class is final, so comparing
+    // the type is the test a dynamic_cast makes, without its search.
+    w16::user::WindowState* state = w16::user::GetWindowState(hwnd, StateSlot::ScrollBars);
+    WindowBars* found = state && typeid(*state) == typeid(WindowBars) ? static_cast<WindowBars*>(state) : nullptr;
     if (!found) found = w16::user::NewState<WindowBars>(hwnd, StateSlot::ScrollBars);
     if (!found) return nullptr;
     WindowBars& bars = *found;

@@ -20,12 +20,17 @@ namespace {
 struct MenuTable {
     std::map<HMENU, Menu> menus;
     HMENU next = 0x4001;
+    // One count for every menu, so that a menu made under a handle given up
+    // never has a version that was drawn for the one before.
+    uint64_t versions = 0;
 
     HMENU Add(bool popup) {
         // Handles are reused only after the 16-bit range wrapped; 0 is never one.
         while (next == 0 || menus.count(next) != 0) ++next;
         HMENU handle = next++;
-        menus[handle].isPopup = popup;
+        Menu& menu = menus[handle];
+        menu.isPopup = popup;
+        menu.version = ++versions;
         return handle;
     }
 };
@@ -43,10 +48,13 @@ Menu* Find(HMENU menu) {
     return it == menus.end() ? nullptr : &it->second;
 }
 
+void Changed(Menu& menu) { menu.version = ++Table().versions; }
+
 }  // namespace w16::menu::detail
 
 namespace {
 
+using w16::menu::detail::Changed;
 using w16::menu::detail::Find;
 using w16::menu::detail::Item;
 using w16::menu::detail::Menu;
@@ -95,7 +103,9 @@ HMENU BuildFrom(const std::vector<w16::res::MenuItem>& items, bool popup) {
             item.id = source.id;
         }
         // The table may have grown: look the menu up again.
-        Find(handle)->items.push_back(std::move(item));
+        Menu* menu = Find(handle);
+        menu->items.push_back(std::move(item));
+        Changed(*menu);
     }
     return handle;
 }
@@ -211,10 +221,12 @@ BOOL WINAPI CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     if (!found.menu) return -1;
     Item& it = *found.item();
     BOOL previous = (it.flags & MF_CHECKED) ? MF_CHECKED : MF_UNCHECKED;
+    const UINT before = it.flags;
     if (flags & MF_CHECKED)
         it.flags |= MF_CHECKED;
     else
         it.flags &= ~MF_CHECKED;
+    if (it.flags != before) Changed(*found.menu);
     W16_TRACE(Menu, "CheckMenuItem %04X %u %s -> was %s", menu, item, (flags & MF_CHECKED) ? "checked" : "unchecked",
               previous ? "checked" : "unchecked");
     return previous;
@@ -225,7 +237,10 @@ BOOL WINAPI EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     if (!found.menu) return -1;
     Item& it = *found.item();
     BOOL previous = static_cast<BOOL>(it.flags & kStateBits);
+    const UINT before = it.flags;
     it.flags = (it.flags & ~kStateBits) | (flags & kStateBits);
+    // The program sets the same state at every refresh: the bar stays as drawn.
+    if (it.flags != before) Changed(*found.menu);
     W16_TRACE(Menu, "EnableMenuItem %04X %u %s -> was %d", menu, item,
               (flags & MF_DISABLED) ? "disabled"
               : (flags & MF_GRAYED) ? "grayed"
@@ -239,6 +254,7 @@ BOOL WINAPI AppendMenu(HMENU menu, UINT flags, UINT idOrPopup, LPCSTR text) {
     Item item;
     if (!m || !MakeItem(flags, idOrPopup, text, &item)) return FALSE;
     m->items.push_back(std::move(item));
+    Changed(*m);
     return TRUE;
 }
 
@@ -247,11 +263,13 @@ BOOL WINAPI InsertMenu(HMENU menu, UINT pos, UINT flags, UINT idOrPopup, LPCSTR 
     if (!Find(menu) || !MakeItem(flags, idOrPopup, text, &item)) return FALSE;
     if ((flags & MF_BYPOSITION) && (pos == 0xFFFF || pos >= Find(menu)->items.size())) {
         Find(menu)->items.push_back(std::move(item));
+        Changed(*Find(menu));
         return TRUE;
     }
     Located found = Locate(menu, pos, flags);
     if (!found.menu) return FALSE;
     found.menu->items.insert(found.menu->items.begin() + static_cast<long>(found.index), std::move(item));
+    Changed(*found.menu);
     return TRUE;
 }
 
@@ -262,6 +280,7 @@ BOOL WINAPI ModifyMenu(HMENU menu, UINT pos, UINT flags, UINT idOrPopup, LPCSTR 
     // A popup that the item no longer opens is destroyed with the change.
     HMENU replaced = (found.item()->flags & MF_POPUP) ? found.item()->popup : 0;
     *found.item() = std::move(item);
+    Changed(*found.menu);
     if (replaced && replaced != idOrPopup) DestroyTree(replaced);
     return TRUE;
 }
@@ -270,6 +289,7 @@ BOOL WINAPI RemoveMenu(HMENU menu, UINT pos, UINT flags) {
     Located found = Locate(menu, pos, flags);
     if (!found.menu) return FALSE;
     found.menu->items.erase(found.menu->items.begin() + static_cast<long>(found.index));
+    Changed(*found.menu);
     return TRUE;
 }
 
@@ -278,6 +298,7 @@ BOOL WINAPI DeleteMenu(HMENU menu, UINT pos, UINT flags) {
     if (!found.menu) return FALSE;
     HMENU popup = (found.item()->flags & MF_POPUP) ? found.item()->popup : 0;
     found.menu->items.erase(found.menu->items.begin() + static_cast<long>(found.index));
+    Changed(*found.menu);
     if (popup) DestroyTree(popup);
     return TRUE;
 }
@@ -285,10 +306,12 @@ BOOL WINAPI DeleteMenu(HMENU menu, UINT pos, UINT flags) {
 BOOL WINAPI HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT flags) {
     Located found = Locate(menu, item, flags);
     if (!found.menu) return FALSE;
+    const UINT before = found.item()->flags;
     if (flags & MF_HILITE)
         found.item()->flags |= MF_HILITE;
     else
         found.item()->flags &= ~MF_HILITE;
+    if (found.item()->flags != before) Changed(*found.menu);
     if (hwnd && GetMenu(hwnd) == menu) w16::user::PaintNonClient(hwnd);
     return TRUE;
 }

@@ -6,9 +6,9 @@
 namespace w16::menu {
 
 int BarHeight(HMENU menu, int width) {
-    const detail::Menu* m = detail::Find(menu);
+    detail::Menu* m = detail::Find(menu);
     if (!m) return 0;
-    std::vector<RECT> rects = detail::LayoutBar(*m, width);
+    const std::vector<RECT>& rects = detail::BarRects(*m, width);
     int rows = 1;
     if (!rects.empty()) rows = rects.back().bottom / detail::BarRowHeight();
     // One more pixel for the line between the bar and the client area.
@@ -19,8 +19,8 @@ bool BarShows(HMENU menu, HWND owner, const RECT& bar) {
     const detail::Menu* m = detail::Find(menu);
     if (!m || !m->drawn) return false;
     const detail::BarLook& d = *m->drawn;
-    return d.owner == owner && EqualRect(&d.bar, &bar) && d.selected == detail::SelectedBarItem(menu) &&
-           d.items == m->items;
+    return d.owner == owner && EqualRect(&d.bar, &bar) && d.version == m->version &&
+           d.selected == detail::SelectedBarItem(menu);
 }
 
 void BarDrawnOver(HMENU menu) {
@@ -30,13 +30,13 @@ void BarDrawnOver(HMENU menu) {
 void PaintBar(HMENU menu, HWND owner, HDC dc, const RECT& bar) {
     detail::Menu* m = detail::Find(menu);
     if (!m || bar.right <= bar.left || bar.bottom <= bar.top) return;
-    m->drawn = detail::BarLook{owner, bar, detail::SelectedBarItem(menu), m->items};
+    m->drawn = detail::BarLook{owner, bar, detail::SelectedBarItem(menu), m->version};
     const int width = bar.right - bar.left;
     const COLORREF face = GetSysColor(COLOR_MENU);
     detail::FillWith(dc, bar, face);
 
     const int selected = detail::SelectedBarItem(menu);
-    std::vector<RECT> rects = detail::LayoutBar(*m, width);
+    const std::vector<RECT>& rects = detail::BarRects(*m, width);
     const int pad = detail::TextPadding();
     for (size_t i = 0; i < m->items.size(); ++i) {
         const detail::Item& item = m->items[i];

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,22 +84,38 @@ struct Item {
 };
 
 // What a menu bar drew, and where: everything its pixels depend on (the
-// system colours do not change while a program runs).
+// system colours do not change while a program runs). The items are known
+// by the menu's version.
 struct BarLook {
     HWND owner = 0;
     RECT bar{};
     int selected = -1;
-    std::vector<Item> items;
+    uint64_t version = 0;
+};
+
+// The bar's item rectangles for one width and system font, as LayoutBar gives them.
+struct BarLayout {
+    uint64_t version = 0;
+    int width = -1;
+    int font = -1;  // gdi::FontKind
+    std::vector<RECT> rects;
 };
 
 struct Menu {
     std::vector<Item> items;
     bool isPopup = false;
+    // Moves on with every change to the items (Changed); what the bar drew
+    // and laid out is kept with the version it was made from.
+    uint64_t version = 0;
     std::optional<BarLook> drawn;  // as a bar, last drawn; none once something else may have drawn over it
+    BarLayout barLayout;
 };
 
 // Null when `menu` is not a live menu.
 Menu* Find(HMENU menu);
+// The items of `menu` changed: its next version, never one it or another
+// menu of the task had before.
+void Changed(Menu& menu);
 
 // ---- Text ----
 // The text as shown: '&' marks removed ("&&" is one '&'); `mnemonicAt` gets
@@ -113,6 +130,9 @@ std::string_view RightPart(std::string_view text);
 // ---- Layout (pixels, system font) ----
 // Item rectangles of a menu bar `width` wide, relative to its top-left.
 std::vector<RECT> LayoutBar(const Menu& menu, int width);
+// The same, laid out once for each version and width: the program draws the
+// bar again at every refresh, mostly unchanged.
+const std::vector<RECT>& BarRects(Menu& menu, int width);
 int BarRowHeight();
 // Room left and right of an item's text on the bar.
 int TextPadding();

@@ -92,6 +92,18 @@ std::vector<RECT> LayoutBar(const Menu& menu, int width) {
     return rects;
 }
 
+const std::vector<RECT>& BarRects(Menu& menu, int width) {
+    BarLayout& cached = menu.barLayout;
+    const int font = static_cast<int>(gdi::CurrentSystemFont());
+    if (cached.version != menu.version || cached.width != width || cached.font != font) {
+        cached.rects = LayoutBar(menu, width);
+        cached.version = menu.version;
+        cached.width = width;
+        cached.font = font;
+    }
+    return cached.rects;
+}
+
 PopupLayout LayoutPopup(const Menu& menu) {
     const int pad = AveWidth();
     PopupLayout layout;
