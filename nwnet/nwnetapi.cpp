@@ -16,11 +16,12 @@
 #include "bindery_backend.h"
 #include "bindery_file.h"
 #include "config.h"
+#include "futex_lock.h"
 
 namespace {
 
 struct BinderyState {
-    std::mutex mutex;
+    nwnet::FutexLock mutex;
     std::optional<nwnet::Bindery> snapshot;
     nwnet::BinderySource source;
     std::unique_ptr<nwnet::BinderyBackend> file, directory;
