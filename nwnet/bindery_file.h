@@ -132,7 +132,6 @@ struct FileStamp {
 struct LoadResult {
     Bindery bindery;
     std::string unreadable;  // why the file gave an empty bindery; empty when it was read
-    FileStamp stamp;
 };
 
 // The buffer the next read goes into: the text of the bindery before last.
@@ -143,12 +142,13 @@ struct ReadBuffer {
 
 // Reads the regular file at `path` (at most kMaxBinderyBytes), warning on
 // `warnings` about malformed lines only when its stamp differs from
-// `lastStamp`. `previous` is the bindery the result replaces. The file is
-// read into `spare` where it fits, and `spare` is left holding the storage
-// the result does not use, so reading one file again and again allocates
-// nothing. When the stamp is `lastStamp` and the bytes are those `previous`
-// was parsed from, `previous` is the result, unparsed.
-LoadResult LoadBindery(const std::string& path, const FileStamp& lastStamp, std::ostream& warnings, Bindery previous,
+// `stamp`, the last file's, which it then becomes (empty when the file
+// could not be read). `previous` is the bindery the result replaces. The
+// file is read into `spare` where it fits, and `spare` is left holding the
+// storage the result does not use, so reading one file again and again
+// allocates nothing. When the stamp is the same and the bytes are those
+// `previous` was parsed from, `previous` is the result, unparsed.
+LoadResult LoadBindery(const std::string& path, FileStamp& stamp, std::ostream& warnings, Bindery previous,
                        ReadBuffer& spare);
 
 // Whether `value` is HOST:PORT as RFB_ADDRESS holds it: a host name, an

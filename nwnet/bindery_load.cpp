@@ -17,14 +17,29 @@ namespace nwnet {
 
 namespace {
 
-FileStamp StampOf(const std::string& path, const struct stat& st) {
-    constexpr int64_t kNano = 1000000000;
-    return FileStamp{path,
-                     static_cast<uint64_t>(st.st_dev),
-                     static_cast<uint64_t>(st.st_ino),
-                     static_cast<uint64_t>(st.st_size),
-                     st.st_mtim.tv_sec * kNano + st.st_mtim.tv_nsec,
-                     st.st_ctim.tv_sec * kNano + st.st_ctim.tv_nsec};
+constexpr int64_t kNano = 1000000000;
+
+bool SameStamp(const FileStamp& stamp, const std::string& path, const struct stat& st) {
+    return stamp.device == static_cast<uint64_t>(st.st_dev) && stamp.inode == static_cast<uint64_t>(st.st_ino) &&
+           stamp.size == static_cast<uint64_t>(st.st_size) &&
+           stamp.modified == st.st_mtim.tv_sec * kNano + st.st_mtim.tv_nsec &&
+           stamp.changed == st.st_ctim.tv_sec * kNano + st.st_ctim.tv_nsec && stamp.path == path;
+}
+
+// In place, so that the path's room is kept.
+void SetStamp(FileStamp& stamp, const std::string& path, const struct stat& st) {
+    stamp.path = path;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modified = st.st_mtim.tv_sec * kNano + st.st_mtim.tv_nsec;
+    stamp.changed = st.st_ctim.tv_sec * kNano + st.st_ctim.tv_nsec;
+}
+
+void Forget(FileStamp& stamp) {
+    stamp.path.clear();
+    stamp.device = stamp.inode = stamp.size = 0;
+    stamp.modified = stamp.changed = 0;
 }
 
 class FileDescriptor {
@@ -41,12 +56,9 @@ private:
     int fd_;
 };
 
-}  // namespace
-
-LoadResult LoadBindery(const std::string& path, const FileStamp& lastStamp, std::ostream& warnings, Bindery previous,
-                       ReadBuffer& spare) {
+LoadResult Load(const std::string& path, FileStamp& stamp, std::ostream& warnings, Bindery previous,
+                ReadBuffer& spare) {
     LoadResult result;
-    if (path.empty()) return result;
     // Non-blocking, so that a FIFO cannot hold the open; only a regular file is read.
     const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
@@ -106,8 +118,8 @@ LoadResult LoadBindery(const std::string& path, const FileStamp& lastStamp, std:
             // its end would cost a refresh one more system call.
             if (size == static_cast<size_t>(st.st_size)) break;
         }
-        result.stamp = StampOf(path, st);
-        const bool sameFile = result.stamp == lastStamp;
+        const bool sameFile = SameStamp(stamp, path, st);
+        if (!sameFile) SetStamp(stamp, path, st);
         // A timer's refresh mostly finds the file as it was: the bytes
         // compared, not the times, since a rewrite can keep those.
         if (sameFile && previous.ParsedFrom(text.get(), size)) {
@@ -122,9 +134,23 @@ LoadResult LoadBindery(const std::string& path, const FileStamp& lastStamp, std:
         spare = std::move(old);
     } catch (const std::bad_alloc&) {
         result.bindery = Bindery();
-        result.stamp = {};
         result.unreadable = "too large to hold in memory";
     }
     return result;
 }
+
+}  // namespace
+
+LoadResult LoadBindery(const std::string& path, FileStamp& stamp, std::ostream& warnings, Bindery previous,
+                       ReadBuffer& spare) {
+    if (path.empty()) {
+        Forget(stamp);
+        return {};
+    }
+    LoadResult result = Load(path, stamp, warnings, std::move(previous), spare);
+    // A file that could not be read leaves no stamp, so that it warns again once it can be.
+    if (!result.unreadable.empty()) Forget(stamp);
+    return result;
+}
+
 }  // namespace nwnet

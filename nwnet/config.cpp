@@ -258,15 +258,16 @@ const DirectoryConfig* BinderySource::Directory(std::ostream& messages) {
     return config_ && config_->directory ? &*config_->directory : nullptr;
 }
 
-std::string BinderySource::Path(std::ostream& messages) {
-    if (const char* variable = Variable("NWNET_BINDERY")) return variable;
+const std::string& BinderySource::Path(std::ostream& messages) {
+    if (const char* variable = Variable("NWNET_BINDERY")) return path_ = variable;
     if (!configRead_) ReadConfig(messages);
     if (config_ && !config_->bindery.empty()) return config_->bindery;
     if (!toldNoBindery_) {
         messages << "nwnet: no bindery: " << noBindery_ << "; the bindery is empty\n";
         toldNoBindery_ = true;
     }
-    return {};
+    path_.clear();
+    return path_;
 }
 
 void BinderySource::Unreadable(const std::string& path, const std::string& reason, std::ostream& messages) {

@@ -52,7 +52,8 @@ public:
     // configuration names one and NWNET_BINDERY does not override it.
     const DirectoryConfig* Directory(std::ostream& messages);
     // The bindery file for a scan that starts now; empty when there is none.
-    std::string Path(std::ostream& messages);
+    // Valid until the next call.
+    const std::string& Path(std::ostream& messages);
     // The file Path() gave could not be read.
     void Unreadable(const std::string& path, const std::string& reason, std::ostream& messages);
 
@@ -60,6 +61,7 @@ private:
     void ReadConfig(std::ostream& messages);
 
     bool configRead_ = false;
+    std::string path_;  // Path()'s answer, its room kept from one scan to the next
     std::optional<Config> config_;
     std::string noBindery_;  // why the configuration gives none
     bool toldNoBindery_ = false;

@@ -13,9 +13,8 @@ public:
     explicit FileBackend(BinderySource& source) : source_(source) {}
 
     Bindery Snapshot(Bindery last, bool, std::ostream& messages) override {
-        const std::string path = source_.Path(messages);
+        const std::string& path = source_.Path(messages);
         LoadResult loaded = LoadBindery(path, stamp_, messages, std::move(last), spare_);
-        stamp_ = loaded.stamp;
         if (!loaded.unreadable.empty()) source_.Unreadable(path, loaded.unreadable, messages);
         return std::move(loaded.bindery);
     }
