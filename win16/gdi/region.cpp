@@ -46,6 +46,12 @@ RECT Region::bounds() const {
 
 void Region::add(const RECT& r) {
     if (IsEmpty(r)) return;
+    // Most additions (a clip built part by part) overlap nothing yet.
+    if (std::none_of(rects_.begin(), rects_.end(),
+                     [&](const RECT& existing) { return !IsEmpty(Intersection(existing, r)); })) {
+        rects_.push_back(r);
+        return;
+    }
     // Keep the rectangles disjoint: add only the parts of r not yet covered.
     std::vector<RECT> pieces{r};
     for (const RECT& existing : rects_) {
@@ -64,13 +70,15 @@ void Region::subtract(const RECT& r) {
     rects_ = std::move(next);
 }
 
+// In place: every device context's clip is cut this way, and a new list
+// each time would cost an allocation.
 void Region::intersect(const RECT& r) {
-    std::vector<RECT> next;
-    for (const RECT& existing : rects_) {
-        RECT i = Intersection(existing, r);
-        if (!IsEmpty(i)) next.push_back(i);
+    size_t kept = 0;
+    for (size_t k = 0; k < rects_.size(); ++k) {
+        const RECT i = Intersection(rects_[k], r);
+        if (!IsEmpty(i)) rects_[kept++] = i;
     }
-    rects_ = std::move(next);
+    rects_.resize(kept);
 }
 
 void Region::intersect(const Region& other) {
