@@ -606,12 +606,38 @@ std::string CostFile(const std::string& name, const std::string& text) {
     return path;
 }
 
+// The client library does not parse a file it has just read again, and the
+// parse is what the cost rows measure: two copies, named in turn. Each is a
+// new file to the library, so a line it skips would be warned about at
+// every scan: the copies hold none.
+void ReadInTurn(const std::string (&copies)[2], int& turn) {
+    setenv("NWNET_BINDERY", copies[turn].c_str(), 1);
+    turn ^= 1;
+}
+
+std::string WithoutBadDigits(const std::string& text) {
+    std::string kept;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        const std::string_view line(text.data() + at, end - at);
+        if (!line.starts_with("ABBADDIGIT")) kept += line;
+        at = end;
+    }
+    return kept;
+}
+
 // Plain: N stations with the usual mix of other objects.
 void BM_CostBinderyPlain(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    setenv("NWNET_BINDERY", CostFile("plain-" + std::to_string(n) + ".txt", txrbench::BinderyText(n)).c_str(), 1);
+    const std::string text = WithoutBadDigits(txrbench::BinderyText(n));
+    const std::string copies[2] = {CostFile("plain-a-" + std::to_string(n) + ".txt", text),
+                                   CostFile("plain-b-" + std::to_string(n) + ".txt", text)};
     size_t found = 0;
-    for (auto _ : state) found = ScanThroughTheApi(REMOTE_OBJECT_TYPE);
+    int turn = 0;
+    for (auto _ : state) {
+        ReadInTurn(copies, turn);
+        found = ScanThroughTheApi(REMOTE_OBJECT_TYPE);
+    }
     if (found != static_cast<size_t>(n) + (n + 6) / 13 + txrbench::SNamedStations(n))
         state.SkipWithError("the scan missed objects");
 }
@@ -626,9 +652,14 @@ void BM_CostBinderyOneNameManyTypes(benchmark::State& state) {
         std::snprintf(line, sizeof line, "ABSAMENAME %04X 00000001000000000001\n", t);
         text += line;
     }
-    setenv("NWNET_BINDERY", CostFile("types-" + std::to_string(n) + ".txt", text).c_str(), 1);
+    const std::string copies[2] = {CostFile("types-a-" + std::to_string(n) + ".txt", text),
+                                   CostFile("types-b-" + std::to_string(n) + ".txt", text)};
     size_t found = 0;
-    for (auto _ : state) found = ScanThroughTheApi(OT_WILD);
+    int turn = 0;
+    for (auto _ : state) {
+        ReadInTurn(copies, turn);
+        found = ScanThroughTheApi(OT_WILD);
+    }
     if (found != static_cast<size_t>(n)) state.SkipWithError("the scan missed objects");
 }
 
