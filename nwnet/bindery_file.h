@@ -122,9 +122,13 @@ Bindery ParseBinderyText(std::unique_ptr<char[]> text, size_t capacity, size_t s
 // The path and identity of a file read (device, inode, size, change
 // times): equal stamps mean the same file, already warned about.
 struct FileStamp {
+    struct Identity {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modified = 0, changed = 0;  // nanoseconds
+        bool operator==(const Identity&) const = default;
+    };
     std::string path;
-    uint64_t device = 0, inode = 0, size = 0;
-    int64_t modified = 0, changed = 0;  // nanoseconds
+    Identity identity;
     bool operator==(const FileStamp&) const = default;
 };
 

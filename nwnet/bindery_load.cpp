@@ -17,29 +17,16 @@ namespace nwnet {
 
 namespace {
 
-constexpr int64_t kNano = 1000000000;
-
-bool SameStamp(const FileStamp& stamp, const std::string& path, const struct stat& st) {
-    return stamp.device == static_cast<uint64_t>(st.st_dev) && stamp.inode == static_cast<uint64_t>(st.st_ino) &&
-           stamp.size == static_cast<uint64_t>(st.st_size) &&
-           stamp.modified == st.st_mtim.tv_sec * kNano + st.st_mtim.tv_nsec &&
-           stamp.changed == st.st_ctim.tv_sec * kNano + st.st_ctim.tv_nsec && stamp.path == path;
+FileStamp::Identity IdentityOf(const struct stat& st) {
+    constexpr int64_t kNano = 1000000000;
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            st.st_mtim.tv_sec * kNano + st.st_mtim.tv_nsec, st.st_ctim.tv_sec * kNano + st.st_ctim.tv_nsec};
 }
 
 // In place, so that the path's room is kept.
-void SetStamp(FileStamp& stamp, const std::string& path, const struct stat& st) {
-    stamp.path = path;
-    stamp.device = static_cast<uint64_t>(st.st_dev);
-    stamp.inode = static_cast<uint64_t>(st.st_ino);
-    stamp.size = static_cast<uint64_t>(st.st_size);
-    stamp.modified = st.st_mtim.tv_sec * kNano + st.st_mtim.tv_nsec;
-    stamp.changed = st.st_ctim.tv_sec * kNano + st.st_ctim.tv_nsec;
-}
-
 void Forget(FileStamp& stamp) {
     stamp.path.clear();
-    stamp.device = stamp.inode = stamp.size = 0;
-    stamp.modified = stamp.changed = 0;
+    stamp.identity = {};
 }
 
 class FileDescriptor {
@@ -118,8 +105,12 @@ LoadResult Load(const std::string& path, FileStamp& stamp, std::ostream& warning
             // its end would cost a refresh one more system call.
             if (size == static_cast<size_t>(st.st_size)) break;
         }
-        const bool sameFile = SameStamp(stamp, path, st);
-        if (!sameFile) SetStamp(stamp, path, st);
+        const FileStamp::Identity identity = IdentityOf(st);
+        const bool sameFile = stamp.identity == identity && stamp.path == path;
+        if (!sameFile) {
+            stamp.path = path;  // in place: its room is kept
+            stamp.identity = identity;
+        }
         // A timer's refresh mostly finds the file as it was: the bytes
         // compared, not the times, since a rewrite can keep those.
         if (sameFile && previous.ParsedFrom(text.get(), size)) {
