@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,20 @@ bool OnPath(const std::string& tool) {
     while (std::getline(folders, folder, ':'))
         if (access((folder + "/" + tool).c_str(), X_OK) == 0) return true;
     return false;
+}
+
+// x11vnc keeps its frame buffers in System V shared memory and removes them
+// as it exits; killed, it leaves them behind, and a machine that runs the
+// suite often runs out of segments (shmget then fails with ENOSPC). The
+// segments `pid` made and nothing holds go with the test.
+void RemoveSharedMemoryOf(pid_t pid) {
+    shm_info info{};
+    const int highest = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds*>(&info));
+    for (int index = 0; index <= highest; ++index) {
+        shmid_ds segment{};
+        const int id = shmctl(index, SHM_STAT, &segment);
+        if (id >= 0 && segment.shm_cpid == pid && segment.shm_nattch == 0) shmctl(id, IPC_RMID, nullptr);
+    }
 }
 
 // The first bytes a client reads from the server on 127.0.0.1:`port`.
@@ -119,6 +134,7 @@ TEST_F(StationVncTest, AServerThatEndsWithdrawsTheStation) {
     ASSERT_EQ(children.size(), 1u);
     kill(children[0], SIGKILL);
     EXPECT_EQ(station.Wait(), 1) << station.Stderr();
+    RemoveSharedMemoryOf(children[0]);
     EXPECT_NE(station.Stderr().find("x11vnc was killed"), std::string::npos) << station.Stderr();
     EXPECT_EQ(folder_.Read("bindery.txt"), site_);
 }
